@@ -1,0 +1,40 @@
+// Text and number helpers shared by every reader and writer: classic locale, decimal point '.'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// Leading and trailing white space (space, \t, \r, \n, \v, \f) removed.
+std::string Trim(std::string_view text);
+
+// Pieces between delimiter characters; empty pieces dropped, kept pieces trimmed.
+std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter);
+
+// NMEA sentence pieces cut at ',' and '*' (empty fields dropped, so indexes shift).
+std::vector<std::string> SplitNmea(std::string_view text);
+
+// Boost tokenizer over a set of delimiter characters, empty tokens dropped, not trimmed.
+std::vector<std::string> Tokenize(std::string_view text, std::string_view delimiters);
+
+// Longest leading decimal number after trimming; 0 for empty or non-numeric text. No allocation.
+double ToDouble(std::string_view text);
+
+// Leading decimal integer (leading white space skipped); empty gives 0, non-numeric 2147483647.
+int ToInt(std::string_view text);
+
+// Fixed notation with exactly `decimals` decimals.
+std::string FormatFixed(double value, int decimals);
+
+// Decimal integer, zero-filled on the left to `width` characters when width > 0.
+std::string FormatInt(long long value, int width = 0);
+
+// Case-insensitive comparisons used for header keywords and file extensions.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+bool ContainsNoCase(std::string_view text, std::string_view part);
+
+}  // namespace kv

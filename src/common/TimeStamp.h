@@ -1,0 +1,51 @@
+// Time stamps of readings: whole seconds since 1970-01-01 00:00:00 of the logged clock plus ms.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+class CMagBase;
+
+// Calendar parts of a time stamp.
+struct CalendarDate {
+    int Year = 0;
+    int Month = 0;
+    int Day = 0;
+};
+
+// Below this many seconds (1973-03-03 09:46:40) a time stamp counts as missing.
+constexpr std::int64_t kMinValidTimeSeconds = 100000000;
+
+// Fills TimeSeconds/Milliseconds from the log's date and time texts; false when either fails.
+bool FromStrings(CMagBase& stamp, const std::string& date, const std::string& time);
+
+struct DateTimeTexts {
+    bool Ok = false;
+    std::string Date;  // yyyy/mm/dd
+    std::string Time;  // hh:mm:ss.mmm
+};
+DateTimeTexts ToStrings(const CMagBase& stamp);
+
+// Seconds since 1970 with every year divisible by 4 a leap year; 0 before 1970.
+std::int64_t UnixSeconds(std::uint16_t year, std::uint8_t month, std::uint8_t day,
+                         std::uint8_t hour, std::uint8_t minute, std::uint8_t second);
+
+// "yyyy-mm-dd hh:mm:ss", or "Invalid Time" for seconds <= 0.
+std::string FormatDateTime(std::int64_t seconds);
+CalendarDate SplitDate(std::int64_t seconds);
+std::string FormatDate(std::int64_t seconds);
+std::string FormatTimeOfDay(std::int64_t seconds, int milliseconds);
+std::string FormatDuration(long long seconds);
+
+// Real-number form: seconds + milliseconds / 1000.
+double TimeValue(const CMagBase& stamp);
+bool TimeLess(const CMagBase& a, const CMagBase& b);
+bool TimeEqual(const CMagBase& a, const CMagBase& b);
+
+// Linear interpolation (or extrapolation) of a value at time t between (t0, a) and (t1, b).
+double InterpolateAtTime(const CMagBase& t0, const CMagBase& t1, const CMagBase& t, double a,
+                         double b);
+
+}  // namespace kv

@@ -1,0 +1,21 @@
+// The survey's reference corner and the local east/north coordinates of every reading.
+#pragma once
+
+#include <optional>
+
+#include "model/MagSurvey.h"
+
+namespace kv {
+
+struct LatLon {
+    double Latitude = 0;   // degrees
+    double Longitude = 0;  // degrees
+};
+
+// South-west corner of the bounding box of all records; nullopt without acquisitions.
+std::optional<LatLon> ReferenceCorner(const CMagSurvey& survey);
+
+// Writes LocalX/LocalY of every record from the origin (999, 999 = the reference corner).
+bool UpdateLocalXY(CMagSurvey& survey, double originLat, double originLon);
+
+}  // namespace kv

@@ -1,0 +1,38 @@
+// One base-station reading and one magnetometer reading.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kv {
+
+class CMagBase {
+public:
+    std::int64_t TimeSeconds = 0;    // s since 1970-01-01 00:00:00 of the logged clock; 0 = none
+    std::uint16_t Milliseconds = 0;  // 0..999
+    float Mag = 0.0f;                // total field, nT
+};
+
+class CMagRecord : public CMagBase {
+public:
+    bool MagValid = false;           // the reading is enabled
+    float LocalX = 0.0f;             // m east of the survey reference corner
+    float LocalY = 0.0f;             // m north of the survey reference corner
+    double Latitude = 0.0;           // degrees
+    double Longitude = 0.0;          // degrees
+    float Altitude = 0.0f;           // m (GGA altitude)
+    float HeightOverEllipsoid = 0.0f;  // m (GGA geoid separation)
+    float SpeedOverGround = 0.0f;    // RMC speed, in the sentence's unit
+    float Acceleration = 0.0f;
+    float Track = 0.0f;              // flight azimuth, degrees; -9999 where none
+    float Base = 0.0f;               // base-station field at the reading's time, nT
+    float FltMag = 0.0f;             // low-pass filtered total field, nT
+    std::string GgaSentence;
+    std::string RmcSentence;
+    float CompassX = 0.0f, CompassY = 0.0f, CompassZ = 0.0f;
+    float GyroscopeX = 0.0f, GyroscopeY = 0.0f, GyroscopeZ = 0.0f;
+    float AccelerometerX = 0.0f, AccelerometerY = 0.0f, AccelerometerZ = 0.0f;
+    std::int8_t ImuTemperature = 0;
+};
+
+}  // namespace kv
