@@ -1,11 +1,40 @@
 // A gridded colour image of the survey lines (total field, gradient, upward, downward).
-// Members are filled in by the gridding and colour-table code.
+// Gridding, colouring and drawing code fills these members; the project file stores
+// Resolution, IdwPower, ResampleSpace, Levels and Colors, and whether a grid is present.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace kv {
 
 class CMagImage {
 public:
+    static constexpr float BlankValue = 9e30f;      // written into cells outside the blanking polygon
+
+    std::vector<std::uint8_t> Dib;   // packed 4-bit bitmap of the last drawing
+    int ImageRect[4] = {0, 0, 0, 0}; // left, top, right, bottom (logical units)
+    float NorthMin = 0, NorthMax = 0;  // m
+    float EastMin = 0, EastMax = 0;    // m
+    float ValueMin = 0, ValueMax = 0;
+    double LatMin = 0, LatMax = 0;     // degrees
+    double LonMin = 0, LonMax = 0;     // degrees
+    bool NeedsRegrid = false;
+    std::vector<std::vector<std::uint8_t>> IndexImage;  // colour class per grid cell, rows north
+    std::string Title;
+    std::string Unit;
+    std::vector<std::vector<float>> Grid;   // row r is north, column c is east
+    std::vector<std::uint32_t> Colors;      // 0x00RRGGBB per class
+    std::vector<double> Levels;             // lower bound of each class, ascending
+    int Resolution = 64;                    // grid rows and columns
+    int IdwPower = 2;                       // 1..10
+    double ResampleSpace = 0.0;             // m; <= 0 takes the profile's
+    bool BareImage = false;
+    double WidthRatio = 1.0;
+    double HeightRatio = 1.0;
+
+    int GridRowCount() const { return static_cast<int>(Grid.size()); }
 };
 
 }  // namespace kv
