@@ -10,6 +10,7 @@
 #include "document/DocState.h"
 #include "imaging/MagImage.h"
 #include "model/MagSurvey.h"
+#include "model/ProjectFile.h"
 
 namespace kv {
 
@@ -44,6 +45,53 @@ public:
     bool HasAcquisitions() const { return !Survey.Acquisitions.empty(); }
 
     // ---- core: Close, Open, Save, records, acquisitions (model commands) ----
+    std::string PathName;  // file of the last successful Open or Save; empty when untitled
+
+    // 32888: empties the survey (heading-calibration readings stay), resets the survey settings
+    // and the images' grids, forgets the path. Does nothing without acquisitions.
+    void Close();
+    // 57601: reads a ".Mag" file; on failure the document stays exactly as it was. Error text.
+    std::string Open(const std::string& path);
+    // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure). Error text.
+    std::string Save(const std::string& path);
+
+    // 32830 / 32831 (enabled = true), 32879 / 32880 (false); no undo entry.
+    void EnableAllRecords(bool enabled, bool allAcquisitions);
+    // 32839 / toolbar 5 and 32840 / toolbar 9, on the current acquisition.
+    void UndoRecordEdit();
+    void RedoRecordEdit();
+    // 32821 (current) / 32823 (all): removes disabled records and the lines of changed acquisitions.
+    void DeleteDisabledRecords(bool allAcquisitions);
+
+    // 32842: split the current acquisition into `parts` parts (the dialog's number and check box).
+    void SplitCurrentAcquisition(int parts, bool deleteOriginal);
+    // 32848
+    void CombineAllAcquisitions();
+    // 32844
+    void DeleteCurrentAcquisition();
+    // 32901: stores the dialog's value; false (nothing stored) outside 1..43200 minutes.
+    bool SetSplitGapMinutes(int minutes);
+    // 32780: empties the acquisition list and the heading-calibration readings; lines stay.
+    void ClearAcquisitions();
+
+    // The file-stored part of the display settings and image colour blocks, both ways.
+    ProjectDocSettings FileSettings() const;
+    void ApplyFileSettings(const ProjectDocSettings& settings);
+
+    // Enable and check rules of the command table.
+    bool CanSave() const { return HasAcquisitions(); }            // 57603, 57604
+    bool CanClose() const { return HasAcquisitions(); }           // 32888
+    bool CanExportCsv() const { return HasAcquisitions(); }       // 32852
+    bool CanExportXyz() const { return !Survey.Lines.empty(); }   // 32884
+    bool CanSplitByTimeGap() const { return HasAcquisitions(); }  // 32901
+    bool CanUseToolbarLists() const { return HasAcquisitions(); } // 129, 130
+    bool CanNavigate() const { return HasAcquisitions(); }        // 32786, 32787, 32788, 32790
+    bool CanProfileSettings() const;                               // 32850
+    bool CanImageSettings() const;                                 // 32886
+    bool CanAdvancedEdit() const;                                  // 32793 (checked: AdvancedEdit)
+    bool CanUndoRedoTools() const;                                 // toolbar 5 and 9
+    bool CanAdvancedEnableDisable() const;                         // 32860, 32861
+    bool CanAdvancedLineTools() const;                             // 2, 32863, 4
 
     // ---- import commands ----
 
