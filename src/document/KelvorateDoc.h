@@ -96,6 +96,23 @@ public:
     // ---- import commands ----
 
     // ---- processing commands ----
+    // "Base Correction...": choice 0 "Not Corrected", 1 "Corr. by Raw Data", 2 "Corr. by Flt.
+    // Data"; offset in nT (survey-wide). Does nothing without acquisitions.
+    void BaseCorrectionCommand(int choice, double offsetNt, bool applyToAll);
+    // "Auto Line Generation...": parameters stored into the current acquisition only; all lines
+    // of the survey are replaced; Hide is switched off and the toolbar refreshed.
+    void AutoLineCommand(int method, double azimuthDiffDeg, double minReadSpaceM,
+                         double minLineLengthM, bool applyToAll);
+    // "Level Correction...": source 0 raw, 1 filtered, 2 base-corrected. With computeAuto the
+    // automatic corrections of all lines are recomputed afterwards (removeMedian as given).
+    void LevelCorrectionCommand(int source, bool computeAuto, bool removeMedian, bool applyToAll);
+    // "Auto. Calc. Level Corr. Value" / "Remove Median" of the line definition dialog.
+    void AutoLevelCommand(bool removeMedian);
+    // "Delete Line" > "Current Acquisition" (false) or "All Acquisition" (true).
+    void DeleteLineCommand(bool allAcquisitions);
+    // Closing "Line Definition...": comboChoice is an acquisition index, or the number of
+    // acquisitions for "All Acquisitions"; a single acquisition becomes the current one.
+    void LineDefinitionClosed(int comboChoice);
 
     // ---- imaging and export commands ----
 

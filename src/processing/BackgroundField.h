@@ -1,6 +1,7 @@
 // Removal and restoration of the main geomagnetic field (World Magnetic Model total intensity).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "model/MagSurvey.h"
@@ -14,5 +15,15 @@ std::string ToggleBackgroundField(CMagSurvey& survey, const std::string& coeffic
 
 // The folder of the running program (where the coefficient files lie).
 std::string ProgramDirectory();
+
+// Y + (M - 1)/12 + (D - 1)/365 of the calendar date of a time stamp; Y = M = D = 0 when invalid.
+double DecimalYear(std::int64_t timeSeconds);
+
+// "WMM2020.COF" or "WMM2025.COF": chosen by the date of the survey's first record.
+std::string CoefficientFileName(const CMagSurvey& survey);
+
+// The date at which an acquisition's records are evaluated: DecimalYear of its first record,
+// never earlier than the first model epoch (2020.0).
+double AcquisitionModelDate(const CMagAcq& acq);
 
 }  // namespace kv
