@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,23 @@ public:
     bool CanAdvancedLineTools() const;                             // 2, 32863, 4
 
     // ---- import commands ----
+    // "Import csv File...": each log becomes an acquisition (same name, ignoring case: not added
+    // again); returns one message per failed file. Redraws and refreshes the toolbar.
+    std::vector<std::string> ImportCsvFiles(const std::vector<std::string>& paths);
+    // "Import Base File...": askUseBackup is asked (Yes = true) for every file whose backup list
+    // is as long as its reading list; null means No. Returns the messages to show.
+    std::vector<std::string> ImportBaseFiles(const std::vector<std::string>& paths,
+                                             const std::function<bool()>& askUseBackup);
+    // "Import Heading Cal File...": empties HeadingCalRecords, then reads `path` into it (an empty
+    // path is a cancelled dialog). Returns the message to show, if any.
+    std::vector<std::string> ImportHeadingCal(const std::string& path);
+    // "Low Pass Filter and Background Field Removal..." after OK: backgroundRemoval is the check
+    // box state (the field is toggled when it differs from BackgroundRemoved; the coefficient
+    // files are looked up in coefficientDir); disableFiltering copies Mag to FltMag. Does nothing
+    // without acquisitions. Returns the toggle's error, if any.
+    std::vector<std::string> ApplyFilterCommand(double cutoffHz, bool applyToAll,
+                                                bool disableFiltering, bool backgroundRemoval,
+                                                const std::string& coefficientDir);
 
     // ---- processing commands ----
     // "Base Correction...": choice 0 "Not Corrected", 1 "Corr. by Raw Data", 2 "Corr. by Flt.
@@ -115,6 +133,47 @@ public:
     void LineDefinitionClosed(int comboChoice);
 
     // ---- imaging and export commands ----
+    // The image of an image plot type (4, 8, 9, 10), or nullptr for other plot types.
+    CMagImage* ImageOfPlotType(int plotType);
+    // Grids the image when needed (before each drawing of it) with Profile.ResampleSpace and the
+    // continuation heights; false when nothing can be drawn or gridding was cancelled.
+    bool PrepareImage(int plotType, const ProgressFn& progress = {});
+    // Empties one image's grid and class image so that the next drawing grids again.
+    void RefreshImage(int plotType);
+    // Command "Refresh": the current plot type's image when it is one; always redraws.
+    void RefreshImages();
+    // What the "Image Display Setting" dialog hands back (colours 0x00RRGGBB).
+    struct ImageSettings {
+        std::vector<std::uint32_t> Colors;
+        std::vector<double> Levels;
+        int ResolutionIndex = 0;     // 0..3 for 64, 128, 256, 512
+        int IdwPower = 2;            // 1..10
+        double ResampleSpace = 2.0;  // m, 0.1..10000
+    };
+    // Settings as the dialog opens them for the current plot type's image.
+    ImageSettings CurrentImageSettings() const;
+    // OK of the dialog: stores colours and levels; a changed resolution, power or resampling
+    // distance marks the image for gridding. Redraws.
+    void ApplyImageSettings(const ImageSettings& settings);
+    // Dialog buttons on the settings being edited: "Default Table" for the image's value range,
+    // "Reverse Color", and "Set Color Range" (returns the refusal message, empty when accepted).
+    void DefaultImageColors(ImageSettings& settings) const;
+    static void ReverseImageColors(ImageSettings& settings);
+    static std::string SetImageColorRange(ImageSettings& settings, double minLevel, double maxLevel);
+
+    // Exports to a chosen path or folder; each returns the message texts to show (empty: none).
+    std::vector<std::string> ExportTimeSeriesCsv(const std::string& path);
+    std::vector<std::string> ExportAcquisitionCsvFiles(const std::string& folder);
+    std::vector<std::string> ExportGpx(const std::string& folder);
+    std::vector<std::string> ExportXyz(const std::string& path, double spacingM);
+    std::vector<std::string> ExportXyz(const std::string& path) {
+        return ExportXyz(path, Profile.ResampleSpace);
+    }
+    // Grid of an image plot type as a Surfer ".grd" (or a node CSV when the path ends ".csv").
+    std::vector<std::string> ExportGrid(int plotType, const std::string& path);
+    // KML ground overlay for the picture written beside kmlPath (see KmlPicturePath) of the
+    // image of the plot type; the picture itself is drawn by the view.
+    std::vector<std::string> WriteKmlDocument(int plotType, const std::string& kmlPath);
 
 private:
     DocObserver* observer_ = nullptr;

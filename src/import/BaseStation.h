@@ -1,0 +1,60 @@
+// Base-station files (T314 .txt, T209 .stn, Bexora/Ferrostand .csv) and the attachment of their
+// readings to the records of each acquisition.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/MagSurvey.h"
+
+namespace kv {
+
+enum class BaseKind { T314, T209, Csv };
+
+// Token positions of a base file's columns; -1 when absent.
+struct BaseLayout {
+    int Field = -1;
+    int Time = -1;
+    int Date = -1;
+    int Backup = -1;
+    bool MainSensor = false;  // csv: the Bexora layout with MainSensor/BackupSensor columns
+    bool Valid = false;
+};
+
+// Column positions from the header line of a T209 (.stn) or csv file.
+BaseLayout ParseBaseHeader(std::string_view header, BaseKind kind);
+
+struct BaseReadings {
+    std::vector<CMagBase> Readings;  // time order
+    std::vector<float> Backups;      // nT, parallel to Readings when the file has a backup sensor
+};
+
+// Readings of the data lines (trimmed, non-empty), sorted by time.
+BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const BaseLayout& layout);
+
+struct BaseFile {
+    std::string Error;  // empty on success
+    BaseReadings Data;
+};
+
+// Reads a base file; its kind is chosen by the extension (.txt, .stn, .csv, any case).
+BaseFile ReadBaseFile(const std::string& path);
+
+// The same on text already in memory; `path` gives the kind and names the file in messages.
+BaseFile ReadBaseText(std::string_view text, const std::string& path);
+
+// Readings from the first at or after `start` up to and including the first at or after `end`
+// (the last reading when none is); empty when that leaves fewer than two.
+std::vector<CMagBase> SelectBaseReadings(const std::vector<CMagBase>& readings,
+                                         const CMagBase& start, const CMagBase& end);
+
+// Writes Base, HasBase, BaseSampleRate and BaseMode of every acquisition from the per-file
+// reading lists (in file order); true when at least one acquisition received readings.
+bool AttachBaseData(CMagSurvey& survey, const std::vector<std::vector<CMagBase>>& files);
+
+// Base field at time t, nT: linear interpolation between the bracketing readings, linear
+// extrapolation from the end pairs. Needs at least two readings (0 otherwise).
+double BaseAt(const std::vector<CMagBase>& readings, const CMagBase& t);
+
+}  // namespace kv

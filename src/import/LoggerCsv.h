@@ -1,0 +1,74 @@
+// Flight logs of the airborne logger: header layouts, row parsing, azimuths, GNSS interpolation,
+// accelerations and the import statistics of one acquisition.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/MagAcq.h"
+
+namespace kv {
+
+// CsvFormat values; kCsvWrong marks a header that fits no layout.
+constexpr int kCsvStandard = 0;
+constexpr int kCsvWithSignal = 1;
+constexpr int kCsvSevenColumn = 2;
+constexpr int kCsvWrong = -1;
+
+// Minimum distance between azimuth anchor points, m.
+constexpr double kAzimuthAnchorDistanceM = 2.0;
+// Track value of a record that has no flight azimuth, degrees.
+constexpr float kNoTrack = -9999.0f;
+
+// Layout chosen by the header line, or kCsvWrong.
+int DetectCsvFormat(std::string_view header);
+
+// Fills the working record from one data row; true when the row yields a record (a time stamp
+// that parsed and lies at or after kMinValidTimeSeconds). Members a row does not write keep
+// their previous values.
+bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat);
+
+// What a logger file gives besides its records.
+struct LoggerFileInfo {
+    int CsvFormat = kCsvStandard;
+    double MedianReadSpace = 0.0;          // m, median distance between consecutive records
+    std::array<double, 6> ImportStats{};   // speed median, mean, sd; acceleration median, mean, sd
+};
+
+// Reads a logger file whole into time-ordered records. Error text, empty on success.
+std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& records,
+                          LoggerFileInfo& info);
+
+// The same on text already in memory; `path` only names the file in messages.
+std::string ReadLoggerText(std::string_view text, const std::string& path,
+                           std::vector<CMagRecord>& records, LoggerFileInfo& info);
+
+// Low-pass filter of one acquisition at a cutoff in Hz (the processing layer supplies it).
+using AcqLowPass = std::function<void(CMagAcq& acq, double cutoffHz)>;
+
+// Reads one log into `acq` (records, layout, name, sample rate, spacing, statistics) and filters
+// it through `lowPass` when 0 < cutoffHz < 0.49 x sample rate. Error text, empty on success.
+std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
+                            const AcqLowPass& lowPass);
+
+// Sets Track of every record from anchors at least minDistanceM apart; returns the median
+// distance between consecutive records in m (0 when no record lies minDistanceM from the first).
+double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanceM);
+
+// Altitude, geoid separation and speed of every record, interpolated in time between the records
+// that carry a GGA sentence.
+void InterpolateGnssFields(std::vector<CMagRecord>& records);
+
+// Sets Acceleration of every record; returns the six import statistics.
+std::array<double, 6> ComputeAccelerations(std::vector<CMagRecord>& records);
+
+// 1000 / (ms from `first` to `second`), Hz; 0 when the interval is not positive.
+double SampleRateHz(const CMagBase& first, const CMagBase& second);
+
+// File name without folders and without its last extension.
+std::string AcquisitionNameOf(const std::string& path);
+
+}  // namespace kv
