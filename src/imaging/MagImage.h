@@ -4,10 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kv {
+
+class CMagSurvey;
+
+// Progress of a long operation, fraction 0..1; returning false asks it to stop (cancel).
+using ProgressFn = std::function<bool(double fraction)>;
 
 class CMagImage {
 public:
@@ -35,6 +41,19 @@ public:
     double HeightRatio = 1.0;
 
     int GridRowCount() const { return static_cast<int>(Grid.size()); }
+
+    // Grids the survey lines when needed and sets Title/Unit for the plot type (4, 8, 9, 10).
+    // defaultResampleSpace, upwardHeight, downwardHeight in m. False when nothing can be drawn
+    // (no lines, no point, or cancelled through progress: the old grid then stays, still marked
+    // for gridding). Writes ResampleSpace and Reversed into the survey's lines.
+    bool Prepare(CMagSurvey& survey, int plotType, double defaultResampleSpace,
+                 double upwardHeight, double downwardHeight, const ProgressFn& progress = {});
+
+    // The document's "Refresh": forget the grid and the class image, grid again next time.
+    void Refresh();
 };
+
+// Index into the document's four images of a plot type: 4 -> 0, 8 -> 1, 9 -> 2, 10 -> 3, otherwise -1.
+int ImageIndexOfPlotType(int plotType);
 
 }  // namespace kv
