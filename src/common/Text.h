@@ -1,7 +1,9 @@
 // Text and number helpers shared by every reader and writer: classic locale, decimal point '.'.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,12 +12,17 @@ namespace kv {
 
 // Leading and trailing white space (space, \t, \r, \n, \v, \f) removed.
 std::string Trim(std::string_view text);
+// The same without a copy: a view into `text`.
+std::string_view TrimView(std::string_view text);
 
 // Pieces between delimiter characters; empty pieces dropped, kept pieces trimmed.
 std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter);
 
 // NMEA sentence pieces cut at ',' and '*' (empty fields dropped, so indexes shift).
 std::vector<std::string> SplitNmea(std::string_view text);
+// The same pieces without allocating: the first out.size() pieces are stored as views into
+// `text`; the result is the total number of pieces (which may exceed out.size()).
+std::size_t SplitNmeaInto(std::string_view text, std::span<std::string_view> out);
 
 // Boost tokenizer over a set of delimiter characters, empty tokens dropped, not trimmed.
 std::vector<std::string> Tokenize(std::string_view text, std::string_view delimiters);
@@ -24,6 +31,7 @@ std::vector<std::string> Tokenize(std::string_view text, std::string_view delimi
 double ToDouble(std::string_view text);
 
 // Leading decimal integer (leading white space skipped); empty gives 0, non-numeric 2147483647.
+// Values beyond the int range saturate at 2147483647 / -2147483648.
 int ToInt(std::string_view text);
 
 // Fixed notation with exactly `decimals` decimals.

@@ -1,0 +1,182 @@
+#include "common/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace kv {
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+TEST(TextTest, TrimRemovesTheSixClassicWhiteSpaceCharacters) {
+    EXPECT_EQ(Trim(" \t\r\n\v\fabc d \t\r\n\v\f"), "abc d");
+    EXPECT_EQ(Trim(""), "");
+    EXPECT_EQ(Trim(" \t "), "");
+    EXPECT_EQ(TrimView("  x "), "x");
+}
+
+struct SplitCase {
+    const char* text;
+    char delimiter;
+    Pieces expected;
+};
+
+TEST(TextTest, SplitTrimmedDropsEmptyPiecesAndOnlyATrailingBlankOne) {
+    const SplitCase cases[] = {
+        {"", ',', {}},
+        {"a,b,c", ',', {"a", "b", "c"}},
+        {" a , b ,c ", ',', {"a", "b", "c"}},
+        {"a,,b", ',', {"a", "b"}},               // empty before trimming: dropped
+        {",a,b,", ',', {"a", "b"}},
+        {"a, ,b", ',', {"a", "", "b"}},          // blank in the middle is kept, trimmed
+        {"a,b, ", ',', {"a", "b"}},              // blank last piece removed
+        {"a, , ", ',', {"a", ""}},               // only the very last one is removed
+        {"a, ,,", ',', {"a"}},                   // the blank one is last once "" is dropped
+        {" ", ',', {}},
+        {"x;y", ',', {"x;y"}},
+        {"x;y", ';', {"x", "y"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitTrimmed(c.text, c.delimiter), c.expected) << c.text;
+}
+
+TEST(TextTest, SplitNmeaCutsAtCommaAndStarAndShiftsIndexes) {
+    EXPECT_EQ(SplitNmea("$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"),
+              (Pieces{"$GNGGA", "123519.00", "4807.038", "N", "01131.000", "E", "1", "08", "0.9",
+                      "545.4", "M", "46.9", "M", "47"}));
+    EXPECT_EQ(SplitNmea("$GNRMC,,A*1F\r\n"), (Pieces{"$GNRMC", "A", "1F"}));
+    EXPECT_EQ(SplitNmea(""), Pieces{});
+}
+
+TEST(TextTest, SplitNmeaIntoMatchesSplitNmeaWithoutAllocating) {
+    const char* texts[] = {"$GNGGA,1,,2,*47", "a, ,b, ", "", ",,,", "a, , ,*", "x"};
+    for (const char* t : texts) {
+        const Pieces expected = SplitNmea(t);
+        std::string_view views[3];
+        const std::size_t n = SplitNmeaInto(t, views);
+        ASSERT_EQ(n, expected.size()) << t;
+        for (std::size_t i = 0; i < n && i < 3; ++i) EXPECT_EQ(views[i], expected[i]) << t;
+    }
+}
+
+TEST(TextTest, TokenizeDropsDelimitersAndEmptyTokensWithoutTrimming) {
+    EXPECT_EQ(Tokenize("2021/05/03", "/- "), (Pieces{"2021", "05", "03"}));
+    EXPECT_EQ(Tokenize("05-03-21", "/- "), (Pieces{"05", "03", "21"}));
+    EXPECT_EQ(Tokenize("14:07:09.045", ":. "), (Pieces{"14", "07", "09", "045"}));
+    EXPECT_EQ(Tokenize("Mag,  Latitude\tLongitude,,", ", \t"),
+              (Pieces{"Mag", "Latitude", "Longitude"}));
+    EXPECT_EQ(Tokenize(" a\r", ", "), (Pieces{"a\r"}));
+    EXPECT_EQ(Tokenize("", ","), Pieces{});
+}
+
+struct DoubleCase {
+    const char* text;
+    double expected;
+};
+
+TEST(TextTest, ToDoubleReadsTheLongestLeadingDecimalNumber) {
+    const DoubleCase cases[] = {
+        {"", 0.0},         {"   ", 0.0},         {"12abc", 12.0},      {"abc", 0.0},
+        {"  -37.1234567 ", -37.1234567},          {"+5", 5.0},          {"-", 0.0},
+        {"+", 0.0},        {".5", 0.5},          {"-.5", -0.5},        {"5.", 5.0},
+        {".", 0.0},        {"-.", 0.0},          {"1e", 1.0},          {"1e+", 1.0},
+        {"1e-", 1.0},      {"1e3", 1000.0},      {"2.5E-2x", 0.025},   {"1.5e+2", 150.0},
+        {"0x1A", 0.0},     {"inf", 0.0},         {"nan", 0.0},         {"1,5", 1.0},
+        {"\t545.4\r\n", 545.4},                  {"00012.50", 12.5},   {"1.2.3", 1.2},
+        {"e5", 0.0},       {"--1", 0.0},         {"48071.25", 48071.25},
+        {"-122.123456789012", -122.123456789012},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToDouble(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(TextTest, ToDoubleOutOfRangeGivesInfinityOrZeroLikeStrtod) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(ToDouble("1e400"), inf);
+    EXPECT_EQ(ToDouble("-1e400"), -inf);
+    EXPECT_EQ(ToDouble("1e-400"), 0.0);
+    EXPECT_EQ(ToDouble("0.000001e-320"), 0.0);
+    EXPECT_EQ(ToDouble("123456789e310"), inf);
+    EXPECT_EQ(ToDouble("0.0001e313"), inf);
+    EXPECT_EQ(ToDouble("1e99999999999999999999"), inf);
+}
+
+TEST(TextTest, NumbersIgnoreTheGlobalLocale) {
+    // A German C locale would make strtod stop at the '.'; nothing here may depend on it.
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = old ? old : "C";
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(ToDouble("1.5"), 1.5);
+    EXPECT_EQ(FormatFixed(1.5, 2), "1.50");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+struct IntCase {
+    const char* text;
+    int expected;
+};
+
+TEST(TextTest, ToIntReadsALeadingIntegerOrGivesTheNoNumberMark) {
+    constexpr int kNone = 2147483647;
+    const IntCase cases[] = {
+        {"", 0},           {"08", 8},          {"  12", 12},          {"12abc", 12},
+        {"-7", -7},        {"+7", 7},          {"abc", kNone},        {" ", kNone},
+        {"-", kNone},      {"1.9", 1},         {"2147483647", kNone}, {"2147483646", 2147483646},
+        {"99999999999", kNone},                {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},     {"\t\n3", 3},          {"12 ", 12},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToInt(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(TextTest, FormatFixedWritesExactlyTheDecimalsAsked) {
+    struct Case {
+        double value;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {0.9, 3, "0.900"},     {545.4, 2, "545.40"},     {-1.005, 1, "-1.0"},
+        {2.5, 0, "2"},         {3.5, 0, "4"},            {-0.25, 1, "-0.2"},
+        {1e20, 2, "100000000000000000000.00"},           {48123.456789, 6, "48123.456789"},
+        {-122.3, 8, "-122.30000000"},                    {7.0, -3, "7"},
+        {1e300, 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string text = FormatFixed(c.value, c.decimals);
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected) << c.value;
+        } else {
+            EXPECT_EQ(text.size(), 303u);  // 301 integer digits, the point, one decimal
+            EXPECT_EQ(text.find('e'), std::string::npos);
+        }
+    }
+}
+
+TEST(TextTest, FormatIntFillsWithZerosAfterTheSign) {
+    struct Case {
+        long long value;
+        int width;
+        const char* expected;
+    } cases[] = {
+        {5, 0, "5"},    {5, 3, "005"},     {2021, 4, "2021"}, {12345, 3, "12345"},
+        {-5, 3, "-05"}, {-5, 0, "-5"},     {0, 2, "00"},      {45, 3, "045"},
+        {-9223372036854775807LL - 1, 0, "-9223372036854775808"},
+        {2147483647, 0, "2147483647"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatInt(c.value, c.width), c.expected) << c.value;
+}
+
+TEST(TextTest, CaseInsensitiveComparisons) {
+    EXPECT_TRUE(EqualsNoCase("Latitude", "LATITUDE"));
+    EXPECT_FALSE(EqualsNoCase("Latitude", "Latitud"));
+    EXPECT_TRUE(StartsWithNoCase("$gngga,1", "$GNGGA"));
+    EXPECT_FALSE(StartsWithNoCase("$GN", "$GNGGA"));
+    EXPECT_TRUE(ContainsNoCase("file.CSV", ".csv"));
+    EXPECT_FALSE(ContainsNoCase("file.txt", ".csv"));
+    EXPECT_TRUE(ContainsNoCase("abc", ""));
+}
+
+}  // namespace
+}  // namespace kv
