@@ -53,6 +53,16 @@ std::vector<std::string> SplitInto(std::string_view text, std::string_view delim
     return pieces;
 }
 
+std::size_t SplitIntoViews(std::string_view text, std::string_view delimiters,
+                           std::span<std::string_view> out) {
+    std::size_t count = 0;
+    ForEachPiece(text, delimiters, [&](std::string_view p) {
+        if (count < out.size()) out[count] = p;
+        ++count;
+    });
+    return count;
+}
+
 // from_chars reports a number it cannot hold as out of range without a value: give the limit
 // strtod would give, infinity for a huge magnitude, zero for a tiny one.
 double OutOfRangeMagnitude(std::string_view number) {
@@ -95,13 +105,13 @@ std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter) {
 
 std::vector<std::string> SplitNmea(std::string_view text) { return SplitInto(text, ",*"); }
 
+std::size_t SplitTrimmedInto(std::string_view text, char delimiter,
+                             std::span<std::string_view> out) {
+    return SplitIntoViews(text, std::string_view(&delimiter, 1), out);
+}
+
 std::size_t SplitNmeaInto(std::string_view text, std::span<std::string_view> out) {
-    std::size_t count = 0;
-    ForEachPiece(text, ",*", [&](std::string_view p) {
-        if (count < out.size()) out[count] = p;
-        ++count;
-    });
-    return count;
+    return SplitIntoViews(text, ",*", out);
 }
 
 std::vector<std::string> Tokenize(std::string_view text, std::string_view delimiters) {

@@ -17,11 +17,14 @@ std::string_view TrimView(std::string_view text);
 
 // Pieces between delimiter characters; empty pieces dropped, kept pieces trimmed.
 std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter);
+// The same pieces without allocating: the first out.size() pieces are stored as views into
+// `text`; the result is the total number of pieces (which may exceed out.size()).
+std::size_t SplitTrimmedInto(std::string_view text, char delimiter,
+                             std::span<std::string_view> out);
 
 // NMEA sentence pieces cut at ',' and '*' (empty fields dropped, so indexes shift).
 std::vector<std::string> SplitNmea(std::string_view text);
-// The same pieces without allocating: the first out.size() pieces are stored as views into
-// `text`; the result is the total number of pieces (which may exceed out.size()).
+// The same pieces without allocating, as SplitTrimmedInto.
 std::size_t SplitNmeaInto(std::string_view text, std::span<std::string_view> out);
 
 // Boost tokenizer over a set of delimiter characters, empty tokens dropped, not trimmed.

@@ -52,14 +52,19 @@ TEST(TextTest, SplitNmeaCutsAtCommaAndStarAndShiftsIndexes) {
     EXPECT_EQ(SplitNmea(""), Pieces{});
 }
 
-TEST(TextTest, SplitNmeaIntoMatchesSplitNmeaWithoutAllocating) {
-    const char* texts[] = {"$GNGGA,1,,2,*47", "a, ,b, ", "", ",,,", "a, , ,*", "x"};
+TEST(TextTest, ViewSplittersMatchTheAllocatingOnes) {
+    const char* texts[] = {"$GNGGA,1,,2,*47", "a, ,b, ", "", ",,,", "a, , ,*", "x", "a*b,c"};
     for (const char* t : texts) {
-        const Pieces expected = SplitNmea(t);
         std::string_view views[3];
+        const Pieces nmea = SplitNmea(t);
         const std::size_t n = SplitNmeaInto(t, views);
-        ASSERT_EQ(n, expected.size()) << t;
-        for (std::size_t i = 0; i < n && i < 3; ++i) EXPECT_EQ(views[i], expected[i]) << t;
+        ASSERT_EQ(n, nmea.size()) << t;
+        for (std::size_t i = 0; i < n && i < 3; ++i) EXPECT_EQ(views[i], nmea[i]) << t;
+
+        const Pieces commas = SplitTrimmed(t, ',');
+        const std::size_t m = SplitTrimmedInto(t, ',', views);
+        ASSERT_EQ(m, commas.size()) << t;
+        for (std::size_t i = 0; i < m && i < 3; ++i) EXPECT_EQ(views[i], commas[i]) << t;
     }
 }
 
