@@ -1,0 +1,116 @@
+#include "common/Nmea.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/MagRecord.h"
+
+namespace kv {
+namespace {
+
+constexpr const char* kGga = "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+constexpr const char* kRmc =
+    "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A";
+constexpr float kUntouched = -77.0f;
+
+struct GgaCase {
+    const char* name;
+    const char* sentence;
+    bool ok;
+    double hdop;
+    int fix;
+    int satellites;
+    double altitude;
+    double separation;
+    const char* columns;
+};
+
+TEST(NmeaTest, GgaIsReadByPrefixOrByPieceCount) {
+    const GgaCase cases[] = {
+        {"full", kGga, true, 0.9, 1, 8, 545.4, 46.9, "0.900,1,8,545.40,46.90"},
+        {"other talker, 14 pieces", "$GPGGA,123519.00,4807.038,N,01131.000,E,2,12,1.5,10.25,M,-3.5,M,,*47",
+         true, 1.5, 2, 12, 10.25, -3.5, "1.500,2,12,10.25,-3.50"},
+        {"other talker, 13 pieces", "$GPGGA,123519.00,4807.038,N,01131.000,E,2,12,1.5,10.25,M,-3.5,M",
+         true, 1.5, 2, 12, 10.25, -3.5, "1.500,2,12,10.25,-3.50"},
+        {"other talker, 12 pieces", "$GPGGA,123519.00,4807.038,N,01131.000,E,2,12,1.5,10.25,M,-3.5",
+         false, 0, 0, 0, 0, 0, ""},
+        // Empty fields are dropped, so later fields move down: piece 9 is the checksum here.
+        {"empty fields shift", "$GNGGA,123519.00,,,,,1,08,0.9,545.4,M,46.9,M,,*47", true, 0,
+         2147483647, 46, 47, 0, "0.000,2147483647,46,47.00,0.00"},
+        // A short sentence accepted by its prefix: missing fields read as empty text.
+        {"short", "$GNGGA,123519.00,4807.038,N", true, 0, 0, 0, 0, 0, "0.000,0,0,0.00,0.00"},
+        {"prefix only", "$GNGGA", true, 0, 0, 0, 0, 0, "0.000,0,0,0.00,0.00"},
+        {"bad numbers", "$GNGGA,1,2,N,3,E,x,y,z,alt,M,sep,M", true, 0, 2147483647, 2147483647, 0, 0,
+         "0.000,2147483647,2147483647,0.00,0.00"},
+        {"empty", "", false, 0, 0, 0, 0, 0, ""},
+        {"lower-case prefix", "$gngga,1,2", false, 0, 0, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GgaFields f = ParseGga(c.sentence);
+        EXPECT_EQ(f.Ok, c.ok);
+        EXPECT_DOUBLE_EQ(f.Hdop, c.hdop);
+        EXPECT_EQ(f.FixQuality, c.fix);
+        EXPECT_EQ(f.Satellites, c.satellites);
+        EXPECT_DOUBLE_EQ(f.Altitude, c.altitude);
+        EXPECT_DOUBLE_EQ(f.GeoidSeparation, c.separation);
+        EXPECT_EQ(GgaColumns(c.sentence), c.columns);
+
+        CMagRecord r;
+        r.Altitude = kUntouched;
+        r.HeightOverEllipsoid = kUntouched;
+        ReadImportSentences(r, c.sentence, "");
+        EXPECT_EQ(r.Altitude, c.ok ? static_cast<float>(c.altitude) : kUntouched);
+        EXPECT_EQ(r.HeightOverEllipsoid, c.ok ? static_cast<float>(c.separation) : kUntouched);
+    }
+}
+
+struct RmcCase {
+    const char* name;
+    const char* sentence;
+    float importSpeed;
+    const char* columns;
+};
+
+TEST(NmeaTest, RmcImportNeedsPrefixOrFourteenPiecesExportNeedsBoth) {
+    const RmcCase cases[] = {
+        {"full", kRmc, 22.4f, "22.400,0.000, ,6A"},
+        {"12 pieces", "$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1*6A", 22.4f,
+         "22.400,0.000, ,6A"},
+        {"13 pieces", "$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", 22.4f,
+         "22.400,0.000, ,6A"},
+        {"other talker, 12 pieces", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1*6A",
+         0.0f, ""},
+        {"other talker, 14 pieces",
+         "$GPRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A", 22.4f, ""},
+        {"no checksum: last field is the mode",
+         "$GNRMC,123519,A,4807.038,N,01131.000,E,0.5,084.4,230394,003.1,W,D", 0.5f,
+         "0.500,0.000, ,D"},
+        {"short, prefix", "$GNRMC,123519,A", 0.0f, ""},
+        {"empty", "", 0.0f, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMagRecord r;
+        r.SpeedOverGround = kUntouched;
+        ReadImportSentences(r, "", c.sentence);
+        EXPECT_EQ(r.SpeedOverGround, c.importSpeed);
+        EXPECT_EQ(RmcColumns(c.sentence), c.columns);
+    }
+}
+
+TEST(NmeaTest, ImportReadsOnlyAltitudeSeparationAndSpeed) {
+    CMagRecord r;
+    r.Latitude = 37.5;
+    r.TimeSeconds = 1620050829;
+    ReadImportSentences(r, kGga, kRmc);
+    EXPECT_FLOAT_EQ(r.Altitude, 545.4f);
+    EXPECT_FLOAT_EQ(r.HeightOverEllipsoid, 46.9f);
+    EXPECT_FLOAT_EQ(r.SpeedOverGround, 22.4f);
+    EXPECT_EQ(r.Latitude, 37.5);
+    EXPECT_EQ(r.TimeSeconds, 1620050829);
+}
+
+}  // namespace
+}  // namespace kv
