@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey, const ProjectD
 // and resolves each line's acquisition. Returns an error text saying what is wrong and where, or
 // empty on success. Counts are checked against the bytes left before anything is allocated.
 std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out);
+
+// Hands the file bytes to `sink` in chunks of about 1 MiB; false when the sink failed.
+using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+bool WriteProjectStream(const CMagSurvey& survey, const ProjectDocSettings& settings,
+                        const ByteSink& sink);
 
 // Writes the project to `path` through a temporary file in the same folder, flushed to disk and
 // renamed over the target, so an existing file survives any failure. Error text or empty.

@@ -1,0 +1,97 @@
+// Document core: record enabling, undo, deletion and the acquisition reshaping commands.
+#include "document/KelvorateDoc.h"
+#include "model/AcqReshape.h"
+#include "model/RecordEdit.h"
+
+namespace kv {
+
+void CKelvorateDoc::EnableAllRecords(bool enabled, bool allAcquisitions) {
+    if (allAcquisitions) {
+        if (!HasAcquisitions()) return;
+        for (CMagAcq& acq : Survey.Acquisitions) SetAllEnabled(acq, enabled);
+    } else {
+        CMagAcq* acq = Survey.Current();
+        if (!acq || acq->Records.empty()) return;
+        SetAllEnabled(*acq, enabled);
+    }
+    NotifyRedraw();
+}
+
+void CKelvorateDoc::UndoRecordEdit() {
+    CMagAcq* acq = Survey.Current();
+    if (!acq) return;
+    UndoBatch(*acq);
+    NotifyRedraw();
+}
+
+void CKelvorateDoc::RedoRecordEdit() {
+    CMagAcq* acq = Survey.Current();
+    if (!acq) return;
+    RedoBatch(*acq);
+    NotifyRedraw();
+}
+
+void CKelvorateDoc::DeleteDisabledRecords(bool allAcquisitions) {
+    bool changed = false;
+    bool currentChanged = false;
+    if (allAcquisitions) {
+        if (!HasAcquisitions()) return;
+        CMagAcq* current = Survey.Current();
+        for (CMagAcq& acq : Survey.Acquisitions) {
+            const bool removed = kv::DeleteDisabledRecords(acq, Survey.Lines);
+            changed |= removed;
+            currentChanged |= removed && &acq == current;
+        }
+    } else {
+        CMagAcq* acq = Survey.Current();
+        if (!acq) return;
+        changed = currentChanged = kv::DeleteDisabledRecords(*acq, Survey.Lines);
+    }
+    if (changed) ++Survey.PositionGeneration;
+    // The advanced-edit selection holds record positions of the current acquisition.
+    if (currentChanged) MapView.Selection.clear();
+    NotifyRedraw();
+}
+
+void CKelvorateDoc::SplitCurrentAcquisition(int parts, bool deleteOriginal) {
+    if (!kv::SplitCurrentAcquisition(Survey, parts, deleteOriginal)) return;
+    ++Survey.PositionGeneration;
+    if (deleteOriginal) MapView.Selection.clear();
+    NotifyToolbar();
+    NotifyRedraw();
+}
+
+void CKelvorateDoc::CombineAllAcquisitions() {
+    if (!CombineAcquisitions(Survey)) return;
+    ++Survey.PositionGeneration;
+    MapView.Selection.clear();
+    NotifyToolbar();
+    NotifyRedraw();
+}
+
+void CKelvorateDoc::DeleteCurrentAcquisition() {
+    kv::DeleteCurrentAcquisition(Survey);
+    ++Survey.PositionGeneration;
+    MapView.Selection.clear();
+    NotifyToolbar();
+    NotifyRedraw();
+}
+
+bool CKelvorateDoc::SetSplitGapMinutes(int minutes) {
+    if (!CanSplitByTimeGap()) return false;
+    return kv::SetSplitGapMinutes(Survey, minutes);
+}
+
+void CKelvorateDoc::ClearAcquisitions() {
+    Survey.Acquisitions.clear();
+    Survey.HeadingCalRecords.clear();
+    Survey.CurrentAcq = -1;
+    // The lines stay, but no longer refer to an acquisition that is gone.
+    for (SurveyLine& line : Survey.Lines) line.Acquisition = nullptr;
+    ++Survey.PositionGeneration;
+    MapView.Selection.clear();
+    NotifyToolbar();
+    NotifyRedraw();
+}
+
+}  // namespace kv

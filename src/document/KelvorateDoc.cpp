@@ -1,0 +1,159 @@
+// Document core: Close, Open, Save, the file-stored settings and the enable rules.
+#include "document/KelvorateDoc.h"
+
+#include <utility>
+
+namespace kv {
+
+namespace {
+
+// Survey-wide settings after Close.
+constexpr double kCloseCutoffHz = 0.2;
+constexpr double kCloseSurveySetting = 5.0;
+constexpr double kUnsetReferenceDeg = -999.0;
+constexpr int kCloseSplitGapMinutes = 60;
+
+bool IsProfilePlot(int plotType) {
+    return plotType == 3 || plotType == 5 || plotType == 6 || plotType == 7;
+}
+bool IsImagePlot(int plotType) {
+    return plotType == 4 || plotType == 8 || plotType == 9 || plotType == 10;
+}
+
+// Forgets every image's grid so that the next drawing grids the current survey again; colour
+// settings stay.
+void ForgetGrids(std::array<CMagImage, 4>& images) {
+    for (CMagImage& image : images) {
+        image.Grid.clear();
+        image.IndexImage.clear();
+        image.NeedsRegrid = true;
+    }
+}
+
+}  // namespace
+
+void CKelvorateDoc::Close() {
+    if (!HasAcquisitions()) return;
+    Survey.Acquisitions.clear();
+    Survey.Lines.clear();
+    Survey.CutoffFrequency = kCloseCutoffHz;
+    Survey.BaseCorrectedOffset = 0.0;
+    Survey.SurveySetting = kCloseSurveySetting;
+    Survey.CurrentAcq = -1;
+    Survey.PlotType = 0;
+    Survey.BackgroundRemoved = false;
+    Survey.RemoveMedian = false;
+    Survey.RefLatitude = kUnsetReferenceDeg;
+    Survey.RefLongitude = kUnsetReferenceDeg;
+    Survey.SplitGapMinutes = kCloseSplitGapMinutes;
+    ++Survey.PositionGeneration;
+    ForgetGrids(Images);
+    MapView.Selection.clear();
+    PathName.clear();
+    NotifyRedraw();
+    // The toolbar may now drop the names of the removed acquisitions.
+    NotifyToolbar();
+}
+
+std::string CKelvorateDoc::Open(const std::string& path) {
+    ProjectContents contents;
+    const std::string error = ReadProjectFile(path, contents);
+    if (!error.empty()) return error;
+
+    // A file without heading-calibration readings leaves the loaded ones in place.
+    if (!contents.HeadingCalStored)
+        contents.Survey.HeadingCalRecords = std::move(Survey.HeadingCalRecords);
+    contents.Survey.PositionGeneration = Survey.PositionGeneration + 1;
+    // Moving the list keeps its nodes, so the lines' acquisition references stay valid.
+    Survey = std::move(contents.Survey);
+    ApplyFileSettings(contents.Settings);
+    ForgetGrids(Images);
+    MapView.Selection.clear();
+    PathName = path;
+    NotifyToolbar();
+    NotifyRedraw();
+    return {};
+}
+
+std::string CKelvorateDoc::Save(const std::string& path) {
+    if (!CanSave()) return {};
+    std::string error = WriteProjectFile(path, Survey, FileSettings());
+    if (error.empty()) PathName = path;
+    return error;
+}
+
+ProjectDocSettings CKelvorateDoc::FileSettings() const {
+    ProjectDocSettings s;
+    s.DataPointEdit = DataPointEdit;
+    s.Hide = Hide;
+    s.ResetByBaseFlag = ResetByBaseFlag;
+    s.ResetByAutoLineFlag = ResetByAutoLineFlag;
+    s.MapOption = MapOption;
+    s.AdvancedEdit = AdvancedEdit;
+    s.ManualLineLeveling = ManualLineLeveling;
+    s.LinesPerPage = Profile.LinesPerPage;
+    s.ProfileResampleSpace = Profile.ResampleSpace;
+    s.UpwardHeight = UpwardHeight;
+    s.DownwardHeight = DownwardHeight;
+    for (std::size_t i = 0; i < Images.size(); ++i) {
+        const CMagImage& image = Images[i];
+        ImageColorBlock& block = s.Images[i];
+        block.PresenceCount = image.GridRowCount();
+        block.Resolution = image.Resolution;
+        block.IdwPower = image.IdwPower;
+        block.ResampleSpace = image.ResampleSpace;
+        block.Levels = image.Levels;
+        block.Colors = image.Colors;
+    }
+    return s;
+}
+
+void CKelvorateDoc::ApplyFileSettings(const ProjectDocSettings& s) {
+    DataPointEdit = s.DataPointEdit;
+    Hide = s.Hide;
+    ResetByBaseFlag = s.ResetByBaseFlag;
+    ResetByAutoLineFlag = s.ResetByAutoLineFlag;
+    MapOption = s.MapOption;
+    AdvancedEdit = s.AdvancedEdit;
+    ManualLineLeveling = s.ManualLineLeveling;
+    Profile.LinesPerPage = s.LinesPerPage;
+    Profile.ResampleSpace = s.ProfileResampleSpace;
+    UpwardHeight = s.UpwardHeight;
+    DownwardHeight = s.DownwardHeight;
+    for (std::size_t i = 0; i < Images.size(); ++i) {
+        const ImageColorBlock& block = s.Images[i];
+        if (block.PresenceCount == 0) continue;  // no colour block stored: keep the image's own
+        CMagImage& image = Images[i];
+        image.Resolution = block.Resolution;
+        image.IdwPower = block.IdwPower;
+        image.ResampleSpace = block.ResampleSpace;
+        image.Levels.assign(block.Levels.begin(), block.Levels.end());
+        image.Colors.assign(block.Colors.begin(), block.Colors.end());
+        image.Colors.resize(image.Levels.size());
+    }
+}
+
+bool CKelvorateDoc::CanProfileSettings() const {
+    return HasAcquisitions() && IsProfilePlot(Survey.PlotType);
+}
+
+bool CKelvorateDoc::CanImageSettings() const {
+    return HasAcquisitions() && IsImagePlot(Survey.PlotType);
+}
+
+bool CKelvorateDoc::CanAdvancedEdit() const { return HasAcquisitions() && Survey.PlotType == 0; }
+
+bool CKelvorateDoc::CanUndoRedoTools() const {
+    const CMagAcq* acq = Survey.Current();
+    return acq && !acq->UndoList.empty();
+}
+
+bool CKelvorateDoc::CanAdvancedEnableDisable() const {
+    return CanAdvancedLineTools() && (EditMode == 1 || EditMode == 2);
+}
+
+bool CKelvorateDoc::CanAdvancedLineTools() const {
+    return AdvancedEdit && HasAcquisitions() && Survey.PlotType == 0 && !MapView.Selection.empty();
+}
+
+}  // namespace kv

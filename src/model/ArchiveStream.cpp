@@ -1,0 +1,141 @@
+#include "model/ArchiveStream.h"
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+constexpr std::uint8_t kLongLength = 0xFF;        // a longer length follows
+constexpr std::uint16_t kWideMarker = 0xFFFE;     // 16-bit characters follow
+constexpr std::uint16_t kLength32 = 0xFFFF;       // a 32-bit length follows
+
+}  // namespace
+
+ArchiveWriter::ArchiveWriter(Sink sink, std::size_t chunkBytes) : sink_(std::move(sink)) {
+    buf_.resize(std::max<std::size_t>(chunkBytes, 64));
+}
+
+void ArchiveWriter::Grow(std::size_t n) {
+    if (sink_) {
+        if (size_ > 0 && !failed_ && !sink_(buf_.data(), size_)) failed_ = true;
+        size_ = 0;
+        if (n > buf_.size()) buf_.resize(n);
+    } else {
+        buf_.resize(std::max(buf_.size() * 2, size_ + n));
+    }
+}
+
+void ArchiveWriter::PutText(const std::string& text) {
+    const std::size_t n = text.size();
+    if (n < kLongLength) {
+        Put<std::uint8_t>(static_cast<std::uint8_t>(n));
+    } else if (n < kWideMarker) {
+        Put<std::uint8_t>(kLongLength);
+        Put<std::uint16_t>(static_cast<std::uint16_t>(n));
+    } else {
+        // A text of 4 GiB or more cannot be described: the stream is marked failed.
+        if (n > UINT32_MAX) failed_ = true;
+        Put<std::uint8_t>(kLongLength);
+        Put<std::uint16_t>(kLength32);
+        Put<std::uint32_t>(static_cast<std::uint32_t>(std::min<std::size_t>(n, UINT32_MAX)));
+    }
+    const std::size_t stored = std::min<std::size_t>(n, UINT32_MAX);
+    if (stored) std::memcpy(Reserve(stored), text.data(), stored);
+}
+
+bool ArchiveWriter::Finish() {
+    if (sink_ && size_ > 0) {
+        if (!failed_ && !sink_(buf_.data(), size_)) failed_ = true;
+        size_ = 0;
+    }
+    return !failed_;
+}
+
+std::vector<std::uint8_t> ArchiveWriter::TakeBytes() {
+    buf_.resize(size_);
+    size_ = 0;
+    return std::move(buf_);
+}
+
+bool ArchiveReader::GetLength(std::uint64_t& length, bool& wide, bool allowWide) {
+    std::uint8_t b = 0;
+    if (!Get(b)) return false;
+    if (b < kLongLength) {
+        length = b;
+        return true;
+    }
+    std::uint16_t w = 0;
+    if (!Get(w)) return false;
+    if (w == kWideMarker) {
+        if (!allowWide) return Fail("a text carries a malformed length");
+        wide = true;
+        return GetLength(length, wide, false);
+    }
+    if (w < kWideMarker) {
+        length = w;
+        return true;
+    }
+    std::uint32_t d = 0;
+    if (!Get(d)) return false;
+    length = d;
+    return true;
+}
+
+bool ArchiveReader::GetText(std::string& text) {
+    std::uint64_t length = 0;
+    bool wide = false;
+    if (!GetLength(length, wide, true)) return false;
+    const std::uint64_t bytes = wide ? length * 2 : length;
+    if (bytes > Remaining()) return Fail("a text is longer than the rest of the file");
+    const std::uint8_t* p = Take(static_cast<std::size_t>(bytes));
+    if (wide)
+        text = Utf16LeToUtf8(p, static_cast<std::size_t>(length));
+    else
+        text.assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
+    return true;
+}
+
+bool ArchiveReader::CheckCount(std::int32_t count, std::size_t minItemBytes, const char* what) {
+    if (count < 0) return Fail(std::string("negative ") + what + " " + std::to_string(count));
+    if (static_cast<std::uint64_t>(count) * minItemBytes > Remaining())
+        return Fail(std::string(what) + " " + std::to_string(count) +
+                    " is more than the rest of the file can hold");
+    return true;
+}
+
+std::string Utf16LeToUtf8(const std::uint8_t* data, std::size_t units) {
+    std::string out;
+    out.reserve(units);
+    auto unitAt = [data](std::size_t i) {
+        return static_cast<std::uint32_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        std::uint32_t c = unitAt(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
+            unitAt(i + 1) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = '?';
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace kv

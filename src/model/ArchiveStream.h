@@ -1,0 +1,110 @@
+// Little-endian archive stream primitives of the project file: fixed-size numbers copied with
+// memcpy, and length-prefixed texts (1, 3 or 7 bytes of length; wide UTF-16LE form on reading).
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+static_assert(std::endian::native == std::endian::little,
+              "the archive layout is copied byte for byte from little-endian memory");
+
+// Appends values to a buffer. With a sink, full buffers are handed to the sink and reused, so
+// memory stays bounded; without one the buffer grows and holds the whole stream.
+class ArchiveWriter {
+public:
+    using Sink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
+    explicit ArchiveWriter(Sink sink = {}, std::size_t chunkBytes = 1 << 20);
+
+    // Room for n bytes at the end of the stream; valid until the next call.
+    std::uint8_t* Reserve(std::size_t n) {
+        if (size_ + n > buf_.size()) Grow(n);
+        std::uint8_t* p = buf_.data() + size_;
+        size_ += n;
+        return p;
+    }
+    template <class T>
+    void Put(T value) {
+        std::memcpy(Reserve(sizeof value), &value, sizeof value);
+    }
+    void PutBool(bool value) { Put<std::uint8_t>(value ? 1 : 0); }
+    void PutZeros(std::size_t n) { std::memset(Reserve(n), 0, n); }
+    void PutText(const std::string& text);
+
+    // Hands the rest to the sink. False when the sink failed at any point.
+    bool Finish();
+    // The stream (sink-less writer only).
+    std::vector<std::uint8_t> TakeBytes();
+
+private:
+    void Grow(std::size_t n);
+    Sink sink_;
+    std::vector<std::uint8_t> buf_;
+    std::size_t size_ = 0;
+    bool failed_ = false;
+};
+
+// Reads values from a byte range. Each call checks the bytes left; on failure Error() says why.
+class ArchiveReader {
+public:
+    ArchiveReader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+
+    std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    const std::string& Error() const { return error_; }
+    bool Fail(std::string reason) {
+        if (error_.empty()) error_ = std::move(reason);
+        return false;
+    }
+
+    // Pointer to the next n bytes, advanced past them; nullptr when the stream ends first.
+    const std::uint8_t* Take(std::size_t n) {
+        if (n > Remaining()) {
+            Fail("the file ends early");
+            return nullptr;
+        }
+        const std::uint8_t* p = p_;
+        p_ += n;
+        return p;
+    }
+    template <class T>
+    bool Get(T& value) {
+        const std::uint8_t* p = Take(sizeof value);
+        if (!p) return false;
+        std::memcpy(&value, p, sizeof value);
+        return true;
+    }
+    bool GetText(std::string& text);
+    // A count that must be non-negative and whose items (at least minItemBytes each) fit in the
+    // bytes left; `what` names it in the error text.
+    bool CheckCount(std::int32_t count, std::size_t minItemBytes, const char* what);
+
+private:
+    bool GetLength(std::uint64_t& length, bool& wide, bool allowWide);
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+    std::string error_;
+};
+
+// Loads a value from raw bytes and returns the position after it.
+template <class T>
+inline const std::uint8_t* Load(const std::uint8_t* p, T& value) {
+    std::memcpy(&value, p, sizeof value);
+    return p + sizeof value;
+}
+template <class T>
+inline std::uint8_t* Store(std::uint8_t* p, T value) {
+    std::memcpy(p, &value, sizeof value);
+    return p + sizeof value;
+}
+
+// UTF-16LE code units to UTF-8; an unpaired surrogate becomes '?'.
+std::string Utf16LeToUtf8(const std::uint8_t* data, std::size_t units);
+
+}  // namespace kv

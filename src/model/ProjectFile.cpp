@@ -1,0 +1,376 @@
+#include "model/ProjectFile.h"
+
+#include "model/ArchiveStream.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kDefaultSplitGapMinutes = 60;
+constexpr double kDefaultSurveySetting = 5.0;
+constexpr double kDefaultMinLineLength = 20.0;  // m
+constexpr double kDefaultUpwardHeight = 10.0;   // m
+constexpr double kDefaultDownwardHeight = 4.0;  // m
+constexpr std::size_t kMinTextBytes = 1;        // an empty text is its one-byte length
+constexpr std::size_t kMinRecordBytes = kRecordFixedBytes + 2 * kMinTextBytes;
+constexpr std::size_t kMinAcquisitionBytes = kAcquisitionFixedBytes + 4 * kMinTextBytes;
+constexpr std::size_t kMinLineBytes = kLineFixedBytes + kMinTextBytes;
+constexpr std::size_t kImageBlockFixedBytes = 20;
+constexpr std::size_t kLevelBytes = 12;  // level value and 32-bit colour
+
+std::int32_t Int32Of(bool flag) { return flag ? 1 : 0; }
+std::uint8_t ByteOf(bool flag) { return flag ? 1 : 0; }
+
+// ---- writing ----
+
+void PutRecord(ArchiveWriter& w, const CMagRecord& r) {
+    std::uint8_t* p = w.Reserve(kRecordFixedBytes);
+    p = Store(p, r.LocalX);
+    p = Store(p, r.LocalY);
+    p = Store(p, r.HeightOverEllipsoid);
+    p = Store(p, r.Altitude);
+    p = Store(p, r.SpeedOverGround);
+    p = Store(p, r.Acceleration);
+    p = Store(p, r.Track);
+    p = Store(p, r.TimeSeconds);
+    p = Store(p, r.Milliseconds);
+    p = Store(p, r.Latitude);
+    p = Store(p, r.Longitude);
+    p = Store(p, r.Mag);
+    p = Store(p, r.Base);
+    p = Store(p, r.FltMag);
+    for (float v : {r.CompassX, r.CompassY, r.CompassZ, r.GyroscopeX, r.GyroscopeY, r.GyroscopeZ,
+                    r.AccelerometerX, r.AccelerometerY, r.AccelerometerZ})
+        p = Store(p, v);
+    p = Store(p, r.ImuTemperature);
+    Store(p, ByteOf(r.MagValid));
+    w.PutText(r.GgaSentence);
+    w.PutText(r.RmcSentence);
+}
+
+void PutSurveyHeader(ArchiveWriter& w, const CMagSurvey& s) {
+    w.Put<std::int32_t>(s.SplitGapMinutes);
+    w.Put<std::int32_t>(static_cast<std::int32_t>(s.Acquisitions.size()));
+    w.Put<std::int32_t>(static_cast<std::int32_t>(s.HeadingCalRecords.size()));
+    w.Put<std::int32_t>(s.CurrentAcq);
+    w.Put<std::int32_t>(s.PlotType);
+    for (double v : {s.BaseCorrectedOffset, s.CutoffFrequency, s.SurveySetting, s.RefLatitude,
+                     s.RefLongitude})
+        w.Put(v);
+    w.PutBool(s.BackgroundRemoved);
+    w.PutBool(s.RemoveMedian);
+    w.PutZeros(2 + 4);
+}
+
+void PutAcquisition(ArchiveWriter& w, const CMagAcq& a) {
+    for (int v : {a.Reserved2, a.Reserved3, static_cast<int>(a.Records.size()), a.BaseMode,
+                  a.LevelSource, a.Reserved1, a.AutoLineMethod})
+        w.Put<std::int32_t>(v);
+    w.Put(a.SampleRate);
+    w.Put(a.BaseSampleRate);
+    w.PutZeros(2 * 4);
+    for (double v : {a.MedianReadSpace, a.AzimuthDiff, a.MinReadSpace, a.MinLineLength}) w.Put(v);
+    for (double v : a.ImportStats) w.Put(v);
+    w.PutText(a.Text1);
+    w.PutText(a.Name);
+    w.PutText(a.Text2);
+    w.PutText(a.Text3);
+    w.Put<std::int32_t>(a.CsvFormat);
+    w.Put<std::int32_t>(Int32Of(a.HasBase));
+    w.PutBool(a.RecordsDeleted);
+    w.PutZeros(3 + 4 + 4 * 8);
+    for (const CMagRecord& r : a.Records) PutRecord(w, r);
+}
+
+void PutLine(ArchiveWriter& w, const SurveyLine& l) {
+    w.PutText(l.Name);
+    for (int v : {l.AcqIndex, l.StartIndex, l.EndIndex}) w.Put<std::int32_t>(v);
+    for (double v : {l.MedianMag, l.MeanMag, l.Azimuth, l.Length, l.MidY, l.MidX, l.NextLineDistance})
+        w.Put(v);
+    w.Put<std::int32_t>(l.EnabledCount);
+    w.Put<std::int32_t>(l.DirectionSign);
+    w.Put(l.LevelCorrection);
+    w.Put(l.ResampleSpace);
+    w.PutZeros(2 * 8);
+    w.Put<std::int32_t>(Int32Of(l.Reversed));
+    w.PutZeros(4 + 8);
+}
+
+void PutDocSettings(ArchiveWriter& w, const ProjectDocSettings& d) {
+    for (bool v : {d.DataPointEdit, d.Hide, d.ResetByBaseFlag, d.ResetByAutoLineFlag, d.MapOption,
+                   d.AdvancedEdit, d.ManualLineLeveling})
+        w.PutBool(v);
+    w.Put<std::int32_t>(d.LinesPerPage);
+    w.Put(d.ProfileResampleSpace);
+    w.Put(d.UpwardHeight);
+    w.Put(d.DownwardHeight);
+    for (const ImageColorBlock& img : d.Images) w.Put<std::int32_t>(img.PresenceCount);
+    w.PutZeros(2 * 8);
+}
+
+void PutImageBlock(ArchiveWriter& w, const ImageColorBlock& img) {
+    w.Put<std::int32_t>(img.Resolution);
+    w.Put<std::int32_t>(img.IdwPower);
+    w.Put(img.ResampleSpace);
+    w.Put<std::int32_t>(static_cast<std::int32_t>(img.Levels.size()));
+    for (std::size_t i = 0; i < img.Levels.size(); ++i) {
+        w.Put(img.Levels[i]);
+        w.Put<std::uint32_t>(i < img.Colors.size() ? img.Colors[i] : 0u);
+    }
+}
+
+void PutProject(ArchiveWriter& w, const CMagSurvey& s, const ProjectDocSettings& d) {
+    PutSurveyHeader(w, s);
+    for (const CMagRecord& r : s.HeadingCalRecords) PutRecord(w, r);
+    for (const CMagAcq& a : s.Acquisitions) PutAcquisition(w, a);
+    w.Put<std::int32_t>(static_cast<std::int32_t>(s.Lines.size()));
+    for (const SurveyLine& l : s.Lines) PutLine(w, l);
+    PutDocSettings(w, d);
+    for (const ImageColorBlock& img : d.Images)
+        if (img.PresenceCount != 0) PutImageBlock(w, img);
+}
+
+// ---- reading ----
+
+bool GetRecord(ArchiveReader& in, CMagRecord& r) {
+    const std::uint8_t* p = in.Take(kRecordFixedBytes);
+    if (!p) return false;
+    p = Load(p, r.LocalX);
+    p = Load(p, r.LocalY);
+    p = Load(p, r.HeightOverEllipsoid);
+    p = Load(p, r.Altitude);
+    p = Load(p, r.SpeedOverGround);
+    p = Load(p, r.Acceleration);
+    p = Load(p, r.Track);
+    p = Load(p, r.TimeSeconds);
+    p = Load(p, r.Milliseconds);
+    p = Load(p, r.Latitude);
+    p = Load(p, r.Longitude);
+    p = Load(p, r.Mag);
+    p = Load(p, r.Base);
+    p = Load(p, r.FltMag);
+    for (float* v : {&r.CompassX, &r.CompassY, &r.CompassZ, &r.GyroscopeX, &r.GyroscopeY,
+                     &r.GyroscopeZ, &r.AccelerometerX, &r.AccelerometerY, &r.AccelerometerZ})
+        p = Load(p, *v);
+    p = Load(p, r.ImuTemperature);
+    r.MagValid = *p != 0;
+    return in.GetText(r.GgaSentence) && in.GetText(r.RmcSentence);
+}
+
+std::string Where(const std::string& reason, const std::string& place) {
+    return reason + " (" + place + ")";
+}
+
+bool GetRecords(ArchiveReader& in, std::vector<CMagRecord>& records, std::int32_t count,
+                const std::string& owner, std::string& error) {
+    if (!in.CheckCount(count, kMinRecordBytes, "record count")) {
+        error = Where(in.Error(), owner);
+        return false;
+    }
+    records.clear();
+    records.resize(static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (!GetRecord(in, records[static_cast<std::size_t>(i)])) {
+            error = Where(in.Error(), "record " + std::to_string(i) + " of " + owner);
+            return false;
+        }
+    }
+    return true;
+}
+
+struct SurveyHeader {
+    std::int32_t AcqCount = 0;
+    std::int32_t HeadingCount = 0;
+};
+
+bool GetSurveyHeader(ArchiveReader& in, CMagSurvey& s, SurveyHeader& h) {
+    const std::uint8_t* p = in.Take(kSurveyHeaderBytes);
+    if (!p) return false;
+    std::int32_t v = 0;
+    p = Load(p, v);
+    s.SplitGapMinutes = v < 1 ? kDefaultSplitGapMinutes : v;
+    p = Load(p, h.AcqCount);
+    p = Load(p, h.HeadingCount);
+    p = Load(p, v);
+    s.CurrentAcq = v;
+    p = Load(p, v);
+    s.PlotType = v;
+    for (double* d : {&s.BaseCorrectedOffset, &s.CutoffFrequency, &s.SurveySetting, &s.RefLatitude,
+                      &s.RefLongitude})
+        p = Load(p, *d);
+    if (s.SurveySetting == 0.0) s.SurveySetting = kDefaultSurveySetting;
+    s.BackgroundRemoved = p[0] != 0;
+    s.RemoveMedian = p[1] != 0;
+    return true;
+}
+
+// One acquisition block without its records; R is returned for the caller to check and read.
+bool GetAcquisitionHead(ArchiveReader& in, CMagAcq& a, std::int32_t& recordCount) {
+    const std::uint8_t* p = in.Take(132);
+    if (!p) return false;
+    std::int32_t reserved[2];
+    for (int* v : {&a.Reserved2, &a.Reserved3, &recordCount, &a.BaseMode, &a.LevelSource,
+                   &a.Reserved1, &a.AutoLineMethod})
+        p = Load(p, *v);
+    p = Load(p, a.SampleRate);
+    p = Load(p, a.BaseSampleRate);
+    p = Load(p, reserved);
+    for (double* v : {&a.MedianReadSpace, &a.AzimuthDiff, &a.MinReadSpace, &a.MinLineLength})
+        p = Load(p, *v);
+    for (double& v : a.ImportStats) p = Load(p, v);
+    if (!in.GetText(a.Text1) || !in.GetText(a.Name) || !in.GetText(a.Text2) || !in.GetText(a.Text3))
+        return false;
+    p = in.Take(kAcquisitionFixedBytes - 132);
+    if (!p) return false;
+    std::int32_t hasBase = 0;
+    p = Load(p, a.CsvFormat);
+    p = Load(p, hasBase);
+    a.HasBase = hasBase == 1;
+    a.RecordsDeleted = *p != 0;
+    if (a.MinLineLength <= 0.0) a.MinLineLength = kDefaultMinLineLength;
+    return true;
+}
+
+bool GetLine(ArchiveReader& in, SurveyLine& l) {
+    if (!in.GetText(l.Name)) return false;
+    const std::uint8_t* p = in.Take(kLineFixedBytes);
+    if (!p) return false;
+    for (int* v : {&l.AcqIndex, &l.StartIndex, &l.EndIndex}) p = Load(p, *v);
+    for (double* v : {&l.MedianMag, &l.MeanMag, &l.Azimuth, &l.Length, &l.MidY, &l.MidX,
+                      &l.NextLineDistance})
+        p = Load(p, *v);
+    p = Load(p, l.EnabledCount);
+    p = Load(p, l.DirectionSign);
+    p = Load(p, l.LevelCorrection);
+    p = Load(p, l.ResampleSpace);
+    p += 2 * 8;
+    std::int32_t reversed = 0;
+    Load(p, reversed);
+    l.Reversed = reversed == 1;
+    return true;
+}
+
+// The line's acquisition: AcqIndex, or CurrentAcq for a negative one. A line resolved to an
+// acquisition records that position; a line whose records lie outside its acquisition is left
+// without one, so nothing indexes past the records.
+void ResolveLine(SurveyLine& l, const std::vector<CMagAcq*>& acqs, int currentAcq) {
+    const int index = l.AcqIndex < 0 ? currentAcq : l.AcqIndex;
+    l.Acquisition = nullptr;
+    if (index < 0 || index >= static_cast<int>(acqs.size())) return;
+    CMagAcq* acq = acqs[static_cast<std::size_t>(index)];
+    const int count = static_cast<int>(acq->Records.size());
+    if (l.StartIndex < 0 || l.StartIndex > l.EndIndex || l.EndIndex >= count) return;
+    l.Acquisition = acq;
+    l.AcqIndex = index;
+}
+
+bool GetDocSettings(ArchiveReader& in, ProjectDocSettings& d) {
+    const std::uint8_t* p = in.Take(kDocSettingsBytes);
+    if (!p) return false;
+    for (bool* v : {&d.DataPointEdit, &d.Hide, &d.ResetByBaseFlag, &d.ResetByAutoLineFlag,
+                    &d.MapOption, &d.AdvancedEdit, &d.ManualLineLeveling})
+        *v = *p++ != 0;
+    p = Load(p, d.LinesPerPage);
+    p = Load(p, d.ProfileResampleSpace);
+    p = Load(p, d.UpwardHeight);
+    p = Load(p, d.DownwardHeight);
+    for (ImageColorBlock& img : d.Images) p = Load(p, img.PresenceCount);
+    if (d.UpwardHeight == 0.0) d.UpwardHeight = kDefaultUpwardHeight;
+    if (d.DownwardHeight == 0.0) d.DownwardHeight = kDefaultDownwardHeight;
+    return true;
+}
+
+bool GetImageBlock(ArchiveReader& in, ImageColorBlock& img) {
+    const std::uint8_t* p = in.Take(kImageBlockFixedBytes);
+    if (!p) return false;
+    std::int32_t n = 0;
+    p = Load(p, img.Resolution);
+    p = Load(p, img.IdwPower);
+    p = Load(p, img.ResampleSpace);
+    Load(p, n);
+    if (!in.CheckCount(n, kLevelBytes, "colour level count")) return false;
+    p = in.Take(static_cast<std::size_t>(n) * kLevelBytes);
+    img.Levels.resize(static_cast<std::size_t>(n));
+    img.Colors.resize(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) {
+        p = Load(p, img.Levels[static_cast<std::size_t>(i)]);
+        p = Load(p, img.Colors[static_cast<std::size_t>(i)]);
+    }
+    return true;
+}
+
+std::string DecodeSurvey(ArchiveReader& in, ProjectContents& out) {
+    CMagSurvey& s = out.Survey;
+    SurveyHeader h;
+    if (!GetSurveyHeader(in, s, h)) return Where(in.Error(), "survey header");
+    if (h.HeadingCount > 0) {
+        std::string error;
+        if (!GetRecords(in, s.HeadingCalRecords, h.HeadingCount, "the heading calibration", error))
+            return error;
+        out.HeadingCalStored = true;
+    } else if (h.HeadingCount < 0) {
+        in.CheckCount(h.HeadingCount, kMinRecordBytes, "heading-calibration record count");
+        return Where(in.Error(), "survey header");
+    }
+    if (!in.CheckCount(h.AcqCount, kMinAcquisitionBytes, "acquisition count"))
+        return Where(in.Error(), "survey header");
+    std::vector<CMagAcq*> acqs;
+    acqs.reserve(static_cast<std::size_t>(h.AcqCount));
+    for (std::int32_t i = 0; i < h.AcqCount; ++i) {
+        const std::string owner = "acquisition " + std::to_string(i);
+        CMagAcq& a = s.Acquisitions.emplace_back();
+        acqs.push_back(&a);
+        std::int32_t recordCount = 0;
+        if (!GetAcquisitionHead(in, a, recordCount)) return Where(in.Error(), owner);
+        std::string error;
+        if (!GetRecords(in, a.Records, recordCount, owner, error)) return error;
+    }
+    std::int32_t lineCount = 0;
+    if (!in.Get(lineCount) || !in.CheckCount(lineCount, kMinLineBytes, "line count"))
+        return Where(in.Error(), "line list");
+    s.Lines.resize(static_cast<std::size_t>(lineCount));
+    for (std::int32_t i = 0; i < lineCount; ++i) {
+        SurveyLine& l = s.Lines[static_cast<std::size_t>(i)];
+        if (!GetLine(in, l)) return Where(in.Error(), "line " + std::to_string(i));
+        ResolveLine(l, acqs, s.CurrentAcq);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> TextLengthPrefix(std::size_t length) {
+    ArchiveWriter w({}, 16);
+    w.PutText(std::string(length, ' '));
+    std::vector<std::uint8_t> bytes = w.TakeBytes();
+    bytes.resize(bytes.size() - length);
+    return bytes;
+}
+
+std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey, const ProjectDocSettings& settings) {
+    ArchiveWriter w;
+    PutProject(w, survey, settings);
+    return w.TakeBytes();
+}
+
+std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out) {
+    ArchiveReader in(data, size);
+    std::string error = DecodeSurvey(in, out);
+    if (!error.empty()) return error;
+    if (!GetDocSettings(in, out.Settings)) return Where(in.Error(), "document settings");
+    for (std::size_t i = 0; i < out.Settings.Images.size(); ++i) {
+        ImageColorBlock& img = out.Settings.Images[i];
+        if (img.PresenceCount != 0 && !GetImageBlock(in, img))
+            return Where(in.Error(), "colour table of image " + std::to_string(i));
+    }
+    return {};
+}
+
+bool WriteProjectStream(const CMagSurvey& survey, const ProjectDocSettings& settings,
+                        const ByteSink& sink) {
+    ArchiveWriter w(sink);
+    PutProject(w, survey, settings);
+    return w.Finish();
+}
+
+}  // namespace kv
