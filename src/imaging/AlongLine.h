@@ -3,6 +3,8 @@
 // re-sampling of the convolved values onto an equally spaced output spacing.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -37,23 +39,31 @@ AlongLineProfile VerticalGradientFilter(const std::vector<float>& profile, doubl
 AlongLineProfile UpwardContinue(const std::vector<float>& profile, int n, double a);
 AlongLineProfile DownwardContinue(const std::vector<float>& profile, int n, double a);
 
-// Linear interpolation in a (position, value) table: first value at or before the first
-// position, last at or after the last; two positions closer than 1e-20 give their mean.
-// Positions ascend; the first enclosing pair from the start is used. `T` is float or double.
+// Linear interpolation in a (position, value) table: the first value at or before the first
+// position, the last at or after the last position; otherwise the value of the first node equal
+// to x or the linear value of the first consecutive pair (from the start) enclosing x, the mean
+// of the pair when its positions are closer than 1e-20. `nonDecreasing` tells that the
+// positions never decrease, which allows a binary search with the same result.
 template <typename T>
-T InterpolateSorted(const std::vector<T>& pos, const std::vector<T>& val, T x) {
+T InterpolateAt(const std::vector<T>& pos, const std::vector<T>& val, T x, bool nonDecreasing) {
     constexpr T kSameNode = T(1e-20);  // nodes this close are one node
     const std::size_t n = pos.size();
     if (n == 0) return T(0);
     if (x <= pos[0]) return val[0];
     if (x >= pos[n - 1]) return val[n - 1];
+    auto between = [&](std::size_t i) {
+        const T span = pos[i + 1] - pos[i];
+        if (std::abs(span) < kSameNode) return (val[i] + val[i + 1]) / T(2);
+        return val[i] + (val[i + 1] - val[i]) * (x - pos[i]) / span;
+    };
+    if (nonDecreasing) {
+        const auto k = static_cast<std::size_t>(std::lower_bound(pos.begin(), pos.end(), x) -
+                                                pos.begin());
+        return pos[k] == x ? val[k] : between(k - 1);
+    }
     for (std::size_t i = 0; i + 1 < n; ++i) {
         if (x == pos[i]) return val[i];
-        if (x > pos[i] && x < pos[i + 1]) {
-            const T span = pos[i + 1] - pos[i];
-            if (span < kSameNode) return (val[i] + val[i + 1]) / T(2);
-            return val[i] + (val[i + 1] - val[i]) * (x - pos[i]) / span;
-        }
+        if ((pos[i] < x && x < pos[i + 1]) || (pos[i + 1] < x && x < pos[i])) return between(i);
     }
     return val[n - 1];
 }

@@ -33,10 +33,13 @@ std::vector<float> ResampleLine(SurveyLine& line, bool reversed, double h, doubl
 std::vector<PlacedPoint> PlaceAlongLine(const SurveyLine& line, bool reversed, double spacing,
                                         std::size_t count, double cornerLat, double cornerLon);
 
-// Heights of continuation (m), rounded to whole resampling steps by the first line that uses them.
+// Heights of continuation (m). The first line that uses one rounds it down to whole resampling
+// steps; the following lines of the same gridding keep that number of steps.
 struct ContinuationHeights {
     double Upward = 10.0;
     double Downward = 4.0;
+    int UpwardSteps = -1;    // -1 until rounded
+    int DownwardSteps = -1;  // -1 until rounded
 };
 
 // One line's values and positions for a plot type (4, 8, 9, 10) at resampling distance s (m).

@@ -1,0 +1,313 @@
+// Inverse-distance-weighted gridding (Shepard 1968) over every resampled point, blanked outside
+// the line-end polygon by the even-odd (crossing number) rule.
+//
+// The result is that of the plain method: for each node, d = |node - point| in single
+// precision, w = d^-p, value = sum(w v) / sum(w), a node on a point takes the point's value.
+// Speed comes from the layout, not from a different method: the points sit in contiguous
+// float arrays, the inner loop runs eight points per AVX2 instruction (p = 1, 2 in single
+// precision with Newton-refined reciprocals, partial sums widened to double every 128 points;
+// higher powers in double, where d^-p would leave the float range), and two threads share the
+// rows. Against the double-precision reference the relative difference stays near 1e-7.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "imaging/Gridding.h"
+
+namespace kv {
+
+namespace {
+
+constexpr float kLargestFloat = 3.4028235e38f;
+constexpr std::size_t kBlock = 128;    // points summed in float before widening to double
+constexpr float kFarAway = 1e18f;      // padding points: weight ~1e-36, value 0
+constexpr int kWorkers = 2;
+constexpr auto kProgressInterval = std::chrono::milliseconds(30);
+
+struct PointArrays {
+    std::vector<float> E, N, V;  // padded to a multiple of kBlock
+    std::size_t Count = 0;       // real points
+    double Mean = 0.0;           // of the real values, for a node without weight
+};
+
+PointArrays Flatten(const std::vector<ResampledLine>& lines) {
+    PointArrays p;
+    double sum = 0.0;
+    for (const auto& l : lines)
+        for (std::size_t k = 0; k < l.Values.size() && k < l.East.size() && k < l.North.size(); ++k) {
+            p.E.push_back(l.East[k]);
+            p.N.push_back(l.North[k]);
+            p.V.push_back(l.Values[k]);
+            sum += l.Values[k];
+        }
+    p.Count = p.V.size();
+    p.Mean = p.Count ? sum / static_cast<double>(p.Count) : 0.0;
+    const std::size_t padded = (p.Count + kBlock - 1) / kBlock * kBlock;
+    p.E.resize(padded, kFarAway);
+    p.N.resize(padded, kFarAway);
+    p.V.resize(padded, 0.0f);
+    return p;
+}
+
+struct GridGeometry {
+    int Rows = 0, Cols = 0;
+    float East0 = 0, North0 = 0, StepE = 0, StepN = 0;  // m
+    float EastAt(int c) const { return East0 + static_cast<float>(c) * StepE; }
+    float NorthAt(int r) const { return North0 + static_cast<float>(r) * StepN; }
+};
+
+constexpr int kMinResolution = 2;
+constexpr int kMaxResolution = 4096;  // a resolution read from a file is kept in bounds
+
+GridGeometry Geometry(const CMagImage& image) {
+    GridGeometry g;
+    g.Rows = g.Cols = std::clamp(image.Resolution, kMinResolution, kMaxResolution);
+    g.East0 = image.EastMin;
+    g.North0 = image.NorthMin;
+    g.StepE = (image.EastMax - image.EastMin) / static_cast<float>(g.Cols);
+    g.StepN = (image.NorthMax - image.NorthMin) / static_cast<float>(g.Rows);
+    return g;
+}
+
+bool Inside(const Polygon& poly, float east, float north) {
+    bool inside = false;
+    const std::size_t n = poly.X.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const float xi = poly.X[i], yi = poly.Y[i], xj = poly.X[j], yj = poly.Y[j];
+        if ((yi > north) != (yj > north) && east < (xj - xi) * (north - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// Distance as the method has it: single precision.
+inline float Distance(float east, float north, float pe, float pn) {
+    const float dn = north - pn;
+    const float de = east - pe;
+    return std::sqrt(dn * dn + de * de);
+}
+
+// The plain node value: weights and sums in double, first coincident point wins.
+float NodeReference(const PointArrays& p, float east, float north, int power) {
+    double sw = 0.0, swv = 0.0;
+    for (std::size_t i = 0; i < p.Count; ++i) {
+        const float d = Distance(east, north, p.E[i], p.N[i]);
+        if (d == 0.0f) return p.V[i];
+        const double w = std::pow(static_cast<double>(d), -power);
+        sw += w;
+        swv += w * p.V[i];
+    }
+    return static_cast<float>(sw == 0.0 ? p.Mean : swv / sw);
+}
+
+float FirstCoincident(const PointArrays& p, float east, float north) {
+    for (std::size_t i = 0; i < p.Count; ++i)
+        if (Distance(east, north, p.E[i], p.N[i]) == 0.0f) return p.V[i];
+    return 0.0f;
+}
+
+__attribute__((target("avx2,fma"))) inline double HorizontalSum(__m256d a) {
+    const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1));
+    return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+}
+
+__attribute__((target("avx2,fma"))) inline __m256 Weight12(__m256 d2, int power) {
+    const __m256 two = _mm256_set1_ps(2.0f);
+    if (power == 2) {
+        const __m256 r = _mm256_rcp_ps(d2);
+        return _mm256_mul_ps(r, _mm256_fnmadd_ps(d2, r, two));  // one Newton step: ~1e-7
+    }
+    const __m256 y = _mm256_rsqrt_ps(d2);
+    const __m256 yy = _mm256_mul_ps(y, y);
+    const __m256 h = _mm256_fnmadd_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), d2), yy,
+                                      _mm256_set1_ps(1.5f));
+    return _mm256_mul_ps(y, h);
+}
+
+// Powers 1 and 2 in single precision. False when the node lies on a point.
+__attribute__((target("avx2,fma"))) bool SumsLowPower(const PointArrays& p, float east,
+                                                      float north, int power, double& sw,
+                                                      double& swv) {
+    const __m256 ce = _mm256_set1_ps(east), cn = _mm256_set1_ps(north);
+    const __m256 zero = _mm256_setzero_ps();
+    __m256d aw0 = _mm256_setzero_pd(), aw1 = aw0, av0 = aw0, av1 = aw0;
+    const float* E = p.E.data();
+    const float* N = p.N.data();
+    const float* V = p.V.data();
+    for (std::size_t b = 0; b < p.V.size(); b += kBlock) {
+        __m256 wa = zero, wb = zero, va = zero, vb = zero, hit = zero;
+        for (std::size_t i = b; i < b + kBlock; i += 16) {
+            const __m256 dea = _mm256_sub_ps(ce, _mm256_loadu_ps(E + i));
+            const __m256 dna = _mm256_sub_ps(cn, _mm256_loadu_ps(N + i));
+            const __m256 deb = _mm256_sub_ps(ce, _mm256_loadu_ps(E + i + 8));
+            const __m256 dnb = _mm256_sub_ps(cn, _mm256_loadu_ps(N + i + 8));
+            const __m256 d2a = _mm256_fmadd_ps(dna, dna, _mm256_mul_ps(dea, dea));
+            const __m256 d2b = _mm256_fmadd_ps(dnb, dnb, _mm256_mul_ps(deb, deb));
+            hit = _mm256_or_ps(hit, _mm256_or_ps(_mm256_cmp_ps(d2a, zero, _CMP_EQ_OQ),
+                                                 _mm256_cmp_ps(d2b, zero, _CMP_EQ_OQ)));
+            const __m256 ra = Weight12(d2a, power);
+            const __m256 rb = Weight12(d2b, power);
+            wa = _mm256_add_ps(wa, ra);
+            wb = _mm256_add_ps(wb, rb);
+            va = _mm256_fmadd_ps(ra, _mm256_loadu_ps(V + i), va);
+            vb = _mm256_fmadd_ps(rb, _mm256_loadu_ps(V + i + 8), vb);
+        }
+        if (_mm256_movemask_ps(hit)) return false;
+        const __m256 w = _mm256_add_ps(wa, wb);
+        const __m256 v = _mm256_add_ps(va, vb);
+        aw0 = _mm256_add_pd(aw0, _mm256_cvtps_pd(_mm256_castps256_ps128(w)));
+        aw1 = _mm256_add_pd(aw1, _mm256_cvtps_pd(_mm256_extractf128_ps(w, 1)));
+        av0 = _mm256_add_pd(av0, _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
+        av1 = _mm256_add_pd(av1, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+    }
+    sw = HorizontalSum(_mm256_add_pd(aw0, aw1));
+    swv = HorizontalSum(_mm256_add_pd(av0, av1));
+    return true;
+}
+
+// Powers 3..10: d in single precision as the method has it, d^-p and the sums in double.
+__attribute__((target("avx2,fma"))) bool SumsHighPower(const PointArrays& p, float east,
+                                                       float north, int power, double& sw,
+                                                       double& swv) {
+    const __m256 ce = _mm256_set1_ps(east), cn = _mm256_set1_ps(north);
+    const __m256 zero = _mm256_setzero_ps();
+    const __m256d one = _mm256_set1_pd(1.0);
+    __m256d aw0 = _mm256_setzero_pd(), aw1 = aw0, av0 = aw0, av1 = aw0;
+    for (std::size_t i = 0; i < p.V.size(); i += 8) {
+        const __m256 de = _mm256_sub_ps(ce, _mm256_loadu_ps(p.E.data() + i));
+        const __m256 dn = _mm256_sub_ps(cn, _mm256_loadu_ps(p.N.data() + i));
+        const __m256 d2 = _mm256_fmadd_ps(dn, dn, _mm256_mul_ps(de, de));
+        if (_mm256_movemask_ps(_mm256_cmp_ps(d2, zero, _CMP_EQ_OQ))) return false;
+        const __m256 d = _mm256_sqrt_ps(d2);
+        const __m256d d0 = _mm256_cvtps_pd(_mm256_castps256_ps128(d));
+        const __m256d d1 = _mm256_cvtps_pd(_mm256_extractf128_ps(d, 1));
+        __m256d q0 = d0, q1 = d1;
+        for (int k = 1; k < power; ++k) {
+            q0 = _mm256_mul_pd(q0, d0);
+            q1 = _mm256_mul_pd(q1, d1);
+        }
+        const __m256d w0 = _mm256_div_pd(one, q0), w1 = _mm256_div_pd(one, q1);
+        const __m256 v = _mm256_loadu_ps(p.V.data() + i);
+        aw0 = _mm256_add_pd(aw0, w0);
+        aw1 = _mm256_add_pd(aw1, w1);
+        av0 = _mm256_fmadd_pd(w0, _mm256_cvtps_pd(_mm256_castps256_ps128(v)), av0);
+        av1 = _mm256_fmadd_pd(w1, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), av1);
+    }
+    sw = HorizontalSum(_mm256_add_pd(aw0, aw1));
+    swv = HorizontalSum(_mm256_add_pd(av0, av1));
+    return true;
+}
+
+float NodeFast(const PointArrays& p, float east, float north, int power, bool avx2) {
+    if (!avx2 || p.Count == 0) return NodeReference(p, east, north, power);
+    double sw = 0.0, swv = 0.0;
+    const bool clear = power <= 2 ? SumsLowPower(p, east, north, power, sw, swv)
+                                  : SumsHighPower(p, east, north, power, sw, swv);
+    if (!clear) return FirstCoincident(p, east, north);
+    return static_cast<float>(sw == 0.0 ? p.Mean : swv / sw);
+}
+
+struct RowJob {
+    const PointArrays* Points = nullptr;
+    const Polygon* Poly = nullptr;
+    GridGeometry Geo;
+    int Power = 2;
+    bool Blank = false;  // polygon too small: every node blank
+    bool Avx2 = false;
+    std::vector<std::vector<float>>* Out = nullptr;
+    std::atomic<int> NextRow{0};
+    std::atomic<int> DoneRows{0};
+    std::atomic<bool> Cancel{false};
+};
+
+void ComputeRow(RowJob& job, int r) {
+    float* out = (*job.Out)[r].data();
+    const float north = job.Geo.NorthAt(r);
+    for (int c = 0; c < job.Geo.Cols; ++c) {
+        const float east = job.Geo.EastAt(c);
+        out[c] = (job.Blank || !Inside(*job.Poly, east, north))
+                     ? CMagImage::BlankValue
+                     : NodeFast(*job.Points, east, north, job.Power, job.Avx2);
+    }
+}
+
+void Work(RowJob& job) {
+    for (int r = job.NextRow++; r < job.Geo.Rows && !job.Cancel; r = job.NextRow++) {
+        ComputeRow(job, r);
+        ++job.DoneRows;
+    }
+}
+
+// Runs the rows on two threads while the calling thread reports progress.
+bool RunRows(RowJob& job, const ProgressFn& progress) {
+    std::vector<std::thread> workers;
+    try {
+        for (int i = 0; i < kWorkers; ++i) workers.emplace_back(Work, std::ref(job));
+    } catch (const std::system_error&) {
+        // No thread to be had: the calling thread does the remaining rows itself.
+    }
+    if (workers.empty()) Work(job);
+    while (progress && job.DoneRows < job.Geo.Rows && !job.Cancel) {
+        if (!progress(static_cast<double>(job.DoneRows) / job.Geo.Rows)) job.Cancel = true;
+        if (!job.Cancel) std::this_thread::sleep_for(kProgressInterval);
+    }
+    for (auto& t : workers) t.join();
+    if (!job.Cancel && progress && !progress(1.0)) job.Cancel = true;
+    return !job.Cancel;
+}
+
+void StoreGrid(CMagImage& image, std::vector<std::vector<float>>&& grid) {
+    image.ValueMin = kLargestFloat;
+    image.ValueMax = -kLargestFloat;
+    for (const auto& row : grid)
+        for (float v : row)
+            if (v != CMagImage::BlankValue) {
+                image.ValueMin = std::min(image.ValueMin, v);
+                image.ValueMax = std::max(image.ValueMax, v);
+            }
+    image.Grid = std::move(grid);
+}
+
+constexpr std::size_t kMinPolygonVertices = 4;
+
+}  // namespace
+
+bool IdwGrid(CMagImage& image, const std::vector<ResampledLine>& lines, const Polygon& polygon,
+             const ProgressFn& progress) {
+    const PointArrays points = Flatten(lines);
+    RowJob job;
+    job.Points = &points;
+    job.Poly = &polygon;
+    job.Geo = Geometry(image);
+    job.Power = std::clamp(image.IdwPower, 1, 10);  // a power read from a file stays in range
+    job.Blank = polygon.X.size() < kMinPolygonVertices || polygon.X.size() != polygon.Y.size();
+    job.Avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    std::vector<std::vector<float>> grid(job.Geo.Rows, std::vector<float>(job.Geo.Cols));
+    job.Out = &grid;
+    if (!RunRows(job, progress)) return false;
+    StoreGrid(image, std::move(grid));
+    return true;
+}
+
+void IdwGridReference(CMagImage& image, const std::vector<ResampledLine>& lines,
+                      const Polygon& polygon) {
+    const PointArrays points = Flatten(lines);
+    const GridGeometry geo = Geometry(image);
+    const bool blank = polygon.X.size() < kMinPolygonVertices;
+    std::vector<std::vector<float>> grid(geo.Rows, std::vector<float>(geo.Cols));
+    for (int r = 0; r < geo.Rows; ++r)
+        for (int c = 0; c < geo.Cols; ++c) {
+            const float east = geo.EastAt(c), north = geo.NorthAt(r);
+            grid[r][c] = (blank || !Inside(polygon, east, north))
+                             ? CMagImage::BlankValue
+                             : NodeReference(points, east, north, std::clamp(image.IdwPower, 1, 10));
+        }
+    StoreGrid(image, std::move(grid));
+}
+
+}  // namespace kv
