@@ -54,7 +54,7 @@ std::vector<CMagBase> SelectBaseReadings(const std::vector<CMagBase>& readings,
 bool AttachBaseData(CMagSurvey& survey, const std::vector<std::vector<CMagBase>>& files);
 
 // Base field at time t, nT: linear interpolation between the bracketing readings, linear
-// extrapolation from the end pairs. Needs at least two readings (0 otherwise).
+// extrapolation from the end pairs. A single reading gives its value, none gives 0.
 double BaseAt(const std::vector<CMagBase>& readings, const CMagBase& t);
 
 }  // namespace kv

@@ -1,0 +1,248 @@
+// Base-station files: three text kinds chosen by extension, their readings sorted by time, and
+// the base field at each record's time interpolated linearly between bracketing readings.
+#include "import/BaseStation.h"
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <numeric>
+
+#include "common/Text.h"
+#include "common/TimeStamp.h"
+#include "import/FileText.h"
+#include "import/LoggerCsv.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kBaseApplied = 1;  // BaseMode after a base import: base values present
+
+// Positions of the T314 layout: total field, time and date tokens.
+constexpr int kT314Field = 1;
+constexpr int kT314Time = 3;
+constexpr int kT314Date = 4;
+
+std::vector<std::string_view> NonEmptyLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
+    return lines;
+}
+
+bool KindOf(const std::string& path, BaseKind& kind) {
+    const std::string ext = boost::filesystem::path(path).extension().string();
+    if (EqualsNoCase(ext, ".txt")) kind = BaseKind::T314;
+    else if (EqualsNoCase(ext, ".stn")) kind = BaseKind::T209;
+    else if (EqualsNoCase(ext, ".csv")) kind = BaseKind::Csv;
+    else return false;
+    return true;
+}
+
+// Index of the last token equal to `name` (ignoring case), or -1.
+int LastTokenEqual(const std::vector<std::string>& tokens, std::string_view name) {
+    for (std::size_t i = tokens.size(); i-- > 0;)
+        if (EqualsNoCase(tokens[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
+int FirstTokenEqual(const std::vector<std::string>& tokens, std::string_view name) {
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+        if (EqualsNoCase(tokens[i], name)) return static_cast<int>(i);
+    return -1;
+}
+
+bool StampLess(const CMagBase& a, const CMagBase& b) { return TimeLess(a, b); }
+
+}  // namespace
+
+BaseLayout ParseBaseHeader(std::string_view header, BaseKind kind) {
+    BaseLayout layout;
+    if (kind == BaseKind::T314) {
+        layout.Field = kT314Field;
+        layout.Time = kT314Time;
+        layout.Date = kT314Date;
+        layout.Valid = ContainsNoCase(header, "T314");
+        return layout;
+    }
+    const std::vector<std::string> tokens = Tokenize(header, ", \t");
+    if (tokens.size() < 3) return layout;
+    for (std::size_t i = 0; i < tokens.size() && (layout.Date < 0 || layout.Time < 0); ++i) {
+        if (EqualsNoCase(tokens[i], "DATE")) layout.Date = static_cast<int>(i);
+        if (EqualsNoCase(tokens[i], "TIME")) layout.Time = static_cast<int>(i);
+    }
+    if (kind == BaseKind::T209) {
+        layout.Field = FirstTokenEqual(tokens, "MAGFIELD");
+    } else if (ContainsNoCase(header, "MainSensor")) {
+        layout.MainSensor = true;
+        layout.Field = LastTokenEqual(tokens, "MainSensor");
+        layout.Backup = LastTokenEqual(tokens, "BackupSensor");
+    } else {
+        layout.Field = FirstTokenEqual(tokens, "Mag");
+    }
+    layout.Valid = layout.Date >= 0 && layout.Time >= 0 && layout.Field >= 0;
+    return layout;
+}
+
+BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const BaseLayout& layout) {
+    BaseReadings out;
+    if (!layout.Valid) return out;
+    const std::size_t needed =
+        static_cast<std::size_t>(std::max({layout.Field, layout.Time, layout.Date})) + 1;
+    // A line whose backup token is missing gives no backup value: the lists then differ in
+    // length and the backup sensor is not offered, rather than offering a made-up 0 nT.
+    const bool hasBackup = layout.Backup > 0;
+    for (const std::string_view line : lines) {
+        const std::vector<std::string> tokens = Tokenize(line, ", \t");
+        if (tokens.size() < needed) continue;
+        CMagBase reading;
+        reading.Mag = static_cast<float>(ToDouble(tokens[static_cast<std::size_t>(layout.Field)]));
+        if (!FromStrings(reading, tokens[static_cast<std::size_t>(layout.Date)],
+                         tokens[static_cast<std::size_t>(layout.Time)]))
+            continue;
+        out.Readings.push_back(reading);
+        if (hasBackup && static_cast<std::size_t>(layout.Backup) < tokens.size())
+            out.Backups.push_back(
+                static_cast<float>(ToDouble(tokens[static_cast<std::size_t>(layout.Backup)])));
+    }
+    if (out.Backups.size() == out.Readings.size() && !out.Backups.empty()) {
+        std::vector<std::size_t> order(out.Readings.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return StampLess(out.Readings[a], out.Readings[b]);
+        });
+        BaseReadings sorted;
+        sorted.Readings.reserve(order.size());
+        sorted.Backups.reserve(order.size());
+        for (const std::size_t i : order) {
+            sorted.Readings.push_back(out.Readings[i]);
+            sorted.Backups.push_back(out.Backups[i]);
+        }
+        return sorted;
+    }
+    std::stable_sort(out.Readings.begin(), out.Readings.end(), StampLess);
+    return out;
+}
+
+BaseFile ReadBaseText(std::string_view text, const std::string& path) {
+    BaseFile file;
+    std::vector<std::string_view> lines = NonEmptyLines(text);
+    if (lines.empty()) {
+        file.Error = "Cannot open file:" + path;
+        return file;
+    }
+    // Without a known extension there is no column layout to read the rows with.
+    BaseKind kind{};
+    if (!KindOf(path, kind)) {
+        file.Error = "Not valid base data file " + path + "!";
+        return file;
+    }
+    const BaseLayout layout = ParseBaseHeader(lines.front(), kind);
+    if (kind == BaseKind::T314) {
+        if (!layout.Valid) {
+            file.Error = "Not valid T314 base data!";
+            return file;
+        }
+        const auto first = std::find_if(lines.begin(), lines.end(),
+                                        [](std::string_view l) { return l.front() == '$'; });
+        lines.erase(lines.begin(), first);
+    } else {
+        if (!layout.Valid) {
+            file.Error = kind == BaseKind::T209 ? "Not valid T209 base data!"
+                                                : "Not valid Bexora or Ferrostand base data!";
+            return file;
+        }
+        lines.erase(lines.begin());
+    }
+    file.Data = ParseBaseRows(lines, layout);
+    return file;
+}
+
+BaseFile ReadBaseFile(const std::string& path) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        BaseFile file;
+        file.Error = "Cannot open file:" + path;
+        return file;
+    }
+    return ReadBaseText(text, path);
+}
+
+std::vector<CMagBase> SelectBaseReadings(const std::vector<CMagBase>& readings,
+                                         const CMagBase& start, const CMagBase& end) {
+    if (readings.empty()) return {};
+    auto atOrAfter = [&](const CMagBase& t) {
+        return static_cast<std::size_t>(
+            std::lower_bound(readings.begin(), readings.end(), t, StampLess) - readings.begin());
+    };
+    const std::size_t last = readings.size() - 1;
+    const std::size_t g = atOrAfter(start);
+    std::size_t h = atOrAfter(end);
+    if (h == readings.size()) {
+        if (g == last) return {};
+        h = last;
+    }
+    if (g >= h) return {};
+    return std::vector<CMagBase>(readings.begin() + static_cast<std::ptrdiff_t>(g),
+                                 readings.begin() + static_cast<std::ptrdiff_t>(h) + 1);
+}
+
+namespace {
+
+// Index i of the pair (i, i + 1) that BaseAt interpolates in; readings.size() >= 2.
+std::size_t BasePair(const std::vector<CMagBase>& r, const CMagBase& t, bool sorted) {
+    const std::size_t n = r.size();
+    if (!TimeLess(r.front(), t)) return 0;
+    if (!TimeLess(t, r.back())) return n - 2;
+    if (sorted) {
+        // First reading at or after t; the one before it is earlier than t.
+        const auto k = static_cast<std::size_t>(
+            std::lower_bound(r.begin(), r.end(), t, StampLess) - r.begin());
+        return k - 1;
+    }
+    // Readings of several files may overlap in time: take the first pair that brackets t.
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        if (TimeLess(r[i], t) && !TimeLess(r[i + 1], t)) return i;
+    return n - 2;
+}
+
+double BaseAtImpl(const std::vector<CMagBase>& r, const CMagBase& t, bool sorted) {
+    if (r.size() < 2) return r.empty() ? 0.0 : r.front().Mag;
+    const std::size_t i = BasePair(r, t, sorted);
+    return InterpolateAtTime(r[i], r[i + 1], t, r[i].Mag, r[i + 1].Mag);
+}
+
+}  // namespace
+
+double BaseAt(const std::vector<CMagBase>& readings, const CMagBase& t) {
+    return BaseAtImpl(readings, t,
+                      std::is_sorted(readings.begin(), readings.end(), StampLess));
+}
+
+bool AttachBaseData(CMagSurvey& survey, const std::vector<std::vector<CMagBase>>& files) {
+    bool attached = false;
+    for (CMagAcq& acq : survey.Acquisitions) {
+        if (acq.Records.empty()) continue;
+        const CMagBase& start = acq.Records.front();
+        const CMagBase& end = acq.Records.back();
+        std::vector<CMagBase> collected;
+        for (const auto& file : files) {
+            const std::vector<CMagBase> part = SelectBaseReadings(file, start, end);
+            collected.insert(collected.end(), part.begin(), part.end());
+        }
+        if (collected.empty()) {
+            acq.HasBase = false;
+            continue;
+        }
+        acq.BaseSampleRate = collected.size() >= 2 ? SampleRateHz(collected[0], collected[1]) : 0.0;
+        if (collected.size() >= 2) {
+            const bool sorted = std::is_sorted(collected.begin(), collected.end(), StampLess);
+            for (CMagRecord& r : acq.Records)
+                r.Base = static_cast<float>(BaseAtImpl(collected, r, sorted));
+            acq.BaseMode = kBaseApplied;
+        }
+        acq.HasBase = true;
+        attached = true;
+    }
+    return attached;
+}
+
+}  // namespace kv

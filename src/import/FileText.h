@@ -1,0 +1,28 @@
+// Whole-file reading and the line rules shared by the importers: every line trimmed, lines that
+// are empty after trimming ignored.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/Text.h"
+
+namespace kv {
+
+// Reads a regular file whole into `text`; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& text);
+
+// Calls `line` with every line of `text`, trimmed, that is not empty, in file order.
+template <typename Fn>
+void ForEachLine(std::string_view text, Fn&& line) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view trimmed = TrimView(text.substr(begin, end - begin));
+        if (!trimmed.empty()) line(trimmed);
+        begin = end + 1;
+    }
+}
+
+}  // namespace kv

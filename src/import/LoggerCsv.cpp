@@ -1,0 +1,210 @@
+// Logger CSV reading: header layouts, row parsing and the reading of a whole log.
+// Rows are parsed from string views into the file text, so the only allocations per row are
+// the two NMEA sentence texts each record keeps.
+#include "import/LoggerCsv.h"
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <cmath>
+#include <cstdint>
+
+#include "common/Nmea.h"
+#include "common/Text.h"
+#include "common/TimeStamp.h"
+#include "import/FileText.h"
+#include "import/TextPieces.h"
+
+namespace kv {
+
+namespace {
+
+constexpr double kMinReadSpaceFactor = 20.0;  // auto-line minimum spacing = 20 x median spacing
+constexpr double kFilterLimitFactor = 0.49;   // imports filter only well below Nyquist
+// The shortest row that can yield a record: seven one-character fields and six commas.
+constexpr std::size_t kMinRowChars = 13;
+
+// Apostrophe pieces: 0 the fields, 1 GGA, 2 the comma between, 3 RMC; later pieces not read.
+using RowPieces = TextPieces<4>;
+// Comma fields of piece 0; the highest index read is 18 (format 1's Track).
+using RowFields = TextPieces<20>;
+
+// Truncates toward zero and keeps the low bits of the two's complement integer, as a C cast
+// of an in-range value would. Values beyond the 64-bit range or not finite give 0.
+template <typename Int>
+Int LowBitsOfTruncation(double value) {
+    constexpr double kInt64Limit = 9.2e18;  // safely inside the signed 64-bit range
+    if (!std::isfinite(value) || std::fabs(value) >= kInt64Limit) return 0;
+    const auto wide = static_cast<std::int64_t>(value);
+    return static_cast<Int>(static_cast<std::uint64_t>(wide));
+}
+
+// SysTime column: seconds as a signed 32-bit integer. A value outside that range has no 32-bit
+// form; it is given the smallest value, so the row counts as having no time stamp.
+std::int64_t SysTimeSeconds(double value) {
+    if (!std::isfinite(value) || value <= -2147483649.0 || value >= 2147483648.0)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(value);
+}
+
+float ToFloat(std::string_view text) { return static_cast<float>(ToDouble(text)); }
+
+void ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
+    r.Mag = ToFloat(f[0]);
+    r.Milliseconds = LowBitsOfTruncation<std::uint16_t>(ToDouble(f[1]) * 1000.0);
+    r.Latitude = ToDouble(f[2]);
+    r.Longitude = ToDouble(f[3]);
+    r.Altitude = ToFloat(f[5]);
+    r.TimeSeconds = SysTimeSeconds(ToDouble(f[6]));
+    r.MagValid = true;
+    r.GgaSentence.clear();
+    r.RmcSentence.clear();
+    r.SpeedOverGround = 0.0f;
+    r.HeightOverEllipsoid = 0.0f;
+    r.CompassX = r.CompassY = r.CompassZ = 0.0f;
+    r.GyroscopeX = r.GyroscopeY = r.GyroscopeZ = 0.0f;
+    r.AccelerometerX = r.AccelerometerY = r.AccelerometerZ = 0.0f;
+    r.ImuTemperature = 0;
+}
+
+// False when the Date or Time text does not parse: such a row is dropped rather than given
+// a stale time stamp.
+bool ParseStandardRow(CMagRecord& r, const RowPieces& a, const RowFields& f, int csvFormat) {
+    if (!FromStrings(r, std::string(f[1]), std::string(f[2]))) return false;
+    const std::size_t k = csvFormat == kCsvWithSignal ? 1 : 0;
+    r.Latitude = ToDouble(f[3]);
+    r.Longitude = ToDouble(f[4]);
+    r.Mag = ToFloat(f[5]);
+    r.MagValid = !f[6].empty() && f[6][0] == '1';
+    r.CompassX = ToFloat(f[7 + k]);
+    r.CompassY = ToFloat(f[8 + k]);
+    r.CompassZ = ToFloat(f[9 + k]);
+    r.GyroscopeX = ToFloat(f[10 + k]);
+    r.GyroscopeY = ToFloat(f[11 + k]);
+    r.GyroscopeZ = ToFloat(f[12 + k]);
+    r.AccelerometerX = ToFloat(f[13 + k]);
+    r.AccelerometerY = ToFloat(f[14 + k]);
+    r.AccelerometerZ = ToFloat(f[15 + k]);
+    r.ImuTemperature = LowBitsOfTruncation<std::int8_t>(ToDouble(f[16 + k]));
+    r.Track = ToFloat(f[17 + k]);
+    if (a.Count() >= 4) {
+        r.GgaSentence.assign(a[1]);
+        r.RmcSentence.assign(a[3]);
+        ReadImportSentences(r, a[1], a[3]);
+    } else {
+        r.GgaSentence.clear();
+        r.RmcSentence.clear();
+        r.SpeedOverGround = 0.0f;
+    }
+    return true;
+}
+
+bool TimeStampLess(const CMagRecord& a, const CMagRecord& b) {
+    if (a.TimeSeconds != b.TimeSeconds) return a.TimeSeconds < b.TimeSeconds;
+    return a.Milliseconds < b.Milliseconds;
+}
+
+}  // namespace
+
+int DetectCsvFormat(std::string_view header) {
+    const std::vector<std::string> t = Tokenize(header, ", \t");
+    if (t.size() == 7)
+        return EqualsNoCase(t[0], "Mag") || EqualsNoCase(t[6], "SysTime") ? kCsvSevenColumn
+                                                                           : kCsvWrong;
+    if (t.size() < 10) return kCsvWrong;
+    static constexpr std::string_view kNames[] = {"Counter", "Date",      "Time",
+                                                  "Latitude", "Longitude", "Mag"};
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+        if (!EqualsNoCase(t[i], kNames[i])) return kCsvWrong;
+    return EqualsNoCase(t[7], "Signal") ? kCsvWithSignal : kCsvStandard;
+}
+
+bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat) {
+    RowPieces a;
+    a.Split(row, '\'');
+    if (a.Count() == 0) return false;
+    RowFields f;
+    f.Split(a[0], ',');
+    if (f.Count() < 7) return false;
+    if (csvFormat == kCsvSevenColumn) {
+        ParseSevenColumnRow(record, f);
+    } else if (!ParseStandardRow(record, a, f, csvFormat)) {
+        return false;
+    }
+    return record.TimeSeconds >= kMinValidTimeSeconds;
+}
+
+std::string ReadLoggerText(std::string_view text, const std::string& path,
+                           std::vector<CMagRecord>& records, LoggerFileInfo& info) {
+    records.clear();
+    info = LoggerFileInfo{};
+    int format = kCsvWrong;
+    bool headerSeen = false;
+    std::size_t candidateRows = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        if (!headerSeen) {
+            headerSeen = true;
+            format = DetectCsvFormat(line);
+        } else if (line.size() >= kMinRowChars) {
+            ++candidateRows;
+        }
+    });
+    if (format == kCsvWrong) return "Wrong CSV Format";
+    info.CsvFormat = format;
+
+    // Reserved once for every line that could hold a record, so the array never reallocates.
+    records.reserve(candidateRows);
+    CMagRecord working;
+    headerSeen = false;
+    ForEachLine(text, [&](std::string_view line) {
+        if (!headerSeen) {
+            headerSeen = true;
+            return;
+        }
+        if (line.size() >= kMinRowChars && ParseLoggerRow(working, line, format))
+            records.push_back(working);
+    });
+    if (records.empty()) return "No valid data in file " + path + "!";
+
+    if (!std::is_sorted(records.begin(), records.end(), TimeStampLess))
+        std::sort(records.begin(), records.end(), TimeStampLess);
+    info.MedianReadSpace = ComputeFlightAzimuths(records, kAzimuthAnchorDistanceM);
+    InterpolateGnssFields(records);
+    info.ImportStats = ComputeAccelerations(records);
+    return {};
+}
+
+std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& records,
+                          LoggerFileInfo& info) {
+    std::string text;
+    if (!ReadWholeFile(path, text)) return "Cannot open file:" + path;
+    return ReadLoggerText(text, path, records, info);
+}
+
+double SampleRateHz(const CMagBase& first, const CMagBase& second) {
+    const double dtMs = static_cast<double>(second.TimeSeconds - first.TimeSeconds) * 1000.0 +
+                        static_cast<double>(second.Milliseconds) -
+                        static_cast<double>(first.Milliseconds);
+    return dtMs > 0.0 ? 1000.0 / dtMs : 0.0;
+}
+
+std::string AcquisitionNameOf(const std::string& path) {
+    return boost::filesystem::path(path).stem().string();
+}
+
+std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
+                            const AcqLowPass& lowPass) {
+    LoggerFileInfo info;
+    const std::string error = ReadLoggerCsv(path, acq.Records, info);
+    if (!error.empty()) return error;
+    acq.CsvFormat = info.CsvFormat;
+    acq.MedianReadSpace = info.MedianReadSpace;
+    acq.ImportStats = info.ImportStats;
+    acq.MinReadSpace = kMinReadSpaceFactor * acq.MedianReadSpace;
+    acq.Name = AcquisitionNameOf(path);
+    acq.SampleRate = acq.Records.size() < 2 ? 0.0 : SampleRateHz(acq.Records[0], acq.Records[1]);
+    if (cutoffHz > 0.0 && cutoffHz < kFilterLimitFactor * acq.SampleRate && lowPass)
+        lowPass(acq, cutoffHz);
+    return {};
+}
+
+}  // namespace kv

@@ -1,0 +1,111 @@
+// Butterworth low-pass filter by the bilinear transform with frequency prewarping
+// (Oppenheim & Schafer, Discrete-Time Signal Processing, 3rd ed., sec. 7.2; the s-plane
+// prototype poles of Butterworth, 1930), run as second-order sections in direct form II,
+// each section forward and then backward from zero state (zero phase, no end padding).
+//
+// Notation: fs sample rate (Hz), fc cutoff (Hz), N order, Wc prewarped analogue cutoff with the
+// sample period normalised to 1, p_k prototype poles, s_k = Wc p_k, z_k = (2 + s_k) / (2 - s_k).
+#include "processing/LowPass.h"
+
+#include <array>
+#include <boost/circular_buffer.hpp>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace kv {
+
+namespace {
+
+constexpr int kImportOrder = 4;           // every caller designs a fourth-order filter
+constexpr std::size_t kSectionSlots = 4;  // cascade slots; the fourth-order design fills two
+constexpr double kNyquistFraction = 0.5;  // cutoffs at or above fs / 2 cannot be designed
+constexpr int kBaseCorrectedFromFiltered = 3;  // BaseMode after filtering
+
+// One pass of a section over v in place, from zero state (each sample is read before its
+// output replaces it). The delay line holds w[n-1] at index 0 and w[n-2] at index 1; each new w
+// is pushed to the front.
+void SectionPass(const SosSection& s, std::vector<double>& v, bool backward) {
+    boost::circular_buffer<double> delay(2);
+    delay.push_front(0.0);
+    delay.push_front(0.0);
+    const std::size_t n = v.size();
+    for (std::size_t step = 0; step < n; ++step) {
+        const std::size_t i = backward ? n - 1 - step : step;
+        const double w1 = delay[0];
+        const double w2 = delay[1];
+        const double w = v[i] + s.A1 * w1 + s.A2 * w2;
+        v[i] = s.Gain * (w + s.B1 * w1 + s.B2 * w2);
+        delay.push_front(w);
+    }
+}
+
+}  // namespace
+
+ButterworthDesign DesignButterworthLowPass(double sampleRateHz, double cutoffHz, int order) {
+    ButterworthDesign design;
+    if (order < 2 || order % 2 != 0) return design;
+    const double wc = 2.0 * std::tan(std::numbers::pi * cutoffHz / sampleRateHz);
+    if (!std::isfinite(wc)) return design;
+
+    std::vector<std::complex<double>> poles;
+    for (int k = 0; k < order / 2; ++k) {
+        const double theta = (2.0 * k + 1.0) * std::numbers::pi / (2.0 * order);
+        poles.emplace_back(-std::sin(theta), std::cos(theta));
+        poles.emplace_back(-std::sin(theta), -std::cos(theta));
+    }
+    double gain = std::pow(wc, order);
+    std::vector<std::complex<double>> zPoles;
+    for (const auto& p : poles) {
+        const std::complex<double> s = wc * p;
+        // A pole in the right half plane (wc <= 0: cutoff beyond fs / 2) is unstable.
+        if (s.real() >= 0.0) return design;
+        zPoles.push_back((2.0 + s) / (2.0 - s));
+        gain /= std::abs(2.0 - s);
+    }
+    for (std::size_t i = 0; i + 1 < zPoles.size(); i += 2) {
+        SosSection section;
+        section.B1 = 2.0;
+        section.B2 = 1.0;
+        section.A1 = 2.0 * zPoles[i].real();
+        section.A2 = -std::norm(zPoles[i]);
+        design.Sections.push_back(section);
+    }
+    design.Gain = gain;
+    design.Ok = std::isfinite(gain);
+    if (!design.Ok) design.Sections.clear();
+    return design;
+}
+
+std::vector<double> FilterSectionZeroPhase(const SosSection& section, const std::vector<double>& x) {
+    std::vector<double> y = x;
+    SectionPass(section, y, false);
+    SectionPass(section, y, true);
+    return y;
+}
+
+void ApplyLowPass(CMagAcq& acq, double cutoffHz) {
+    if (cutoffHz <= 0.0) {
+        for (auto& r : acq.Records) r.FltMag = r.Mag;
+        return;
+    }
+    if (cutoffHz >= kNyquistFraction * acq.SampleRate || acq.RecordsDeleted) return;
+
+    std::array<SosSection, kSectionSlots> slots{};
+    const ButterworthDesign design = DesignButterworthLowPass(acq.SampleRate, cutoffHz, kImportOrder);
+    if (design.Ok && design.Sections.size() >= 2) {
+        slots[0] = design.Sections[0];
+        slots[0].Gain = design.Gain;
+        slots[1] = design.Sections[1];
+        slots[1].Gain = 1.0;
+    }
+
+    std::vector<double> x(acq.Records.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = acq.Records[i].Mag;
+    for (const SosSection& slot : slots)
+        if (!slot.Empty()) x = FilterSectionZeroPhase(slot, x);
+    for (std::size_t i = 0; i < x.size(); ++i) acq.Records[i].FltMag = static_cast<float>(x[i]);
+    acq.BaseMode = kBaseCorrectedFromFiltered;
+}
+
+}  // namespace kv
