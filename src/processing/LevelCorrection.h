@@ -27,6 +27,11 @@ struct LevelledSeriesResult {
 // Records of the current acquisition's lines, line by line in survey order.
 LevelledSeriesResult LevelledSeries(const CMagSurvey& survey);
 
+// Sorts lines across the flight direction: a line whose azimuth, folded into [0, 180], lies
+// strictly between 75 and 105 (east-west) is ordered by MidY, any other by MidX. Stable, and safe
+// although lines of both kinds make the ordering inconsistent.
+void SortLinesForLeveling(std::vector<SurveyLine>& lines);
+
 // Stores removeMedian and, with two lines or more, sorts all lines across the flight direction
 // and sets every LevelCorrection (also NextLineDistance and DirectionSign).
 void ComputeLevelCorrections(CMagSurvey& survey, bool removeMedian);

@@ -55,7 +55,7 @@ public:
     GeomagneticElements Evaluate(double latitudeDeg, double longitudeDeg, double heightKm);
 
 private:
-    void ComputeLegendre(double sinLat, double cosLat);
+    void ComputeLegendre(double sinPhi, double cosPhi);  // of the geocentric latitude
 
     const WmmModel* model_;
     int nMax_;

@@ -1,0 +1,139 @@
+// Removal and restoration of the World Magnetic Model main field from every stored total-field
+// value of a survey: readings (Mag, FltMag), base-station values (Base) and line statistics.
+#include "processing/BackgroundField.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/TimeStamp.h"
+#include "processing/Wmm.h"
+
+namespace kv {
+namespace {
+
+constexpr double kFirstModelEpoch = 2020.0;       // earliest date the installed models cover
+constexpr double kSecondModelEpoch = 2025.0;      // from this decimal year on, WMM2025 is used
+constexpr double kMetresPerKm = 0.001;
+
+// Field F at one point, remembering the last point: consecutive readings at the same position
+// (a logger repeating its last fix) then cost nothing, and the value is the very same.
+class FieldCache {
+public:
+    explicit FieldCache(WmmEvaluator& evaluator) : evaluator_(evaluator) {}
+    void SetDate(double decimalYear) {
+        evaluator_.SetDate(decimalYear);
+        valid_ = false;
+    }
+    double F(double latDeg, double lonDeg, double heightKm) {
+        if (!valid_ || latDeg != lat_ || lonDeg != lon_ || heightKm != height_) {
+            f_ = evaluator_.Evaluate(latDeg, lonDeg, heightKm).F;
+            lat_ = latDeg;
+            lon_ = lonDeg;
+            height_ = heightKm;
+            valid_ = true;
+        }
+        return f_;
+    }
+
+private:
+    WmmEvaluator& evaluator_;
+    bool valid_ = false;
+    double lat_ = 0, lon_ = 0, height_ = 0, f_ = 0;
+};
+
+float Shifted(float value, double shift) {
+    return static_cast<float>(static_cast<double>(value) + shift);
+}
+
+double ModelDate(std::int64_t timeSeconds) {
+    const double year = DecimalYear(timeSeconds);
+    return year < kFirstModelEpoch ? kFirstModelEpoch : year;
+}
+
+const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line) {
+    return line.Acquisition ? line.Acquisition : survey.AcqAt(line.AcqIndex);
+}
+
+}  // namespace
+
+double DecimalYear(std::int64_t timeSeconds) {
+    const CalendarDate d = SplitDate(timeSeconds);
+    return d.Year + (d.Month - 1) / 12.0 + (d.Day - 1) / 365.0;
+}
+
+double AcquisitionModelDate(const CMagAcq& acq) {
+    return acq.Records.empty() ? kFirstModelEpoch : ModelDate(acq.Records.front().TimeSeconds);
+}
+
+std::string CoefficientFileName(const CMagSurvey& survey) {
+    if (survey.Acquisitions.empty() || survey.Acquisitions.front().Records.empty())
+        return "WMM2020.COF";
+    const double year = DecimalYear(survey.Acquisitions.front().Records.front().TimeSeconds);
+    return year < kSecondModelEpoch ? "WMM2020.COF" : "WMM2025.COF";
+}
+
+std::string ProgramDirectory() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    return exe.parent_path().string();
+}
+
+std::string ToggleBackgroundField(CMagSurvey& survey, const std::string& coefficientDir) {
+    const std::string path =
+        (std::filesystem::path(coefficientDir) / CoefficientFileName(survey)).string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return "World Magnetic Model coefficient file not found: " + path;
+    const WmmReadResult read = ReadWmmCoefficients(path);
+    if (!read.Error.empty()) return "World Magnetic Model coefficients unreadable: " + read.Error;
+
+    WmmEvaluator evaluator(read.Model);
+    FieldCache field(evaluator);
+    const double sign = survey.BackgroundRemoved ? 1.0 : -1.0;
+    survey.BackgroundRemoved = !survey.BackgroundRemoved;
+
+    if (!survey.Acquisitions.empty() && !survey.Acquisitions.front().Records.empty()) {
+        survey.RefLatitude = survey.Acquisitions.front().Records.front().Latitude;
+        survey.RefLongitude = survey.Acquisitions.front().Records.front().Longitude;
+    }
+
+    // Readings: one date per acquisition, each reading at its own position and height.
+    for (auto& acq : survey.Acquisitions) {
+        field.SetDate(AcquisitionModelDate(acq));
+        for (auto& r : acq.Records) {
+            const double shift =
+                sign * field.F(r.Latitude, r.Longitude, r.Altitude * kMetresPerKm);
+            r.Mag = Shifted(r.Mag, shift);
+            r.FltMag = Shifted(r.FltMag, shift);
+        }
+    }
+
+    // Base values: the station sits at the survey reference, on the ellipsoid.
+    for (auto& acq : survey.Acquisitions) {
+        if (!acq.HasBase) continue;
+        field.SetDate(AcquisitionModelDate(acq));
+        const double shift = sign * field.F(survey.RefLatitude, survey.RefLongitude, 0.0);
+        for (auto& r : acq.Records) r.Base = Shifted(r.Base, shift);
+    }
+
+    // Line statistics: at the midpoint of the line's first and last readings.
+    for (auto& line : survey.Lines) {
+        const CMagAcq* acq = LineAcquisition(survey, line);
+        const int count = acq ? static_cast<int>(acq->Records.size()) : 0;
+        if (line.StartIndex < 0 || line.StartIndex >= count || line.EndIndex < 0 ||
+            line.EndIndex >= count)
+            continue;  // a line that names no readings has no position; same on the way back
+        const CMagRecord& a = acq->Records[line.StartIndex];
+        const CMagRecord& b = acq->Records[line.EndIndex];
+        field.SetDate(ModelDate(a.TimeSeconds));
+        const double shift = sign * field.F(0.5 * (a.Latitude + b.Latitude),
+                                            0.5 * (a.Longitude + b.Longitude),
+                                            0.5 * (double(a.Altitude) + b.Altitude) * kMetresPerKm);
+        line.MedianMag += shift;
+        line.MeanMag += shift;
+    }
+    return {};
+}
+
+}  // namespace kv
