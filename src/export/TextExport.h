@@ -8,7 +8,8 @@
 
 namespace kv {
 
-// Writes each text followed by CR LF (an existing file is replaced); false when it cannot open.
+// Writes each text followed by CR LF (an existing file is replaced); false when the file cannot
+// be opened or written.
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 // The path itself when nothing exists there, else folder/stem + suffix + "(n)" + extension for the

@@ -1,0 +1,141 @@
+#include "export/CsvExport.h"
+
+#include <fstream>
+
+#include "common/Nmea.h"
+#include "common/Text.h"
+#include "common/TimeStamp.h"
+#include "export/TextExport.h"
+
+namespace kv {
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kEmptyGnssColumns[] = ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,";  // 43 commas
+constexpr int kTimeSeriesDecimals = 6;
+constexpr int kAcquisitionDecimals = 8;
+
+std::string OpenError(const std::string& path) { return "Cannot open file:" + path; }
+std::string WriteError(const std::string& path) { return "Cannot write file:" + path; }
+
+// Records from first to last inclusive, kept inside the acquisition.
+template <typename Fn>
+void ForRange(const CMagAcq& acq, int first, int last, Fn&& fn) {
+    const int count = static_cast<int>(acq.Records.size());
+    for (int i = first < 0 ? 0 : first; i <= last && i < count; ++i) fn(acq.Records[i]);
+}
+
+}  // namespace
+
+const std::string& CsvExportHeader() {
+    static const std::string header =
+        std::string("Counter,Date,Time,Latitude,Longitude,Mag, MagValid,CompassX, CompassY, "
+                    "CompassZ,GyroscopeX, GyroscopeY, GyroscopeZ,") +
+        "AccelerometerX, AccelerometerY, AccelerometerZ,ImuTemperature,Track,LocationSource,"
+        "Hdop,FixQuality, SatellitesUsed, Altitude," +
+        "HeightOverEllipsoid,SpeedOverGround,MagneticVariation,VariationDirection,"
+        "ModeIndicator,GgaSentence,RmcSentence," +
+        "EventCode,EventInfo,EventDataLength,EventData,,,,,,,,,,,,,,,,,,,,,,,,,,,,";
+    return header;
+}
+
+std::string ExportRow(const CMagRecord& r, long long counter, double v, int decimals) {
+    std::string row;
+    row.reserve(256 + r.GgaSentence.size() + r.RmcSentence.size());
+    auto field = [&row](const std::string& text) {
+        row += text;
+        row += ',';
+    };
+    field(FormatInt(counter, 0));
+    field(FormatDate(r.TimeSeconds));
+    field(FormatTimeOfDay(r.TimeSeconds, r.Milliseconds));
+    field(FormatFixed(r.Latitude, decimals));
+    field(FormatFixed(r.Longitude, decimals));
+    field(FormatFixed(v, 5));
+    row += r.MagValid ? "1," : "0,";
+    for (float c : {r.CompassX, r.CompassY, r.CompassZ}) field(FormatFixed(c, 0));
+    for (float g : {r.GyroscopeX, r.GyroscopeY, r.GyroscopeZ}) field(FormatFixed(g, 3));
+    for (float a : {r.AccelerometerX, r.AccelerometerY, r.AccelerometerZ}) field(FormatFixed(a, 5));
+    field(FormatFixed(r.ImuTemperature, 3));
+    field(FormatFixed(r.Track, 1));
+    row += r.GgaSentence.empty() ? "I" : "G";
+    if (!r.GgaSentence.empty() && !r.RmcSentence.empty()) {
+        row += ",";
+        row += GgaColumns(r.GgaSentence);
+        row += ",";
+        row += RmcColumns(r.RmcSentence);
+        row += ",'" + r.GgaSentence + "','" + r.RmcSentence + "',,,,,,";
+    } else {
+        row += kEmptyGnssColumns;
+    }
+    return row;
+}
+
+float ExportValue(const CMagAcq& acq, const CMagRecord& r, double levelCorrection,
+                  double baseCorrectedOffset) {
+    const float l = static_cast<float>(levelCorrection);
+    const float o = static_cast<float>(baseCorrectedOffset);
+    switch (acq.LevelSource) {
+        case 0: return r.Mag + l;
+        case 1: return r.FltMag + l;
+        case 2:
+            if (acq.BaseMode == 2) return (r.Mag - r.Base) + l + o;
+            if (acq.BaseMode == 3) return (r.FltMag - r.Base) + l + o;
+            return 0.0f;
+        default: return 0.0f;
+    }
+}
+
+std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return OpenError(path);
+    out << CsvExportHeader() << kLineEnd;
+    const double offset = survey.BaseCorrectedOffset;
+    if (survey.Lines.empty()) {
+        for (const auto& acq : survey.Acquisitions)
+            for (std::size_t i = 0; i < acq.Records.size(); ++i) {
+                const CMagRecord& r = acq.Records[i];
+                if (!r.MagValid) continue;
+                out << ExportRow(r, static_cast<long long>(i), ExportValue(acq, r, 0.0, offset),
+                                 kTimeSeriesDecimals)
+                    << kLineEnd;
+            }
+    } else {
+        long long counter = 1;
+        for (const auto& line : survey.Lines) {
+            const CMagAcq* acq = survey.AcqAt(line.AcqIndex < 0 ? survey.CurrentAcq : line.AcqIndex);
+            if (!acq) continue;
+            ForRange(*acq, line.StartIndex, line.EndIndex, [&](const CMagRecord& r) {
+                if (!r.MagValid) return;
+                ++counter;
+                out << ExportRow(r, counter, ExportValue(*acq, r, line.LevelCorrection, offset),
+                                 kTimeSeriesDecimals)
+                    << kLineEnd;
+            });
+        }
+    }
+    out.close();
+    return out ? std::string() : WriteError(path);
+}
+
+std::string WriteAcquisitionCsv(const std::string& path, const std::vector<CMagRecord>& records) {
+    const std::string target = UniqueFileName(path, "");
+    if (target.empty()) return OpenError(path);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) return OpenError(target);
+    out << CsvExportHeader() << kLineEnd;
+    for (std::size_t i = 0; i < records.size(); ++i)
+        if (records[i].MagValid)
+            out << ExportRow(records[i], static_cast<long long>(i + 1), records[i].Mag,
+                             kAcquisitionDecimals)
+                << kLineEnd;
+    out.close();
+    return out ? std::string() : WriteError(target);
+}
+
+std::string AcquisitionFileName(const CMagAcq& acq, int number, const std::string& extension) {
+    return (acq.Name.empty() ? "Acq" + std::to_string(number) : acq.Name) + extension;
+}
+
+}  // namespace kv
