@@ -1,0 +1,258 @@
+#include "view/LocationMap.h"
+
+#include <QPen>
+#include <cmath>
+
+#include "common/Text.h"
+#include "model/LocalFrame.h"
+#include "model/MagSurvey.h"
+#include "view/LocalXYCache.h"
+#include "view/MapGeometry.h"
+#include "view/PlotText.h"
+
+namespace kv {
+
+namespace {
+
+constexpr int kGridDivisions = 6;
+constexpr int kTickDecimals = 6;
+// Logical offsets of labels from their anchor, multiplied by PlotScale.
+constexpr double kLatLabelX = -50, kLatLabelDy = 15, kLonLabelDx = 40, kLonLabelY = -30;
+constexpr double kLineLabelDx = -50, kLineLabelDy = 15;
+constexpr double kTitleBottom = 1010, kTitleTop = 1160;
+constexpr double kLonTitleX = 420, kLonTitleY = -80, kLatTitleX = -120, kLatTitleY = 380;
+// Font heights in font-base units.
+constexpr double kTickFont = 2.7, kLonTitleFont = 3.5, kLatTitleFont = 3.0, kTitleFont = 4.0;
+
+// Everything one drawing needs to place things: the mapping, the visible window, the scale.
+struct MapFrame {
+    QTransform Transform;
+    MapWindow Window;
+    const MapViewState* View = nullptr;
+    double Scale = 1.0;
+    double YScale = 1.0;  // device pixels per logical unit, vertically
+
+    QPointF Device(double lx, double ly) const { return Transform.map(QPointF(lx, ly)); }
+    QPoint Pixel(double east, double north) const {
+        const QPointF p = LogicalToPixel(*View, MapToLogical(Window, Scale, east, north));
+        return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+    }
+};
+
+// Stamps reading squares, skipping a centre pixel already stamped in this pass: a repaint of
+// a million readings then costs one square per distinct pixel.
+class SquareStamper {
+public:
+    SquareStamper(QPainter& painter, const QRect& client, int half, const QColor& color)
+        : painter_(painter), client_(client.adjusted(-half, -half, half, half)), half_(half),
+          color_(color),
+          seen_(static_cast<std::size_t>(client_.width()) * client_.height(), false) {}
+
+    void Stamp(QPoint c) {
+        if (!client_.contains(c)) return;
+        const std::size_t i = static_cast<std::size_t>(c.y() - client_.top()) * client_.width() +
+                              (c.x() - client_.left());
+        if (seen_[i]) return;
+        seen_[i] = true;
+        painter_.fillRect(c.x() - half_, c.y() - half_, 2 * half_ + 1, 2 * half_ + 1, color_);
+    }
+
+private:
+    QPainter& painter_;
+    QRect client_;
+    int half_;
+    QColor color_;
+    std::vector<bool> seen_;
+};
+
+void DrawReadings(QPainter& painter, const MapFrame& f, const QRect& client, const CMagAcq& acq,
+                  bool enabled) {
+    const int half = static_cast<int>(kReadingHalfSize * f.Scale);
+    SquareStamper stamper(painter, client, half,
+                          enabled ? kEnabledReadingColor : kDisabledReadingColor);
+    for (const auto& r : acq.Records)
+        if (r.MagValid == enabled) stamper.Stamp(f.Pixel(r.LocalX, r.LocalY));
+}
+
+const CMagAcq* AcquisitionOfLine(const CMagSurvey& survey, const SurveyLine& line) {
+    return line.Acquisition ? line.Acquisition : survey.AcqAt(line.AcqIndex);
+}
+
+// First and last readings of a line, or false when its indices do not fit its acquisition.
+bool LineEnds(const CMagSurvey& survey, const SurveyLine& line, const CMagRecord*& first,
+              const CMagRecord*& last) {
+    const CMagAcq* acq = AcquisitionOfLine(survey, line);
+    const int n = acq ? static_cast<int>(acq->Records.size()) : 0;
+    if (line.StartIndex < 0 || line.EndIndex < 0 || line.StartIndex >= n || line.EndIndex >= n)
+        return false;
+    first = &acq->Records[line.StartIndex];
+    last = &acq->Records[line.EndIndex];
+    return true;
+}
+
+bool LineShown(const CMagSurvey& survey, const SurveyLine& line, bool wholeSurvey) {
+    return wholeSurvey || line.AcqIndex == survey.CurrentAcq;
+}
+
+void DrawLineLabels(QPainter& painter, const MapFrame& f, const CMagSurvey& survey,
+                    bool wholeSurvey) {
+    for (const auto& line : survey.Lines) {
+        const CMagRecord *a = nullptr, *b = nullptr;
+        if (!LineShown(survey, line, wholeSurvey) || !LineEnds(survey, line, a, b)) continue;
+        const double east = (static_cast<double>(a->LocalX) + b->LocalX) / 2;
+        const double north = (static_cast<double>(a->LocalY) + b->LocalY) / 2;
+        const LogicalPoint p = MapToLogical(f.Window, f.Scale, east, north);
+        DrawAnchoredText(painter,
+                         f.Device(p.X + kLineLabelDx * f.Scale, p.Y + kLineLabelDy * f.Scale),
+                         line.Name, TextAnchor::TopLeft);
+    }
+}
+
+void DrawLineSegments(QPainter& painter, const MapFrame& f, const CMagSurvey& survey,
+                      bool wholeSurvey) {
+    QPen pen(kLineSegmentColor, kSegmentPenWidth);
+    pen.setCosmetic(true);
+    painter.setPen(pen);
+    for (const auto& line : survey.Lines) {
+        const CMagRecord *a = nullptr, *b = nullptr;
+        if (!LineShown(survey, line, wholeSurvey) || !LineEnds(survey, line, a, b)) continue;
+        painter.drawLine(f.Pixel(a->LocalX, a->LocalY), f.Pixel(b->LocalX, b->LocalY));
+    }
+}
+
+void DrawFrameAndGrid(QPainter& painter, const MapFrame& f) {
+    const double s = kMapFrameSize * f.Scale;
+    painter.save();
+    painter.setTransform(f.Transform);
+    QPen frame(kFrameColor, kFramePenWidth);
+    frame.setCosmetic(true);
+    painter.setPen(frame);
+    const QPointF corners[] = {{0, 0}, {0, s}, {s, s}, {s, 0}, {0, 0}};
+    painter.drawPolyline(corners, 5);
+    QPen grid(kGridColor, 1);
+    grid.setCosmetic(true);
+    painter.setPen(grid);
+    for (int k = 1; k < kGridDivisions; ++k) {
+        const double at = static_cast<int>(k * s / kGridDivisions);
+        painter.drawLine(QPointF(at, 0), QPointF(at, s));
+        painter.drawLine(QPointF(0, at), QPointF(s, at));
+    }
+    painter.restore();
+}
+
+void DrawTicks(QPainter& painter, const MapFrame& f, const QFont& tickFont) {
+    const double s = kMapFrameSize * f.Scale;
+    const MapWindow& w = f.Window;
+    painter.setFont(tickFont);
+    painter.setPen(kFrameColor);
+    for (int i = 0; i <= kGridDivisions; ++i) {
+        const double lat = w.LatLow + i * (w.LatHigh - w.LatLow) / kGridDivisions;
+        DrawAnchoredText(painter,
+                         f.Device(kLatLabelX * f.Scale, i * s / kGridDivisions + kLatLabelDy * f.Scale),
+                         FormatFixed(lat, kTickDecimals), TextAnchor::TopCenter);
+        const double lon = w.LonLow + i * (w.LonHigh - w.LonLow) / kGridDivisions;
+        DrawAnchoredText(painter,
+                         f.Device(i * s / kGridDivisions + kLonLabelDx * f.Scale, kLonLabelY * f.Scale),
+                         FormatFixed(lon, kTickDecimals), TextAnchor::TopRight);
+    }
+}
+
+void DrawTitles(QPainter& painter, const MapFrame& f, int base, const std::string& title) {
+    const double s = f.Scale;
+    painter.setPen(kFrameColor);
+    painter.setFont(CellFont("Times New Roman", kTitleFont * base * f.YScale, true));
+    const QRectF rect = f.Transform.mapRect(
+        QRectF(QPointF(0, kTitleBottom * s), QPointF(kMapFrameSize * s, kTitleTop * s)));
+    DrawCenteredText(painter, rect, title);
+    painter.setFont(CellFont("Times New Roman",
+                             static_cast<int>(kLonTitleFont * base + 0.5) * f.YScale, true));
+    DrawAnchoredText(painter, f.Device(kLonTitleX * s, kLonTitleY * s), "Longitude (Degree)",
+                     TextAnchor::TopLeft);
+    painter.setFont(CellFont("Times New Roman", kLatTitleFont * base * f.YScale, true));
+    DrawAnchoredText(painter, f.Device(kLatTitleX * s, kLatTitleY * s), "Latitude (Degree) ",
+                     TextAnchor::TopLeft, true);
+}
+
+std::string MapTitle(const CMagSurvey& survey, const LocationMapOptions& o) {
+    const std::string prefix = o.WholeSurvey ? o.SurveyName : survey.Current()->Name;
+    return prefix + " Location Map";
+}
+
+}  // namespace
+
+bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
+                     const LocationMapOptions& o, const QRect& client, LocalXYCache* cache) {
+    if (survey.Acquisitions.empty() || survey.Current() == nullptr) return false;
+    if (cache)
+        cache->Refresh(survey);
+    else
+        UpdateLocalXY(survey, 999.0, 999.0);
+    MapExtent raw;
+    if (!ComputeMapExtent(survey, o.WholeSurvey || o.SurveyExtent, raw)) return false;
+    StoreExtent(view, WidenExtent(raw));
+    view.PlotRect[0] = client.left();
+    view.PlotRect[1] = client.top();
+    view.PlotRect[2] = client.left() + client.width();
+    view.PlotRect[3] = client.top() + client.height();
+
+    MapFrame f;
+    f.View = &view;
+    f.Scale = view.PlotScale;
+    f.Window = VisibleWindow(view);
+    f.Transform = MapTransform(client, view.PlotScale);
+    f.YScale = client.height() / (kMapWindowHeight * view.PlotScale);
+    const int base = static_cast<int>(FontBase(painter.device()) * view.PlotScale);
+    const QFont tickFont =
+        CellFont("Courier New", static_cast<int>(kTickFont * base + 0.5) * f.YScale, false);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const std::string title = MapTitle(survey, o);
+    painter.setFont(tickFont);
+    DrawFrameAndGrid(painter, f);
+    if (o.WholeSurvey) {
+        for (const auto& acq : survey.Acquisitions) {
+            DrawReadings(painter, f, client, acq, true);
+            if (!o.Hide) DrawReadings(painter, f, client, acq, false);
+        }
+        if (!o.Hide) {
+            painter.setPen(kFrameColor);
+            DrawLineLabels(painter, f, survey, true);
+            DrawLineSegments(painter, f, survey, true);
+        }
+    } else {
+        const CMagAcq& acq = *survey.Current();
+        DrawReadings(painter, f, client, acq, true);
+        if (o.AdvancedEdit && !o.SelectionEast.empty())
+            DrawSelectionOutline(painter, view, o.SelectionEast, o.SelectionNorth, o.EditMode == 3);
+        if (!o.Hide) {
+            painter.setPen(kFrameColor);
+            DrawLineLabels(painter, f, survey, false);
+            DrawReadings(painter, f, client, acq, false);
+            DrawLineSegments(painter, f, survey, false);
+        }
+    }
+    DrawTicks(painter, f, tickFont);
+    DrawTitles(painter, f, base, title);
+    painter.restore();
+    return true;
+}
+
+void DrawSelectionOutline(QPainter& painter, const MapViewState& view,
+                          const std::vector<double>& east, const std::vector<double>& north,
+                          bool green) {
+    const std::size_t n = std::min(east.size(), north.size());
+    if (n < 2) return;
+    const MapWindow window = VisibleWindow(view);
+    QPolygonF poly;
+    for (std::size_t i = 0; i < n; ++i)
+        poly << LogicalToPixel(view, MapToLogical(window, view.PlotScale, east[i], north[i]));
+    QPen pen(green ? kGreenBandColor : kRedBandColor, kBandPenWidth, Qt::DotLine);
+    pen.setCosmetic(true);
+    painter.save();
+    painter.setPen(pen);
+    painter.drawPolyline(poly);
+    painter.restore();
+}
+
+}  // namespace kv

@@ -1,0 +1,139 @@
+#include "view/MapGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/MagSurvey.h"
+
+namespace kv {
+
+namespace {
+
+constexpr double kExtentStart = 1e20;  // starting minimum (and negated maximum) of an extent scan
+
+// Extents of one acquisition's records, enabled or not; false without records.
+bool AcquisitionExtent(const CMagAcq& acq, MapExtent& e) {
+    if (acq.Records.empty()) return false;
+    for (const auto& r : acq.Records) {
+        e.NorthMin = std::min<double>(e.NorthMin, r.LocalY);
+        e.NorthMax = std::max<double>(e.NorthMax, r.LocalY);
+        e.EastMin = std::min<double>(e.EastMin, r.LocalX);
+        e.EastMax = std::max<double>(e.EastMax, r.LocalX);
+        e.LatMin = std::min(e.LatMin, r.Latitude);
+        e.LatMax = std::max(e.LatMax, r.Latitude);
+        e.LonMin = std::min(e.LonMin, r.Longitude);
+        e.LonMax = std::max(e.LonMax, r.Longitude);
+    }
+    return true;
+}
+
+void Widen(double lo, double hi, double& outLo, double& outHi) {
+    const double span = hi - lo;
+    outLo = lo - kMapMargin * span;
+    outHi = hi + kMapMargin * span;
+}
+
+// One axis of the visible window: shift by pan spans, grow by (zoom - 1) / 2 span per side.
+void WindowAxis(double lo, double hi, double pan, double zoom, double& outLo, double& outHi) {
+    const double span = hi - lo;
+    const double h = (zoom - 1.0) * 0.5;
+    outLo = lo + pan * span - h * span;
+    outHi = hi + pan * span + h * span;
+}
+
+int LogicalAxis(double value, double lo, double hi, double size) {
+    const double span = hi - lo;
+    if (span == 0.0 || !std::isfinite(span)) return static_cast<int>(size / 2);
+    return static_cast<int>((value - lo) * size / span);
+}
+
+}  // namespace
+
+bool ComputeMapExtent(const CMagSurvey& survey, bool surveyExtent, MapExtent& extent) {
+    if (survey.Acquisitions.empty() || survey.Current() == nullptr) return false;
+    MapExtent e;
+    e.NorthMin = e.EastMin = e.LatMin = e.LonMin = kExtentStart;
+    e.NorthMax = e.EastMax = e.LatMax = e.LonMax = -kExtentStart;
+    if (surveyExtent) {
+        for (const auto& acq : survey.Acquisitions)
+            if (!AcquisitionExtent(acq, e)) return false;
+    } else if (!AcquisitionExtent(*survey.Current(), e)) {
+        return false;
+    }
+    extent = e;
+    return true;
+}
+
+MapExtent WidenExtent(const MapExtent& raw) {
+    MapExtent w;
+    Widen(raw.NorthMin, raw.NorthMax, w.NorthMin, w.NorthMax);
+    Widen(raw.EastMin, raw.EastMax, w.EastMin, w.EastMax);
+    Widen(raw.LatMin, raw.LatMax, w.LatMin, w.LatMax);
+    Widen(raw.LonMin, raw.LonMax, w.LonMin, w.LonMax);
+    return w;
+}
+
+void StoreExtent(MapViewState& view, const MapExtent& w) {
+    view.NorthMin = w.NorthMin;
+    view.NorthMax = w.NorthMax;
+    view.EastMin = w.EastMin;
+    view.EastMax = w.EastMax;
+    view.LatMin = w.LatMin;
+    view.LatMax = w.LatMax;
+    view.LonMin = w.LonMin;
+    view.LonMax = w.LonMax;
+}
+
+MapWindow VisibleWindow(const MapViewState& v) {
+    MapWindow w;
+    WindowAxis(v.NorthMin, v.NorthMax, v.PanVertical, v.Zoom, w.NorthLow, w.NorthHigh);
+    WindowAxis(v.EastMin, v.EastMax, v.PanHorizontal, v.Zoom, w.EastLow, w.EastHigh);
+    WindowAxis(v.LatMin, v.LatMax, v.PanVertical, v.Zoom, w.LatLow, w.LatHigh);
+    WindowAxis(v.LonMin, v.LonMax, v.PanHorizontal, v.Zoom, w.LonLow, w.LonHigh);
+    return w;
+}
+
+LogicalPoint MapToLogical(const MapWindow& w, double plotScale, double east, double north) {
+    const double s = kMapFrameSize * plotScale;
+    return {LogicalAxis(east, w.EastLow, w.EastHigh, s), LogicalAxis(north, w.NorthLow, w.NorthHigh, s)};
+}
+
+QTransform MapTransform(const QRect& client, double plotScale) {
+    const double w = client.width();
+    const double h = client.height();
+    const double ox = client.left() + static_cast<int>(kMapOriginX * w);
+    const double oy = client.top() + static_cast<int>(kMapOriginY * h);
+    return QTransform(w / (kMapWindowWidth * plotScale), 0, 0, -h / (kMapWindowHeight * plotScale),
+                      ox, oy);
+}
+
+QRect PlotRectOf(const MapViewState& v) {
+    return QRect(QPoint(v.PlotRect[0], v.PlotRect[1]), QPoint(v.PlotRect[2] - 1, v.PlotRect[3] - 1));
+}
+
+QPointF LogicalToPixel(const MapViewState& v, LogicalPoint p) {
+    const double w = v.PlotRect[2] - v.PlotRect[0];
+    const double h = v.PlotRect[3] - v.PlotRect[1];
+    const double s = v.PlotScale;
+    return {v.PlotRect[0] + (p.X / (kMapWindowWidth * s) + kMapOriginX) * w,
+            v.PlotRect[1] + kMapOriginY * h - h * p.Y / (kMapWindowHeight * s)};
+}
+
+QPointF ReadingPixel(const MapViewState& v, double east, double north) {
+    return LogicalToPixel(v, MapToLogical(VisibleWindow(v), v.PlotScale, east, north));
+}
+
+MapPosition PixelToMap(const MapViewState& v, double px, double py) {
+    const MapWindow win = VisibleWindow(v);
+    const double w = v.PlotRect[2] - v.PlotRect[0];
+    const double h = v.PlotRect[3] - v.PlotRect[1];
+    const double s = v.PlotScale;
+    const double frame = kMapFrameSize * s;
+    if (w <= 0 || h <= 0) return {win.EastLow, win.NorthLow};
+    const int lx = static_cast<int>((px - v.PlotRect[0] - kMapOriginX * w) * kMapWindowWidth * s / w);
+    const int ly = static_cast<int>((kMapOriginY * h - (py - v.PlotRect[1])) * kMapWindowHeight * s / h);
+    return {win.EastLow + lx * (win.EastHigh - win.EastLow) / frame,
+            win.NorthLow + ly * (win.NorthHigh - win.NorthLow) / frame};
+}
+
+}  // namespace kv

@@ -1,0 +1,30 @@
+// Fonts and text placement for the plots: fonts chosen by family name and cell height, and text
+// anchored the way the plots lay it out (top-left, top-centre or top-right of the text cell at
+// a device point, optionally running downwards).
+#pragma once
+
+#include <QFont>
+#include <QPainter>
+#include <QPointF>
+#include <QRectF>
+#include <string>
+
+namespace kv {
+
+enum class TextAnchor { TopLeft, TopCenter, TopRight };
+
+// A font whose character cell (ascent + descent) is cellHeightPx device pixels tall.
+QFont CellFont(const char* family, double cellHeightPx, bool bold);
+
+// Base font unit of a device: its vertical dots per inch x 10, integer-divided by 72.
+int FontBase(const QPaintDevice* device);
+
+// Draws text with the anchor point of its cell at p (device pixels). With runsDown the text is
+// turned a quarter clockwise: it runs downwards and its top faces right, anchored at its top-left.
+void DrawAnchoredText(QPainter& painter, const QPointF& p, const std::string& text,
+                      TextAnchor anchor, bool runsDown = false);
+
+// Text centred horizontally and vertically on one line in a device rectangle.
+void DrawCenteredText(QPainter& painter, const QRectF& rect, const std::string& text);
+
+}  // namespace kv
