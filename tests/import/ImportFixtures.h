@@ -49,12 +49,12 @@ inline const char* kSignalHeader =
     "HeightOverEllipsoid,SpeedOverGround,MagneticVariation,VariationDirection,ModeIndicator";
 
 inline std::string Gga(double altitudeM, double separationM) {
-    return "$GNGGA,140709.00,4506.000,N,07512.000,W,1,08,0.9," + std::to_string(altitudeM) +
+    return std::string("$GNGGA,140709.00,4506.000,N,07512.000,W,1,08,0.9,") + std::to_string(altitudeM) +
            ",M," + std::to_string(separationM) + ",M,,*47";
 }
 
 inline std::string Rmc(double speed) {
-    return "$GNRMC,140709.00,A,4506.000,N,07512.000,W," + std::to_string(speed) +
+    return std::string("$GNRMC,140709.00,A,4506.000,N,07512.000,W,") + std::to_string(speed) +
            ",54.7,030521,,,A*7C";
 }
 
@@ -80,7 +80,7 @@ inline std::string StandardRow(const LogRow& r, int counter = 1) {
                   counter, r.Date.c_str(), r.Time.c_str(), r.Latitude, r.Longitude, r.Mag,
                   r.Valid.c_str());
     std::string row = fields;
-    if (r.Sentences) row += "'" + Gga(r.Altitude, r.Separation) + "','" + Rmc(r.Speed) + "',0";
+    if (r.Sentences) row += std::string("'") + Gga(r.Altitude, r.Separation) + "','" + Rmc(r.Speed) + "',0";
     return row;
 }
 
