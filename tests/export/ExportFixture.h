@@ -1,0 +1,49 @@
+// Scratch folders and file helpers for the export tests.
+#pragma once
+
+#include <boost/filesystem.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kv::fixture {
+
+constexpr char kGga[] = "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+constexpr char kRmc[] = "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A";
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        path_ = boost::filesystem::temp_directory_path() /
+                boost::filesystem::unique_path("kv-export-%%%%-%%%%-%%%%");
+        boost::filesystem::create_directories(path_);
+    }
+    ~ScratchFolder() {
+        boost::system::error_code ec;
+        boost::filesystem::remove_all(path_, ec);
+    }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    std::string Path() const { return path_.string(); }
+
+private:
+    boost::filesystem::path path_;
+};
+
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline bool Exists(const std::string& path) { return boost::filesystem::exists(path); }
+
+// xmllint reads the file as well-formed XML.
+inline bool WellFormedXml(const std::string& path) {
+    const std::string command = "xmllint --noout '" + path + "' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
+}
+
+}  // namespace kv::fixture
