@@ -1,0 +1,159 @@
+// kelvorate-cli exports (CSV, per-acquisition CSV, GPX, XYZ, grid) and the image settings. The
+// exports only read the project; `image` saves its settings with it.
+#include <filesystem>
+#include <set>
+
+#include "cli/CliCommands.h"
+#include "cli/CliPlot.h"
+#include "document/KelvorateDoc.h"
+
+namespace kv {
+
+namespace {
+
+constexpr double kMinResampleM = 0.1, kMaxResampleM = 10000.0;  // the settings dialog's range
+
+std::string OpenProject(CKelvorateDoc& doc, const CliArgs& args, std::size_t positional,
+                        const char* what) {
+    if (args.Positional().size() != positional) FailUsage(what);
+    const std::string project = args.Positional()[0];
+    LoadProject(doc, project, false);
+    RequireAcquisitions(doc, project);
+    SelectAcquisition(doc, args);
+    return project;
+}
+
+void EnsureFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) Fail("cannot create folder " + folder);
+}
+
+// Files of the folder with the extension; the per-acquisition exports never replace a file, so
+// what they wrote is what is new afterwards.
+std::set<std::string> FilesWith(const std::string& folder, const std::string& extension) {
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == extension) names.insert(entry.path().string());
+    return names;
+}
+
+void ListWritten(const std::set<std::string>& before, const std::set<std::string>& after,
+                 CliIo& io) {
+    for (const std::string& name : after)
+        if (!before.count(name)) io.Out << "Wrote " << name << "\n";
+}
+
+}  // namespace
+
+int CmdExportCsv(const Words& words, CliIo& io) {
+    const CliArgs args(words, {{"--acq", 1}});
+    CKelvorateDoc doc;
+    OpenProject(doc, args, 2, "export-csv takes a project and an output file");
+    const std::string out = args.Positional()[1];
+    if (ReportMessages(doc.ExportTimeSeriesCsv(out), io)) return kExitFailure;
+    io.Out << "Wrote " << out << "\n";
+    return kExitOk;
+}
+
+int CmdExportAcqCsv(const Words& words, CliIo& io) {
+    const CliArgs args(words, {{"--acq", 1}});
+    CKelvorateDoc doc;
+    OpenProject(doc, args, 2, "export-acq-csv takes a project and an output folder");
+    const std::string folder = args.Positional()[1];
+    EnsureFolder(folder);
+    const std::set<std::string> before = FilesWith(folder, ".csv");
+    const bool failed = ReportMessages(doc.ExportAcquisitionCsvFiles(folder), io);
+    ListWritten(before, FilesWith(folder, ".csv"), io);
+    return failed ? kExitFailure : kExitOk;
+}
+
+int CmdExportGpx(const Words& words, CliIo& io) {
+    const CliArgs args(words, {{"--acq", 1}});
+    CKelvorateDoc doc;
+    OpenProject(doc, args, 2, "export-gpx takes a project and an output folder");
+    const std::string folder = args.Positional()[1];
+    EnsureFolder(folder);
+    const std::set<std::string> before = FilesWith(folder, ".gpx");
+    const bool failed = ReportMessages(doc.ExportGpx(folder), io);
+    ListWritten(before, FilesWith(folder, ".gpx"), io);
+    return failed ? kExitFailure : kExitOk;
+}
+
+int CmdExportXyz(const Words& words, CliIo& io) {
+    const CliArgs args(words, {{"--spacing", 1}, {"--acq", 1}});
+    CKelvorateDoc doc;
+    OpenProject(doc, args, 2, "export-xyz takes a project and an output file");
+    RequireLines(doc);
+    const double spacing = args.Double("--spacing", doc.Profile.ResampleSpace);
+    if (!(spacing > 0)) FailUsage("--spacing must be a positive distance in metres");
+    const std::string out = args.Positional()[1];
+    if (ReportMessages(doc.ExportXyz(out, spacing), io)) return kExitFailure;
+    io.Out << "Wrote " << out << "\n";
+    return kExitOk;
+}
+
+int CmdExportGrid(const Words& words, CliIo& io) {
+    const CliArgs args(words, {{"--plot", 1}, {"--acq", 1}});
+    CKelvorateDoc doc;
+    OpenProject(doc, args, 2, "export-grid takes a project and an output file");
+    const int plot = ImagePlotOption(doc, args);
+    PrepareImageOrFail(doc, plot, io);
+    const std::string out = args.Positional()[1];
+    if (ReportMessages(doc.ExportGrid(plot, out), io)) return kExitFailure;
+    io.Out << "Wrote " << out << "\n";
+    return kExitOk;
+}
+
+int CmdImage(const Words& words, CliIo& io) {
+    const CliArgs args(words, {{"--plot", 1}, {"--resolution", 1}, {"--power", 1},
+                               {"--resample", 1}, {"--levels", 2}, {"--reverse-colors", 0},
+                               {"--default-colors", 0}, {"--acq", 1}});
+    CKelvorateDoc doc;
+    const std::string project = OpenProject(doc, args, 1, "image takes one project");
+    const int plot = ImagePlotOption(doc, args);
+    doc.Survey.PlotType = plot;   // the settings dialog works on the image shown
+
+    CKelvorateDoc::ImageSettings settings = doc.CurrentImageSettings();
+    if (args.Has("--resolution")) {
+        const int r = args.Int("--resolution", 64);
+        const int index = r == 64 ? 0 : r == 128 ? 1 : r == 256 ? 2 : r == 512 ? 3 : -1;
+        if (index < 0) FailUsage("--resolution must be 64, 128, 256 or 512");
+        settings.ResolutionIndex = index;
+    }
+    settings.IdwPower = args.Int("--power", settings.IdwPower);
+    if (settings.IdwPower < 1 || settings.IdwPower > 10) FailUsage("--power must be 1 to 10");
+    settings.ResampleSpace = args.Double("--resample", settings.ResampleSpace);
+    if (settings.ResampleSpace < kMinResampleM || settings.ResampleSpace > kMaxResampleM)
+        FailUsage("--resample must be 0.1 to 10000 m");
+    doc.ApplyImageSettings(settings);
+
+    // Colours need the grid's value range and a colour table to change.
+    const bool colours = args.Has("--levels") || args.Has("--default-colors") ||
+                         args.Has("--reverse-colors");
+    if (colours) {
+        PrepareImageOrFail(doc, plot, io);
+        settings = doc.CurrentImageSettings();
+        if (args.Has("--default-colors")) doc.DefaultImageColors(settings);
+        if (args.Has("--levels")) {
+            const double low = ParseDouble(args.Values("--levels")[0], "--levels");
+            const double high = ParseDouble(args.Values("--levels")[1], "--levels");
+            const std::string refused = CKelvorateDoc::SetImageColorRange(settings, low, high);
+            if (!refused.empty()) Fail(refused);
+        }
+        if (args.Has("--reverse-colors")) CKelvorateDoc::ReverseImageColors(settings);
+        doc.ApplyImageSettings(settings);
+    }
+    SaveProject(doc, project);
+    const CMagImage& image = *doc.ImageOfPlotType(plot);
+    io.Out << "Image of plot " << plot << ": " << image.Resolution << " x " << image.Resolution
+           << " nodes, power " << image.IdwPower << ", resampling " << image.ResampleSpace
+           << " m, " << image.Levels.size() << " colour classes";
+    if (!image.Levels.empty())
+        io.Out << " from " << image.Levels.front() << " to " << image.Levels.back();
+    io.Out << "\n";
+    return kExitOk;
+}
+
+}  // namespace kv

@@ -1,0 +1,140 @@
+#include "cli/CliSupport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "document/KelvorateDoc.h"
+#include "model/ProjectFile.h"
+
+namespace kv {
+
+void FailUsage(const std::string& message) { throw CliFailure{kExitUsage, message}; }
+void Fail(const std::string& message) { throw CliFailure{kExitFailure, message}; }
+
+CliArgs::CliArgs(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        if (w.size() > 2 && w.compare(0, 2, "--") == 0) {
+            const OptionSpec* spec = nullptr;
+            for (const OptionSpec& s : specs)
+                if (s.Name == w) spec = &s;
+            if (!spec) FailUsage("unknown option " + w);
+            if (options_.count(w)) FailUsage("option " + w + " given twice");
+            std::vector<std::string>& values = options_[w];
+            for (int k = 0; k < spec->Values; ++k) {
+                if (i + 1 >= words.size()) FailUsage("option " + w + " needs a value");
+                values.push_back(words[++i]);
+            }
+        } else {
+            positional_.push_back(w);
+        }
+    }
+}
+
+const std::vector<std::string>& CliArgs::Values(const std::string& option) const {
+    static const std::vector<std::string> kNone;
+    const auto it = options_.find(option);
+    return it == options_.end() ? kNone : it->second;
+}
+
+double CliArgs::Double(const std::string& option, double fallback) const {
+    const auto& v = Values(option);
+    return v.empty() ? fallback : ParseDouble(v[0], option);
+}
+
+int CliArgs::Int(const std::string& option, int fallback) const {
+    const auto& v = Values(option);
+    return v.empty() ? fallback : ParseInt(v[0], option);
+}
+
+std::string CliArgs::Text(const std::string& option, const std::string& fallback) const {
+    const auto& v = Values(option);
+    return v.empty() ? fallback : v[0];
+}
+
+double ParseDouble(const std::string& word, const std::string& what) {
+    double value = 0.0;
+    const char* first = word.data();
+    const char* last = first + word.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last || !std::isfinite(value))
+        FailUsage(what + " expects a number, not \"" + word + "\"");
+    return value;
+}
+
+int ParseInt(const std::string& word, const std::string& what) {
+    int value = 0;
+    const char* first = word.data();
+    const char* last = first + word.size();
+    if (first != last && *first == '+') ++first;
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec != std::errc() || end != last)
+        FailUsage(what + " expects a whole number, not \"" + word + "\"");
+    return value;
+}
+
+void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing) {
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    if (!exists) {
+        if (createIfMissing) return;
+        Fail("project " + path + " does not exist");
+    }
+    if (std::filesystem::is_directory(path, ec)) Fail("project " + path + " is a folder");
+    const std::string error = doc.Open(path);
+    if (!error.empty()) Fail("cannot read project " + path + ": " + error);
+}
+
+void SaveProject(CKelvorateDoc& doc, const std::string& path) {
+    // The document saves only a project with acquisitions; an emptied project is written by the
+    // same writer so that the file on disk always shows what the command left.
+    const std::string error = doc.HasAcquisitions()
+                                  ? doc.Save(path)
+                                  : WriteProjectFile(path, doc.Survey, doc.FileSettings());
+    if (!error.empty()) Fail("cannot save project " + path + ": " + error);
+}
+
+void SelectAcquisition(CKelvorateDoc& doc, const CliArgs& args) {
+    if (!args.Has("--acq")) return;
+    const int n = args.Int("--acq", 0);
+    const int count = static_cast<int>(doc.Survey.Acquisitions.size());
+    if (n < 0 || n >= count)
+        Fail("--acq " + std::to_string(n) + ": the project has " + std::to_string(count) +
+             " acquisition(s), numbered from 0");
+    doc.Survey.CurrentAcq = n;
+    doc.NotifyToolbar();
+}
+
+void RequireAcquisitions(const CKelvorateDoc& doc, const std::string& path) {
+    if (!doc.HasAcquisitions()) Fail("project " + path + " holds no acquisition; import a log first");
+}
+
+bool ReportMessages(const std::vector<std::string>& messages, CliIo& io) {
+    for (const std::string& m : messages) io.Err << "kelvorate-cli: " << m << "\n";
+    return !messages.empty();
+}
+
+ProgressLine::ProgressLine(CliIo& io, std::string label) : io_(io), label_(std::move(label)) {}
+
+ProgressLine::~ProgressLine() {
+    if (io_.Progress && lastPercent_ >= 0) io_.Err << "\r" << label_ << " done.   \n" << std::flush;
+}
+
+bool ProgressLine::Update(double fraction) {
+    if (!io_.Progress) return true;
+    const int percent = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0);
+    if (percent != lastPercent_) {
+        lastPercent_ = percent;
+        io_.Err << "\r" << label_ << " " << percent << "%" << std::flush;
+    }
+    return true;
+}
+
+std::function<bool(double)> ProgressLine::Callback() {
+    return [this](double fraction) { return Update(fraction); };
+}
+
+}  // namespace kv

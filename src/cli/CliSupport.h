@@ -1,0 +1,88 @@
+// What every kelvorate-cli subcommand shares: argument parsing, failures with their exit status,
+// loading and saving the project, the --acq / --current options and progress on a terminal.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kv {
+
+class CKelvorateDoc;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Thrown inside the command-line front end only; RunCli turns it into a message and a status.
+struct CliFailure {
+    int Status = kExitFailure;
+    std::string Message;
+};
+[[noreturn]] void FailUsage(const std::string& message);
+[[noreturn]] void Fail(const std::string& message);
+
+struct OptionSpec {
+    std::string Name;   // "--cutoff"
+    int Values = 0;     // number of values that follow it
+};
+
+// A subcommand's words after its name: positional arguments and options with their values.
+class CliArgs {
+public:
+    // Parses words against the option specs; bad usage throws.
+    CliArgs(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs);
+
+    const std::vector<std::string>& Positional() const { return positional_; }
+    bool Has(const std::string& option) const { return options_.count(option) > 0; }
+    // The option's values (empty when absent).
+    const std::vector<std::string>& Values(const std::string& option) const;
+
+    double Double(const std::string& option, double fallback) const;
+    int Int(const std::string& option, int fallback) const;
+    std::string Text(const std::string& option, const std::string& fallback) const;
+
+private:
+    std::vector<std::string> positional_;
+    std::map<std::string, std::vector<std::string>> options_;
+};
+
+// Locale-independent number reading of a whole word; bad usage (naming the option) otherwise.
+double ParseDouble(const std::string& word, const std::string& what);
+int ParseInt(const std::string& word, const std::string& what);
+
+// Output streams and whether progress may be drawn (standard error is a terminal).
+struct CliIo {
+    std::ostream& Out;
+    std::ostream& Err;
+    bool Progress = false;
+};
+
+// Loads a project; with createIfMissing a missing file gives an empty document.
+void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing);
+// Saves atomically (the previous file survives any failure).
+void SaveProject(CKelvorateDoc& doc, const std::string& path);
+// --acq N: makes acquisition N current (0-based).
+void SelectAcquisition(CKelvorateDoc& doc, const CliArgs& args);
+// Fails when the project holds no acquisition (processing has nothing to work on).
+void RequireAcquisitions(const CKelvorateDoc& doc, const std::string& path);
+// Prints the document's messages to standard error; true when there were any.
+bool ReportMessages(const std::vector<std::string>& messages, CliIo& io);
+
+// A progress callback drawing "label  NN%" on standard error when it is a terminal.
+class ProgressLine {
+public:
+    ProgressLine(CliIo& io, std::string label);
+    ~ProgressLine();
+    bool Update(double fraction);
+    std::function<bool(double)> Callback();
+
+private:
+    CliIo& io_;
+    std::string label_;
+    int lastPercent_ = -1;
+};
+
+}  // namespace kv
