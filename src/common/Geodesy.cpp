@@ -199,21 +199,25 @@ GeodesicInverseResult GeodesicInverse(double a, double f, double lat1Deg, double
     const double cosU2 = 1.0 / std::sqrt(1.0 + tanU2 * tanU2), sinU2 = tanU2 * cosU2;
 
     double lambda = dlonRaw;
-    AuxiliaryArc arc = EvaluateArc(f, sinU1, cosU1, sinU2, cosU2, lambda);
+    AuxiliaryArc arc{};
     for (int pass = 0; pass < kMaxInversePasses; ++pass) {
+        arc = EvaluateArc(f, sinU1, cosU1, sinU2, cosU2, lambda);
         // Coincident points on different longitude labels (a whole turn apart, or both at a
         // pole): no line to measure, the same answer as two identical points.
         if (arc.SinSigma == 0.0) return {0.0, 180.0, 0.0};
         const double lambdaNew = dlonRaw + arc.LongitudeExcess;
-        const double change = std::fabs(lambdaNew - lambda);
+        const double change = lambdaNew - lambda;
         lambda = lambdaNew;
-        // The quantities below are taken at the final lambda, not the one before it: the
-        // tolerance is an absolute 5e-14 rad, which on a line of metres would otherwise tilt
-        // the azimuths by up to 1e-5 degrees.
-        arc = EvaluateArc(f, sinU1, cosU1, sinU2, cosU2, lambda);
-        if (change < kConvergence) break;
+        if (std::fabs(change) < kConvergence) {
+            // The azimuths take sin and cos of the final lambda rather than of the one before
+            // it: the tolerance is an absolute 5e-14 rad, which on a line of metres would tilt
+            // them by up to 1e-5 degrees. A first-order turn is exact here (change^2 < 3e-27).
+            const double sinLambda = arc.SinLambda + change * arc.CosLambda;
+            arc.CosLambda -= change * arc.SinLambda;
+            arc.SinLambda = sinLambda;
+            break;
+        }
     }
-    if (arc.SinSigma == 0.0) return {0.0, 180.0, 0.0};
 
     // Step 6: distance.
     const double e2 = f * (2.0 - f);
