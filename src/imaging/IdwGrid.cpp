@@ -4,10 +4,11 @@
 // The result is that of the plain method: for each node, d = |node - point| in single
 // precision, w = d^-p, value = sum(w v) / sum(w), a node on a point takes the point's value.
 // Speed comes from the layout, not from a different method: the points sit in contiguous
-// float arrays, the inner loop runs eight points per AVX2 instruction (p = 1, 2 in single
-// precision with Newton-refined reciprocals, partial sums widened to double every 128 points;
-// higher powers in double, where d^-p would leave the float range), and two threads share the
-// rows. Against the double-precision reference the relative difference stays near 1e-7.
+// float arrays; the inner loop runs eight points per AVX2 instruction for two nodes of a row at
+// once, sharing the row's squared north differences (p = 1, 2 in single precision with
+// Newton-refined reciprocals, partial sums widened to double every 128 points; higher powers in
+// double, where d^-p would leave the float range); two threads share the rows. Against the
+// double-precision reference the relative difference stays near 1e-7.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -105,12 +106,6 @@ float NodeReference(const PointArrays& p, float east, float north, int power) {
     return static_cast<float>(sw == 0.0 ? p.Mean : swv / sw);
 }
 
-float FirstCoincident(const PointArrays& p, float east, float north) {
-    for (std::size_t i = 0; i < p.Count; ++i)
-        if (Distance(east, north, p.E[i], p.N[i]) == 0.0f) return p.V[i];
-    return 0.0f;
-}
-
 __attribute__((target("avx2,fma"))) inline double HorizontalSum(__m256d a) {
     const __m128d s = _mm_add_pd(_mm256_castpd256_pd128(a), _mm256_extractf128_pd(a, 1));
     return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
@@ -129,45 +124,46 @@ __attribute__((target("avx2,fma"))) inline __m256 Weight12(__m256 d2, int power)
     return _mm256_mul_ps(y, h);
 }
 
-// Powers 1 and 2 in single precision. False when the node lies on a point.
-__attribute__((target("avx2,fma"))) bool SumsLowPower(const PointArrays& p, float east,
-                                                      float north, int power, double& sw,
-                                                      double& swv) {
-    const __m256 ce = _mm256_set1_ps(east), cn = _mm256_set1_ps(north);
+// Adds eight float partial sums to two double accumulators.
+__attribute__((target("avx2,fma"))) inline void Widen(__m256d& lo, __m256d& hi, __m256 x) {
+    lo = _mm256_add_pd(lo, _mm256_cvtps_pd(_mm256_castps256_ps128(x)));
+    hi = _mm256_add_pd(hi, _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
+}
+
+// Powers 1 and 2 in single precision for two nodes of one row at once: the squared north
+// differences of the row (dn2) are shared, so a point costs a subtraction, a fused multiply-add
+// and the refined reciprocal per node. A node on a point makes its sums NaN (0 x inf in the
+// Newton step), which the caller detects instead of testing every distance here.
+__attribute__((target("avx2,fma"))) void SumsLowPowerPair(const PointArrays& p,
+                                                          const float* dn2, float east0,
+                                                          float east1, int power, double sums[4]) {
+    const __m256 ce0 = _mm256_set1_ps(east0), ce1 = _mm256_set1_ps(east1);
     const __m256 zero = _mm256_setzero_ps();
-    __m256d aw0 = _mm256_setzero_pd(), aw1 = aw0, av0 = aw0, av1 = aw0;
+    __m256d acc[8];
+    for (auto& a : acc) a = _mm256_setzero_pd();
     const float* E = p.E.data();
-    const float* N = p.N.data();
     const float* V = p.V.data();
     for (std::size_t b = 0; b < p.V.size(); b += kBlock) {
-        __m256 wa = zero, wb = zero, va = zero, vb = zero, hit = zero;
-        for (std::size_t i = b; i < b + kBlock; i += 16) {
-            const __m256 dea = _mm256_sub_ps(ce, _mm256_loadu_ps(E + i));
-            const __m256 dna = _mm256_sub_ps(cn, _mm256_loadu_ps(N + i));
-            const __m256 deb = _mm256_sub_ps(ce, _mm256_loadu_ps(E + i + 8));
-            const __m256 dnb = _mm256_sub_ps(cn, _mm256_loadu_ps(N + i + 8));
-            const __m256 d2a = _mm256_fmadd_ps(dna, dna, _mm256_mul_ps(dea, dea));
-            const __m256 d2b = _mm256_fmadd_ps(dnb, dnb, _mm256_mul_ps(deb, deb));
-            hit = _mm256_or_ps(hit, _mm256_or_ps(_mm256_cmp_ps(d2a, zero, _CMP_EQ_OQ),
-                                                 _mm256_cmp_ps(d2b, zero, _CMP_EQ_OQ)));
-            const __m256 ra = Weight12(d2a, power);
-            const __m256 rb = Weight12(d2b, power);
-            wa = _mm256_add_ps(wa, ra);
-            wb = _mm256_add_ps(wb, rb);
-            va = _mm256_fmadd_ps(ra, _mm256_loadu_ps(V + i), va);
-            vb = _mm256_fmadd_ps(rb, _mm256_loadu_ps(V + i + 8), vb);
+        __m256 w0 = zero, v0 = zero, w1 = zero, v1 = zero;
+        for (std::size_t i = b; i < b + kBlock; i += 8) {
+            const __m256 e = _mm256_loadu_ps(E + i);
+            const __m256 n2 = _mm256_loadu_ps(dn2 + i);
+            const __m256 v = _mm256_loadu_ps(V + i);
+            const __m256 de0 = _mm256_sub_ps(ce0, e);
+            const __m256 de1 = _mm256_sub_ps(ce1, e);
+            const __m256 r0 = Weight12(_mm256_fmadd_ps(de0, de0, n2), power);
+            const __m256 r1 = Weight12(_mm256_fmadd_ps(de1, de1, n2), power);
+            w0 = _mm256_add_ps(w0, r0);
+            w1 = _mm256_add_ps(w1, r1);
+            v0 = _mm256_fmadd_ps(r0, v, v0);
+            v1 = _mm256_fmadd_ps(r1, v, v1);
         }
-        if (_mm256_movemask_ps(hit)) return false;
-        const __m256 w = _mm256_add_ps(wa, wb);
-        const __m256 v = _mm256_add_ps(va, vb);
-        aw0 = _mm256_add_pd(aw0, _mm256_cvtps_pd(_mm256_castps256_ps128(w)));
-        aw1 = _mm256_add_pd(aw1, _mm256_cvtps_pd(_mm256_extractf128_ps(w, 1)));
-        av0 = _mm256_add_pd(av0, _mm256_cvtps_pd(_mm256_castps256_ps128(v)));
-        av1 = _mm256_add_pd(av1, _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)));
+        Widen(acc[0], acc[1], w0);
+        Widen(acc[2], acc[3], v0);
+        Widen(acc[4], acc[5], w1);
+        Widen(acc[6], acc[7], v1);
     }
-    sw = HorizontalSum(_mm256_add_pd(aw0, aw1));
-    swv = HorizontalSum(_mm256_add_pd(av0, av1));
-    return true;
+    for (int k = 0; k < 4; ++k) sums[k] = HorizontalSum(_mm256_add_pd(acc[2 * k], acc[2 * k + 1]));
 }
 
 // Powers 3..10: d in single precision as the method has it, d^-p and the sums in double.
@@ -203,12 +199,14 @@ __attribute__((target("avx2,fma"))) bool SumsHighPower(const PointArrays& p, flo
     return true;
 }
 
-float NodeFast(const PointArrays& p, float east, float north, int power, bool avx2) {
-    if (!avx2 || p.Count == 0) return NodeReference(p, east, north, power);
-    double sw = 0.0, swv = 0.0;
-    const bool clear = power <= 2 ? SumsLowPower(p, east, north, power, sw, swv)
-                                  : SumsHighPower(p, east, north, power, sw, swv);
-    if (!clear) return FirstCoincident(p, east, north);
+// Node value from its sums; a node on a point (or so near one that its weight overflows the
+// single-precision sums) is decided by the plain method.
+float FromSums(const PointArrays& p, double sw, double swv, float east, float north, int power) {
+    if (!std::isfinite(sw) || !std::isfinite(swv)) {
+        for (std::size_t i = 0; i < p.Count; ++i)
+            if (Distance(east, north, p.E[i], p.N[i]) == 0.0f) return p.V[i];
+        return NodeReference(p, east, north, power);
+    }
     return static_cast<float>(sw == 0.0 ? p.Mean : swv / sw);
 }
 
@@ -225,20 +223,54 @@ struct RowJob {
     std::atomic<bool> Cancel{false};
 };
 
-void ComputeRow(RowJob& job, int r) {
+// Scratch of one worker, sized once per gridding.
+struct RowScratch {
+    std::vector<float> Dn2;     // squared north difference of every point to the row
+    std::vector<int> Inside;    // columns of the row inside the polygon
+};
+
+void ComputeRow(RowJob& job, RowScratch& scratch, int r) {
+    const PointArrays& p = *job.Points;
     float* out = (*job.Out)[r].data();
     const float north = job.Geo.NorthAt(r);
+    scratch.Inside.clear();
     for (int c = 0; c < job.Geo.Cols; ++c) {
-        const float east = job.Geo.EastAt(c);
-        out[c] = (job.Blank || !Inside(*job.Poly, east, north))
-                     ? CMagImage::BlankValue
-                     : NodeFast(*job.Points, east, north, job.Power, job.Avx2);
+        out[c] = CMagImage::BlankValue;
+        if (!job.Blank && Inside(*job.Poly, job.Geo.EastAt(c), north)) scratch.Inside.push_back(c);
+    }
+    if (scratch.Inside.empty()) return;
+    if (!job.Avx2 || p.Count == 0 || job.Power > 2) {
+        for (int c : scratch.Inside) {
+            const float east = job.Geo.EastAt(c);
+            double sw = 0.0, swv = 0.0;
+            const bool clear = job.Avx2 && p.Count != 0 &&
+                               SumsHighPower(p, east, north, job.Power, sw, swv);
+            out[c] = clear ? FromSums(p, sw, swv, east, north, job.Power)
+                           : NodeReference(p, east, north, job.Power);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < p.V.size(); ++i) {
+        const float dn = north - p.N[i];
+        scratch.Dn2[i] = dn * dn;
+    }
+    for (std::size_t k = 0; k < scratch.Inside.size(); k += 2) {
+        const int c0 = scratch.Inside[k];
+        const int c1 = k + 1 < scratch.Inside.size() ? scratch.Inside[k + 1] : c0;
+        const float e0 = job.Geo.EastAt(c0), e1 = job.Geo.EastAt(c1);
+        double sums[4];
+        SumsLowPowerPair(p, scratch.Dn2.data(), e0, e1, job.Power, sums);
+        out[c0] = FromSums(p, sums[0], sums[1], e0, north, job.Power);
+        out[c1] = FromSums(p, sums[2], sums[3], e1, north, job.Power);
     }
 }
 
 void Work(RowJob& job) {
+    RowScratch scratch;
+    scratch.Dn2.resize(job.Points->V.size());
+    scratch.Inside.reserve(job.Geo.Cols);
     for (int r = job.NextRow++; r < job.Geo.Rows && !job.Cancel; r = job.NextRow++) {
-        ComputeRow(job, r);
+        ComputeRow(job, scratch, r);
         ++job.DoneRows;
     }
 }

@@ -1,0 +1,207 @@
+// Gridding speed: inverse-distance gridding of 512 x 512 nodes over every point (20 000 and
+// 100 000 points), side by side with gdal_grid's inverse distance to a power (power 2, no
+// smoothing, no search radius: every point counts) on the same points and nodes, and the time of
+// preparing a 500-line survey image at 256 x 256 (resampling, geodesic placement, gridding).
+// gdal_grid is run as a process; its time includes reading the points and writing the raster,
+// shown separately as the time of a 1 x 1 grid over the same points.
+#include <benchmark/benchmark.h>
+
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+
+#include "common/Geodesy.h"
+#include "imaging/Gridding.h"
+#include "model/MagSurvey.h"
+#include "processing/SurveyLines.h"
+
+namespace {
+
+using namespace kv;
+
+constexpr int kNodes = 512;
+constexpr float kAreaM = 2000.0f;  // side of the surveyed square, m
+
+// Points along 100 east-west lines over the square, total field around 50 000 nT.
+std::vector<ResampledLine> SurveyPoints(int count) {
+    constexpr int kLines = 100;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> jitter(-2.0f, 2.0f), anomaly(-150.0f, 150.0f);
+    std::vector<ResampledLine> lines(kLines);
+    const int perLine = count / kLines;
+    for (int l = 0; l < kLines; ++l)
+        for (int k = 0; k < perLine; ++k) {
+            lines[l].East.push_back(kAreaM * k / perLine);
+            lines[l].North.push_back(kAreaM * l / kLines + jitter(rng));
+            lines[l].Values.push_back(50000.0f + anomaly(rng));
+        }
+    return lines;
+}
+
+CMagImage GridFrame() {
+    CMagImage image;
+    image.Resolution = kNodes;
+    image.IdwPower = 2;
+    image.EastMin = 0;
+    image.EastMax = kAreaM;
+    image.NorthMin = 0;
+    image.NorthMax = kAreaM;
+    return image;
+}
+
+Polygon Everywhere() { return {{-10, 3000, 3000, -10, -10}, {-10, -10, 3000, 3000, -10}}; }
+
+std::map<int, double> gKelvorateSeconds, gGdalSeconds, gGdalOverheadSeconds;
+
+void BM_IdwGrid512(benchmark::State& state) {
+    const auto lines = SurveyPoints(static_cast<int>(state.range(0)));
+    const Polygon poly = Everywhere();
+    double best = 1e300;
+    for (auto _ : state) {
+        CMagImage image = GridFrame();
+        const auto t0 = std::chrono::steady_clock::now();
+        IdwGrid(image, lines, poly);
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        benchmark::DoNotOptimize(image.Grid.data());
+    }
+    gKelvorateSeconds[static_cast<int>(state.range(0))] = best;
+    state.counters["points"] = static_cast<double>(state.range(0));
+    state.counters["node_point_pairs_per_s"] =
+        benchmark::Counter(double(kNodes) * kNodes * state.range(0) * state.iterations(),
+                           benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_IdwGrid512)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Writes the points as CSV with a VRT naming x, y and z; returns the VRT path.
+std::string WriteGdalPoints(const std::vector<ResampledLine>& lines, const std::string& folder) {
+    const std::string csv = folder + "/pts.csv";
+    std::ofstream out(csv);
+    out << "x,y,z\n";
+    out.precision(9);
+    for (const auto& l : lines)
+        for (std::size_t k = 0; k < l.Values.size(); ++k)
+            out << l.East[k] << ',' << l.North[k] << ',' << l.Values[k] << '\n';
+    const std::string vrt = folder + "/pts.vrt";
+    std::ofstream v(vrt);
+    v << "<OGRVRTDataSource><OGRVRTLayer name=\"pts\"><SrcDataSource>" << csv
+      << "</SrcDataSource><SrcLayer>pts</SrcLayer><GeometryType>wkbPoint</GeometryType>"
+         "<GeometryField encoding=\"PointFromColumns\" x=\"x\" y=\"y\" z=\"z\"/>"
+         "</OGRVRTLayer></OGRVRTDataSource>\n";
+    return vrt;
+}
+
+// gdal_grid over the same nodes: pixel centres at EastMin + c x step, like the image's nodes.
+std::string GdalCommand(const std::string& vrt, const std::string& out, int size) {
+    const double step = kAreaM / kNodes;
+    const double lo = -step / 2, hi = lo + size * step;
+    char buffer[1024];
+    std::snprintf(buffer, sizeof buffer,
+                  "gdal_grid -q --config GDAL_NUM_THREADS ALL_CPUS -ot Float32 -of GTiff "
+                  "-a invdist:power=2:smoothing=0 -txe %.6f %.6f -tye %.6f %.6f -outsize %d %d "
+                  "'%s' '%s' > /dev/null 2>&1",
+                  lo, hi, lo, hi, size, size, vrt.c_str(), out.c_str());
+    return buffer;
+}
+
+double TimeCommand(const std::string& command) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(command.c_str());
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return rc == 0 ? s : -1.0;
+}
+
+void BM_GdalGrid512(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const auto folder = boost::filesystem::temp_directory_path() /
+                        boost::filesystem::unique_path("kv-bench-%%%%-%%%%");
+    boost::filesystem::create_directories(folder);
+    const std::string vrt = WriteGdalPoints(SurveyPoints(count), folder.string());
+    const std::string tif = (folder / "out.tif").string();
+    double best = 1e300;
+    for (auto _ : state) {
+        const double s = TimeCommand(GdalCommand(vrt, tif, kNodes));
+        if (s < 0) {
+            state.SkipWithError("gdal_grid failed");
+            break;
+        }
+        best = std::min(best, s);
+        state.SetIterationTime(s);
+    }
+    gGdalSeconds[count] = best;
+    gGdalOverheadSeconds[count] = TimeCommand(GdalCommand(vrt, tif, 1));
+    state.counters["points"] = count;
+    boost::system::error_code ec;
+    boost::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_GdalGrid512)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+
+// 500 east-west lines of 500 m, 10 m apart, readings every metre, flown back and forth.
+CMagSurvey FiveHundredLines() {
+    constexpr int kLines = 500, kReadings = 501;
+    constexpr double kLat0 = -33.5, kLon0 = 151.25, kLineSpacingM = 10.0, kReadingSpacingM = 1.0;
+    CMagSurvey survey;
+    survey.Acquisitions.emplace_back();
+    CMagAcq& acq = survey.Acquisitions.back();
+    acq.Name = "Bench";
+    for (int l = 0; l < kLines; ++l) {
+        const auto west = GeodesicDirect(kEllipsoidA, kEllipsoidF, kLat0, kLon0, 0.0, l * kLineSpacingM);
+        const bool east = l % 2 == 0;
+        const auto start = east ? west
+                                : GeodesicDirect(kEllipsoidA, kEllipsoidF, west.Latitude,
+                                                 west.Longitude, 90.0, (kReadings - 1) * kReadingSpacingM);
+        for (int k = 0; k < kReadings; ++k) {
+            const auto p = GeodesicDirect(kEllipsoidA, kEllipsoidF, start.Latitude, start.Longitude,
+                                          east ? 90.0 : 270.0, k * kReadingSpacingM);
+            CMagRecord r;
+            r.MagValid = true;
+            r.Latitude = p.Latitude;
+            r.Longitude = p.Longitude;
+            r.Mag = r.FltMag = 50000.0f + 50.0f * std::sin(0.01f * k) * std::cos(0.02f * l);
+            acq.Records.push_back(r);
+        }
+    }
+    for (int l = 0; l < kLines; ++l) {
+        SurveyLine line;
+        ComputeLineStats(line, acq, 0, l * kReadings, (l + 1) * kReadings - 1, "L" + std::to_string(l));
+        survey.Lines.push_back(line);
+    }
+    return survey;
+}
+
+void BM_Prepare500Lines256(benchmark::State& state) {
+    CMagSurvey survey = FiveHundredLines();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        CMagImage image;
+        image.Resolution = 256;
+        image.Prepare(survey, 4, 2.0, 10.0, 4.0);
+        benchmark::DoNotOptimize(image.Grid.data());
+        points = 0;
+        for (const auto& l : survey.Lines) points += static_cast<std::size_t>(250.0 / l.ResampleSpace) + 1;
+    }
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_Prepare500Lines256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nGridding 512 x 512 nodes, best of runs (s):\n");
+    std::printf("%10s %12s %12s %18s %14s\n", "points", "Kelvorate", "gdal_grid", "gdal 1x1 (I/O)",
+                "gdal/Kelvorate");
+    for (const auto& [count, ours] : gKelvorateSeconds) {
+        const auto g = gGdalSeconds.find(count);
+        if (g == gGdalSeconds.end()) continue;
+        std::printf("%10d %12.3f %12.3f %18.3f %14.2f\n", count, ours, g->second,
+                    gGdalOverheadSeconds[count], g->second / ours);
+    }
+    return 0;
+}
