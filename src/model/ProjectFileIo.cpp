@@ -1,13 +1,13 @@
 // Project files on disk: a safe replace on writing (temporary file in the same folder, flushed,
 // renamed over the target) and a whole-file read followed by in-memory decoding.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "model/ProjectFile.h"
@@ -45,6 +45,30 @@ std::filesystem::path SaveTarget(const std::string& path) {
     }
     return target;
 }
+
+// Memory for the whole file, in huge pages where the system offers them: a file of hundreds of
+// megabytes is then mapped with a few hundred page faults instead of tens of thousands.
+class FileBuffer {
+public:
+    explicit FileBuffer(std::size_t size) : size_(size ? size : 1) {
+        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) return;
+        data_ = static_cast<std::uint8_t*>(p);
+#ifdef MADV_HUGEPAGE
+        ::madvise(p, size_, MADV_HUGEPAGE);
+#endif
+    }
+    ~FileBuffer() {
+        if (data_) ::munmap(data_, size_);
+    }
+    FileBuffer(const FileBuffer&) = delete;
+    FileBuffer& operator=(const FileBuffer&) = delete;
+    std::uint8_t* Data() const { return data_; }
+
+private:
+    std::size_t size_;
+    std::uint8_t* data_ = nullptr;
+};
 
 void SyncFolder(const std::filesystem::path& folder) {
     const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -100,14 +124,14 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out) {
         return failure + "not a regular file";
     }
     const std::size_t size = static_cast<std::size_t>(info.st_size);
-    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[size ? size : 1]);
-    if (!bytes) {
+    FileBuffer bytes(size);
+    if (!bytes.Data()) {
         ::close(fd);
         return failure + "not enough memory to read the file";
     }
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, bytes.get() + done, size - done);
+        const ssize_t n = ::read(fd, bytes.Data() + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int error = n < 0 ? errno : 0;
@@ -117,7 +141,7 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out) {
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    const std::string error = DecodeProject(bytes.get(), size, out);
+    const std::string error = DecodeProject(bytes.Data(), size, out);
     if (!error.empty()) return "\"" + path + "\" is not a readable Kelvorate project: " + error + ".";
     return {};
 }
