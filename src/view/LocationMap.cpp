@@ -173,12 +173,13 @@ void DrawTitles(QPainter& painter, const MapFrame& f, int base, const std::strin
                      TextAnchor::TopLeft, true);
 }
 
-std::string MapTitle(const CMagSurvey& survey, const LocationMapOptions& o) {
-    const std::string prefix = o.WholeSurvey ? o.SurveyName : survey.Current()->Name;
+}  // namespace
+
+std::string LocationMapTitle(const CMagSurvey& survey, const LocationMapOptions& o) {
+    const CMagAcq* acq = survey.Current();
+    const std::string prefix = o.WholeSurvey ? o.SurveyName : (acq ? acq->Name : std::string());
     return prefix + " Location Map";
 }
-
-}  // namespace
 
 bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
                      const LocationMapOptions& o, const QRect& client, LocalXYCache* cache) {
@@ -207,7 +208,7 @@ bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const std::string title = MapTitle(survey, o);
+    const std::string title = LocationMapTitle(survey, o);
     painter.setFont(tickFont);
     DrawFrameAndGrid(painter, f);
     if (o.WholeSurvey) {

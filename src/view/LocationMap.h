@@ -46,6 +46,10 @@ bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
                      const LocationMapOptions& options, const QRect& client,
                      LocalXYCache* cache = nullptr);
 
+// Title of a map: the current acquisition's name, or the survey's name text for the survey map,
+// followed by " Location Map".
+std::string LocationMapTitle(const CMagSurvey& survey, const LocationMapOptions& options);
+
 // The advanced-edit band outline through its corners with the dotted band pen, in the map
 // layout last stored in the state.
 void DrawSelectionOutline(QPainter& painter, const MapViewState& view,

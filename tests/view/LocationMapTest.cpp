@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <cmath>
+
+#include "view/LocalXYCache.h"
+#include "view/LocationMap.h"
+#include "view/MapGeometry.h"
+#include "view/PlotDraw.h"
+#include "ViewFixtures.h"
+
+namespace kv {
+namespace {
+
+using test::At;
+
+const QColor kBlue(0, 0, 255), kGrey(192, 192, 192), kBlack(0, 0, 0), kWhite(255, 255, 255);
+
+// A current acquisition of three enabled readings spread over 200 m x 100 m, plus disabled ones.
+CKelvorateDoc MapDoc(bool withDisabled) {
+    CKelvorateDoc doc;
+    CMagAcq& acq = test::AddAcq(doc.Survey, "Flight 1");
+    acq.Records.push_back(test::Reading(0, 0, 0, true));
+    acq.Records.push_back(test::Reading(200, 100, 1, true));
+    acq.Records.push_back(test::Reading(100, 50, 2, true));
+    if (withDisabled) acq.Records.push_back(test::Reading(50, 80, 3, false));
+    return doc;
+}
+
+QImage DrawMapImage(CKelvorateDoc& doc, PlotViews& views, int w, int h) {
+    QImage img = test::WhiteImage(w, h);
+    QPainter p(&img);
+    EXPECT_TRUE(DrawPlot(p, doc, QRect(0, 0, w, h), views));
+    p.end();
+    return img;
+}
+
+QPoint PixelOfRecord(const CKelvorateDoc& doc, const CMagRecord& r) {
+    const QPointF p = ReadingPixel(doc.MapView, r.LocalX, r.LocalY);
+    return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+}
+
+bool SquareOf(const QImage& img, QPoint c, const QColor& color) {
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (At(img, c.x() + dx, c.y() + dy) != color) return false;
+    return true;
+}
+
+TEST(LocationMap, FrameCornersFollowTheClientShape) {
+    for (const QSize size : {QSize(1200, 1300), QSize(1600, 1000), QSize(640, 900)}) {
+        CKelvorateDoc doc = MapDoc(false);
+        PlotViews views;
+        const QImage img = DrawMapImage(doc, views, size.width(), size.height());
+        const int w = size.width(), h = size.height();
+        const int x0 = static_cast<int>(0.125 * w), y0 = static_cast<int>(0.9 * h);
+        const int x1 = static_cast<int>(std::lround(x0 + 1000.0 * w / 1200));
+        const int y1 = static_cast<int>(std::lround(y0 - 1000.0 * h / 1300));
+        EXPECT_EQ(At(img, x0, y0), kBlack) << w << "x" << h;
+        EXPECT_EQ(At(img, x1, y1), kBlack) << w << "x" << h;
+        EXPECT_NEAR(x1, 0.958 * w, 1.0);
+        EXPECT_NEAR(y1, 0.131 * h, 1.0);
+        // The frame's sides run between the corners; the middle of the left side is black.
+        EXPECT_EQ(At(img, x0, (y0 + y1) / 2 + 7), kBlack);
+        EXPECT_EQ(doc.MapView.PlotRect[2], w);
+        EXPECT_EQ(doc.MapView.PlotRect[3], h);
+    }
+}
+
+TEST(LocationMap, EnabledReadingIsABlueFiveByFiveSquareAtItsPixel) {
+    CKelvorateDoc doc = MapDoc(false);
+    PlotViews views;
+    const QImage img = DrawMapImage(doc, views, 1600, 1000);
+    for (const auto& r : doc.Survey.Current()->Records) {
+        const QPoint c = PixelOfRecord(doc, r);
+        EXPECT_TRUE(SquareOf(img, c, kBlue)) << c.x() << "," << c.y();
+        EXPECT_NE(At(img, c.x() + 3, c.y()), kBlue);
+        EXPECT_NE(At(img, c.x(), c.y() - 3), kBlue);
+    }
+}
+
+TEST(LocationMap, ExtentIsWidenedByThreePercent) {
+    CKelvorateDoc doc = MapDoc(false);
+    PlotViews views;
+    DrawMapImage(doc, views, 800, 600);
+    const auto& recs = doc.Survey.Current()->Records;
+    const double eastSpan = recs[1].LocalX - recs[0].LocalX;
+    EXPECT_NEAR(doc.MapView.EastMin, recs[0].LocalX - 0.03 * eastSpan, 1e-3);
+    EXPECT_NEAR(doc.MapView.EastMax, recs[1].LocalX + 0.03 * eastSpan, 1e-3);
+    const double latSpan = recs[1].Latitude - recs[0].Latitude;
+    EXPECT_NEAR(doc.MapView.LatMin, recs[0].Latitude - 0.03 * latSpan, 1e-12);
+}
+
+TEST(LocationMap, HideDropsDisabledReadingsOnly) {
+    struct Case {
+        bool hide;
+        bool greyShown;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        CKelvorateDoc doc = MapDoc(true);
+        doc.Hide = c.hide;
+        PlotViews views;
+        const QImage img = DrawMapImage(doc, views, 1600, 1000);
+        const auto& recs = doc.Survey.Current()->Records;
+        EXPECT_EQ(SquareOf(img, PixelOfRecord(doc, recs[3]), kGrey), c.greyShown) << c.hide;
+        EXPECT_EQ(At(img, PixelOfRecord(doc, recs[3]).x(), PixelOfRecord(doc, recs[3]).y()),
+                  c.greyShown ? kGrey : kWhite);
+        EXPECT_TRUE(SquareOf(img, PixelOfRecord(doc, recs[0]), kBlue));
+    }
+}
+
+TEST(LocationMap, LineSegmentIsYellowUnlessHidden) {
+    for (const bool hide : {false, true}) {
+        CKelvorateDoc doc = MapDoc(false);
+        test::AddLine(doc.Survey, 0, 0, 1, 63.0, "Line A");
+        doc.Hide = hide;
+        PlotViews views;
+        const QImage img = DrawMapImage(doc, views, 1600, 1000);
+        const auto& recs = doc.Survey.Current()->Records;
+        const QPoint a = PixelOfRecord(doc, recs[0]), b = PixelOfRecord(doc, recs[1]);
+        // A quarter of the way along the segment: no reading there, only the line.
+        const QPoint q((3 * a.x() + b.x()) / 4, (3 * a.y() + b.y()) / 4);
+        EXPECT_EQ(At(img, q.x(), q.y()) == QColor(251, 247, 25), !hide) << hide;
+    }
+}
+
+TEST(LocationMap, TitlesOfBothMaps) {
+    CKelvorateDoc doc = MapDoc(false);
+    LocationMapOptions o;
+    EXPECT_EQ(LocationMapTitle(doc.Survey, o), "Flight 1 Location Map");
+    o.WholeSurvey = true;
+    EXPECT_EQ(LocationMapTitle(doc.Survey, o), " Location Map");
+}
+
+TEST(LocationMap, SurveyMapNeedsRecordsInEveryAcquisition) {
+    CKelvorateDoc doc = MapDoc(false);
+    doc.Survey.Acquisitions.emplace_back();  // an empty second acquisition
+    doc.Survey.PlotType = kSurveyMap;
+    PlotViews views;
+    QImage img = test::WhiteImage(400, 300);
+    QPainter p(&img);
+    EXPECT_FALSE(DrawPlot(p, doc, QRect(0, 0, 400, 300), views));
+    p.end();
+    EXPECT_TRUE(test::InkBox(img).isNull());
+    // The current-acquisition map of the first one still draws.
+    doc.Survey.PlotType = kCurrentAcqMap;
+    QPainter p2(&img);
+    EXPECT_TRUE(DrawPlot(p2, doc, QRect(0, 0, 400, 300), views));
+}
+
+TEST(LocationMap, SingleReadingSitsInTheMiddleOfTheFrame) {
+    CKelvorateDoc doc;
+    test::AddAcq(doc.Survey, "One").Records.push_back(test::Reading(0, 0, 0, true));
+    PlotViews views;
+    const QImage img = DrawMapImage(doc, views, 1200, 1300);
+    // Logical (500, 500): device (150 + 500, 1170 - 500).
+    EXPECT_TRUE(SquareOf(img, QPoint(650, 670), kBlue));
+}
+
+TEST(MapGeometry, ZoomInShowsTheMiddleOfTheExtent) {
+    MapViewState v;
+    v.NorthMin = 0;
+    v.NorthMax = 100;
+    v.EastMin = 0;
+    v.EastMax = 200;
+    v.LatMin = -34;
+    v.LatMax = -33;
+    v.Zoom = 0.5;
+    const MapWindow w = VisibleWindow(v);
+    EXPECT_DOUBLE_EQ(w.NorthLow, 25);
+    EXPECT_DOUBLE_EQ(w.NorthHigh, 75);
+    EXPECT_DOUBLE_EQ(w.LatLow, -33.75);
+    v.Zoom = 1.0;
+    v.PanHorizontal = -0.1;
+    const MapWindow p = VisibleWindow(v);
+    EXPECT_DOUBLE_EQ(p.EastLow, -20);
+    EXPECT_DOUBLE_EQ(p.EastHigh, 180);
+}
+
+TEST(MapGeometry, PixelToMapInvertsTheReadingPixel) {
+    MapViewState v;
+    v.NorthMin = 0;
+    v.NorthMax = 100;
+    v.EastMin = 0;
+    v.EastMax = 200;
+    v.PlotRect[2] = 1600;
+    v.PlotRect[3] = 1000;
+    const struct {
+        double east, north;
+    } cases[] = {{0, 0}, {200, 100}, {37.5, 81.2}, {150, 3}};
+    for (const auto c : cases) {
+        const QPointF px = ReadingPixel(v, c.east, c.north);
+        const MapPosition m = PixelToMap(v, px.x(), px.y());
+        // One logical unit is a thousandth of the span; truncation loses at most two of them.
+        EXPECT_NEAR(m.East, c.east, 2 * 200 / 1000.0);
+        EXPECT_NEAR(m.North, c.north, 2 * 100 / 1000.0);
+    }
+    EXPECT_NEAR(ReadingPixel(v, 0, 0).x(), 200, 1e-9);
+    EXPECT_NEAR(ReadingPixel(v, 0, 0).y(), 900, 1e-9);
+}
+
+TEST(LocalXYCache, RecomputesOnlyWhenPositionsOrReadingsChange) {
+    CKelvorateDoc doc = MapDoc(false);
+    CMagSurvey& s = doc.Survey;
+    LocalXYCache cache;
+    EXPECT_TRUE(cache.Refresh(s));
+    EXPECT_FALSE(cache.Refresh(s));
+    const float east = s.Current()->Records[1].LocalX;
+    EXPECT_GT(east, 190.0f);
+
+    s.Current()->Records[1].Longitude += 10.0 / test::kMetrePerDegLon;  // moved 10 m east
+    EXPECT_TRUE(cache.Refresh(s));
+    EXPECT_NEAR(s.Current()->Records[1].LocalX, east + 10.0f, 0.05);
+
+    s.Current()->Records[0].LocalX = 12345.0f;  // written behind the cache's back
+    EXPECT_TRUE(cache.Refresh(s));
+    EXPECT_NEAR(s.Current()->Records[0].LocalX, 0.0f, 1e-3);
+
+    s.Current()->Records.push_back(test::Reading(-50, -20, 9, true));  // a new south-west corner
+    EXPECT_TRUE(cache.Refresh(s));
+    EXPECT_NEAR(s.Current()->Records[0].LocalX, 50.0f, 0.05);
+    EXPECT_FALSE(cache.Refresh(s));
+
+    ++s.PositionGeneration;
+    EXPECT_TRUE(cache.Refresh(s));
+}
+
+}  // namespace
+}  // namespace kv
