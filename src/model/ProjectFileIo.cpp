@@ -96,8 +96,13 @@ std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
     ::fchmod(fd, mode);
 
     int error = 0;
+    off_t offset = 0;
     const bool written = WriteProjectStream(survey, settings, [&](const std::uint8_t* d, std::size_t n) {
-        return WriteAll(fd, d, n, error);
+        if (!WriteAll(fd, d, n, error)) return false;
+        // Start writing each chunk to disk at once, so the final flush has little left to do.
+        ::sync_file_range(fd, offset, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+        offset += static_cast<off_t>(n);
+        return true;
     });
     if (written && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
