@@ -1,5 +1,7 @@
-// Lawnmower survey with waypoint corners: the drone flies each leg at constant speed, stops at
-// the waypoint, yaws to the next leg while hovering, and flies on.
+// Lawnmower survey: straight lines flown at constant speed, joined by half-circle turns whose
+// diameter is the line spacing; tie lines across them are joined the same way. The block is
+// described in a frame of "along" (the line azimuth) and "across" (90 degrees clockwise) metres
+// centred on the survey centre.
 #include "cli/SimFlightPlan.h"
 
 #include <algorithm>
@@ -11,36 +13,58 @@ namespace kv {
 namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kCornerHoverS = 1.5;          // waiting and yawing at each waypoint
 constexpr double kPauseS = 240.0;              // the pilot's pause in the second flight
 constexpr double kTieMarginM = 10.0;           // tie lines reach past the outer survey lines
-constexpr double kDropoutStartFraction = 0.45; // where along the first leg GNSS drops out
+constexpr double kDropoutStartFraction = 0.45; // where along the first line GNSS drops out
 constexpr double kDropoutS = 2.5;
 constexpr double kImuDriftEastMps = 0.2, kImuDriftNorthMps = -0.12;  // inertial drift, m/s
 
-double LegAzimuth(const SimPlanLeg& leg) {
-    double az = std::atan2(leg.East1 - leg.East0, leg.North1 - leg.North0) / kDegToRad;
-    return az < 0 ? az + 360.0 : az;
+double Wrap(double degrees) {
+    const double d = std::fmod(degrees, 360.0);
+    return d < 0 ? d + 360.0 : d;
 }
 
-double LegLength(const SimPlanLeg& leg) {
+double ChordAzimuth(const SimPlanLeg& leg) {
+    return Wrap(std::atan2(leg.East1 - leg.East0, leg.North1 - leg.North0) / kDegToRad);
+}
+
+double ChordLength(const SimPlanLeg& leg) {
     return std::hypot(leg.East1 - leg.East0, leg.North1 - leg.North0);
 }
 
-// Signed shortest turn from a to b, degrees in (-180, 180].
-double TurnAngle(double a, double b) {
-    double d = std::fmod(b - a, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d <= -180.0) d += 360.0;
-    return d;
+double PathLength(const SimPlanLeg& leg) {
+    return leg.Turn ? 0.5 * std::numbers::pi * ChordLength(leg) : ChordLength(leg);
+}
+
+// Position and direction of flight after `fraction` of a leg.
+struct Pose {
+    double East, North, Azimuth;
+};
+
+Pose PoseOnLeg(const SimPlanLeg& leg, double fraction) {
+    if (!leg.Turn) {
+        return {leg.East0 + fraction * (leg.East1 - leg.East0),
+                leg.North0 + fraction * (leg.North1 - leg.North0), ChordAzimuth(leg)};
+    }
+    // Half circle about the chord's midpoint, turning towards the end point: the drone leaves
+    // along EntryAzimuth and arrives flying the opposite way.
+    const double ce = 0.5 * (leg.East0 + leg.East1), cn = 0.5 * (leg.North0 + leg.North1);
+    const double re = leg.East0 - ce, rn = leg.North0 - cn;
+    const double entryE = std::sin(leg.EntryAzimuth * kDegToRad);
+    const double entryN = std::cos(leg.EntryAzimuth * kDegToRad);
+    // Rotating (re, rn) clockwise (on the map) moves it along (rn, -re).
+    const double sense = (rn * entryE - re * entryN) >= 0 ? 1.0 : -1.0;  // +1 clockwise
+    const double phi = sense * std::numbers::pi * fraction;
+    const double e = ce + re * std::cos(phi) + rn * std::sin(phi);
+    const double n = cn - re * std::sin(phi) + rn * std::cos(phi);
+    return {e, n, Wrap(leg.EntryAzimuth + sense * 180.0 * fraction)};
 }
 
 struct Frame {
     double alongE, alongN;    // unit vector along the lines
     double acrossE, acrossN;  // unit vector across the lines (90 degrees clockwise)
-    double Point(double u, double v, bool east) const {
-        return east ? u * alongE + v * acrossE : u * alongN + v * acrossN;
-    }
+    double East(double u, double v) const { return u * alongE + v * acrossE; }
+    double North(double u, double v) const { return u * alongN + v * acrossN; }
 };
 
 Frame MakeFrame(double azimuthDeg) {
@@ -48,46 +72,64 @@ Frame MakeFrame(double azimuthDeg) {
     return {std::sin(a), std::cos(a), std::cos(a), -std::sin(a)};
 }
 
-SimPlanLeg MakeLeg(const Frame& f, double u0, double v0, double u1, double v1, const char* kind) {
+SimPlanLeg StraightLeg(const Frame& f, double u0, double v0, double u1, double v1,
+                       const char* kind) {
     SimPlanLeg leg;
-    leg.East0 = f.Point(u0, v0, true);
-    leg.North0 = f.Point(u0, v0, false);
-    leg.East1 = f.Point(u1, v1, true);
-    leg.North1 = f.Point(u1, v1, false);
+    leg.East0 = f.East(u0, v0);
+    leg.North0 = f.North(u0, v0);
+    leg.East1 = f.East(u1, v1);
+    leg.North1 = f.North(u1, v1);
     leg.Kind = kind;
     return leg;
 }
 
-// Lines first..last-1 of the block, alternating direction, joined by cross legs.
+// The turn from the end of `from` to the start of the next straight leg at (e1, n1).
+SimPlanLeg TurnLeg(const SimPlanLeg& from, double e1, double n1) {
+    SimPlanLeg leg;
+    leg.East0 = from.East1;
+    leg.North0 = from.North1;
+    leg.East1 = e1;
+    leg.North1 = n1;
+    leg.Kind = "turn";
+    leg.Turn = true;
+    leg.EntryAzimuth = ChordAzimuth(from);
+    return leg;
+}
+
+// Straight legs alternately in opposite directions, each joined to the next by a turn.
+std::vector<SimPlanLeg> JoinWithTurns(const std::vector<SimPlanLeg>& straight) {
+    std::vector<SimPlanLeg> legs;
+    for (std::size_t i = 0; i < straight.size(); ++i) {
+        if (i > 0) legs.push_back(TurnLeg(straight[i - 1], straight[i].East0, straight[i].North0));
+        legs.push_back(straight[i]);
+    }
+    return legs;
+}
+
 std::vector<SimPlanLeg> LineLegs(const SimulationSettings& s, const Frame& f, int first,
                                  int last) {
     const double halfL = 0.5 * s.LineLength;
     const double halfW = 0.5 * SurveyWidthM(s);
-    std::vector<SimPlanLeg> legs;
+    std::vector<SimPlanLeg> straight;
     for (int i = first; i < last; ++i) {
         const double v = -halfW + i * s.LineSpacing;
         const double u0 = (i % 2 == 0) ? -halfL : halfL;
-        legs.push_back(MakeLeg(f, u0, v, -u0, v, "line"));
-        if (i + 1 < last) legs.push_back(MakeLeg(f, -u0, v, -u0, v + s.LineSpacing, "cross"));
+        straight.push_back(StraightLeg(f, u0, v, -u0, v, "line"));
     }
-    return legs;
+    return JoinWithTurns(straight);
 }
 
 std::vector<SimPlanLeg> TieLegs(const SimulationSettings& s, const Frame& f) {
     const double halfL = 0.5 * s.LineLength;
     const double halfW = 0.5 * SurveyWidthM(s) + kTieMarginM;
     const int n = std::max(1, s.TieLineCount);
-    std::vector<SimPlanLeg> legs;
+    std::vector<SimPlanLeg> straight;
     for (int j = 0; j < n; ++j) {
         const double u = -halfL + s.LineLength * (2.0 * j + 1.0) / (2.0 * n);
         const double v0 = (j % 2 == 0) ? -halfW : halfW;
-        legs.push_back(MakeLeg(f, u, v0, u, -v0, "tie"));
-        if (j + 1 < n) {
-            const double uNext = -halfL + s.LineLength * (2.0 * j + 3.0) / (2.0 * n);
-            legs.push_back(MakeLeg(f, u, -v0, uNext, -v0, "transit"));
-        }
+        straight.push_back(StraightLeg(f, u, v0, u, -v0, "tie"));
     }
-    return legs;
+    return JoinWithTurns(straight);
 }
 
 }  // namespace
@@ -104,12 +146,10 @@ std::vector<SimPlannedFlight> PlanFlights(const SimulationSettings& settings) {
     flights[0].CsvFormat = 0;
     flights[0].Legs = LineLegs(settings, f, 0, firstFlightLines);
     flights[0].HasDropout = true;
-    flights[0].HasSpikes = true;
 
     flights[1].Name = "Flight2";
     flights[1].CsvFormat = 1;
     flights[1].Legs = LineLegs(settings, f, firstFlightLines, settings.LineCount);
-    flights[1].HasSpikes = true;
     // The pilot pauses the mission at the end of the flight's first line; the logger pauses too.
     if (flights[1].Legs.size() > 1) flights[1].Legs[0].PauseAfterS = kPauseS;
 
@@ -121,11 +161,10 @@ std::vector<SimPlannedFlight> PlanFlights(const SimulationSettings& settings) {
 
 namespace {
 
-// A piece of the time line of a flight: travelling along a leg or waiting at its end.
+// A piece of the time line of a flight: flying a leg, or waiting at its end with the logger off.
 struct Phase {
     double StartS = 0.0, EndS = 0.0;  // s from the flight start
     int Leg = 0;
-    bool Hover = false;
     bool LoggerPaused = false;
 };
 
@@ -133,14 +172,11 @@ std::vector<Phase> BuildPhases(const SimPlannedFlight& plan, double speed) {
     std::vector<Phase> phases;
     double t = 0.0;
     for (std::size_t i = 0; i < plan.Legs.size(); ++i) {
-        const double travel = LegLength(plan.Legs[i]) / speed;
-        phases.push_back({t, t + travel, static_cast<int>(i), false, false});
-        t += travel;
-        if (i + 1 == plan.Legs.size()) break;
-        phases.push_back({t, t + kCornerHoverS, static_cast<int>(i), true, false});
-        t += kCornerHoverS;
-        if (plan.Legs[i].PauseAfterS > 0.0) {
-            phases.push_back({t, t + plan.Legs[i].PauseAfterS, static_cast<int>(i), true, true});
+        const double duration = PathLength(plan.Legs[i]) / speed;
+        phases.push_back({t, t + duration, static_cast<int>(i), false});
+        t += duration;
+        if (plan.Legs[i].PauseAfterS > 0.0 && i + 1 < plan.Legs.size()) {
+            phases.push_back({t, t + plan.Legs[i].PauseAfterS, static_cast<int>(i), true});
             t += plan.Legs[i].PauseAfterS;
         }
     }
@@ -158,7 +194,7 @@ SimFlownFlight FlyPlan(const SimPlannedFlight& plan, std::int64_t startMs,
     const double heightPhase1 = rng.Uniform(0.0, 2.0 * std::numbers::pi);
     const double heightPhase2 = rng.Uniform(0.0, 2.0 * std::numbers::pi);
 
-    // Dropout window on the first leg.
+    // GNSS outage part way along the first leg.
     double dropoutStart = -1.0, dropoutEnd = -1.0;
     if (plan.HasDropout) {
         dropoutStart = kDropoutStartFraction * phases[0].EndS;
@@ -174,32 +210,20 @@ SimFlownFlight FlyPlan(const SimPlannedFlight& plan, std::int64_t startMs,
         const Phase& ph = phases[p];
         if (ph.LoggerPaused) continue;
         const SimPlanLeg& leg = plan.Legs[ph.Leg];
-        const double az = LegAzimuth(leg);
+        const double duration = ph.EndS - ph.StartS;
+        const double fraction = duration > 0 ? std::clamp((t - ph.StartS) / duration, 0.0, 1.0) : 1.0;
+        const Pose pose = PoseOnLeg(leg, fraction);
         SimSample s;
         s.TimeMs = startMs + static_cast<std::int64_t>(msOffset);
-        if (ph.Hover) {
-            s.East = leg.East1;
-            s.North = leg.North1;
-            const double nextAz = LegAzimuth(plan.Legs[ph.Leg + 1]);
-            const double fraction = std::clamp((t - ph.StartS) / kCornerHoverS, 0.0, 1.0);
-            const double turn = TurnAngle(az, nextAz);
-            s.Heading = std::fmod(az + turn * fraction + 360.0, 360.0);
-            s.YawRate = ph.LoggerPaused ? 0.0 : turn / kCornerHoverS;
-            s.Course = az;
-            s.Speed = 0.0;
-            s.Hover = true;
-        } else {
-            const double travelled =
-                std::clamp((t - ph.StartS) * settings.Speed, 0.0, LegLength(leg));
-            const double fraction = LegLength(leg) > 0 ? travelled / LegLength(leg) : 0.0;
-            s.East = leg.East0 + fraction * (leg.East1 - leg.East0);
-            s.North = leg.North0 + fraction * (leg.North1 - leg.North0);
-            s.Heading = az;
-            s.Course = az;
-            s.Speed = settings.Speed;
-        }
-        s.HeightAgl = settings.HeightAgl + 2.0 * std::sin(2.0 * std::numbers::pi * t / 37.0 +
-                                                          heightPhase1) +
+        s.East = pose.East;
+        s.North = pose.North;
+        s.Heading = pose.Azimuth;
+        s.Course = pose.Azimuth;
+        s.Speed = settings.Speed;
+        s.Turn = leg.Turn;
+        s.YawRate = leg.Turn && duration > 0 ? 180.0 / duration : 0.0;
+        s.HeightAgl = settings.HeightAgl +
+                      2.0 * std::sin(2.0 * std::numbers::pi * t / 37.0 + heightPhase1) +
                       0.8 * std::sin(2.0 * std::numbers::pi * t / 11.0 + heightPhase2) +
                       rng.Normal(0.05);
         if (t >= dropoutStart && t < dropoutEnd) {
@@ -211,15 +235,15 @@ SimFlownFlight FlyPlan(const SimPlannedFlight& plan, std::int64_t startMs,
     }
 
     for (const Phase& ph : phases) {
-        if (ph.Hover) {
-            if (ph.LoggerPaused) flown.PauseSeconds += ph.EndS - ph.StartS;
+        if (ph.LoggerPaused) {
+            flown.PauseSeconds += ph.EndS - ph.StartS;
             continue;
         }
         const SimPlanLeg& leg = plan.Legs[ph.Leg];
         SimulatedLeg out;
         out.Kind = leg.Kind;
-        out.Azimuth = LegAzimuth(leg);
-        out.Length = LegLength(leg);
+        out.Azimuth = ChordAzimuth(leg);
+        out.Length = PathLength(leg);
         out.StartTime = static_cast<double>(startMs) / 1000.0 + ph.StartS;
         out.EndTime = static_cast<double>(startMs) / 1000.0 + ph.EndS;
         flown.Legs.push_back(out);

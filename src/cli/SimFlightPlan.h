@@ -16,6 +16,8 @@ struct SimPlanLeg {
     double East0 = 0.0, North0 = 0.0;  // m
     double East1 = 0.0, North1 = 0.0;  // m
     std::string Kind;                   // see SimulatedLeg
+    bool Turn = false;                  // a half circle from the start to the end point
+    double EntryAzimuth = 0.0;          // degrees: direction of flight entering a turn
     double PauseAfterS = 0.0;           // logger paused while the drone waits at the leg's end
 };
 
@@ -24,7 +26,6 @@ struct SimPlannedFlight {
     int CsvFormat = 0;
     std::vector<SimPlanLeg> Legs;
     bool HasDropout = false;   // a GNSS outage part way along the first leg
-    bool HasSpikes = false;    // sensor drop-outs (MagValid 0) while turning at corners
 };
 
 // The three flights: survey lines in two flights, tie lines in a third.
@@ -43,7 +44,7 @@ struct SimSample {
     double Course = 0.0;       // degrees, direction of travel (last one while hovering)
     double Speed = 0.0;        // m/s
     double YawRate = 0.0;      // degrees/s
-    bool Hover = false;        // waiting at a corner
+    bool Turn = false;         // turning between lines: the sensor is out of its working range
     bool Dropout = false;      // no GNSS fix: the logger writes its inertial position
     double ImuEast = 0.0;      // m, inertial position error during a dropout
     double ImuNorth = 0.0;
@@ -56,8 +57,8 @@ struct SimFlownFlight {
     std::int64_t EndMs = 0;    // end of the flight, ms since 1970
 };
 
-// Flies the legs at the settings' speed and rate, starting at startMs, with a short hover at every
-// corner; heights vary around the mean flying height.
+// Flies the legs at the settings' speed and rate, starting at startMs; heights vary around the
+// mean flying height.
 SimFlownFlight FlyPlan(const SimPlannedFlight& plan, std::int64_t startMs,
                        const SimulationSettings& settings, SimRandom& rng);
 

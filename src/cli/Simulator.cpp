@@ -31,7 +31,7 @@ constexpr double kFirstFlightStartS = 9.5 * 3600.0;   // 09:30 logged clock
 constexpr double kBetweenFlightsS = 35.0 * 60.0;      // battery change and new mission
 constexpr double kBaseMarginS = 20.0 * 60.0;          // base station runs before and after
 constexpr double kBaseEastM = -250.0, kBaseNorthM = -220.0;  // base station site
-constexpr int kSpikeCornersStep = 2;           // every second corner has a sensor drop-out
+constexpr double kTurnSpikeChance = 0.3;       // share of invalid turn readings that are wild
 
 struct LocalToGeodetic {
     double lat0, lon0, metresPerDegLat, metresPerDegLon;
@@ -52,25 +52,6 @@ double DecimalYearOf(const SimulationSettings& s) {
     return s.Year + (s.Month - 1) / 12.0 + (s.Day - 1) / 365.0;
 }
 
-// Picks every `kSpikeCornersStep`-th corner hover and flags two or three of its readings.
-std::vector<bool> SpikeFlags(const SimFlownFlight& flown, bool enabled, SimRandom& rng) {
-    std::vector<bool> spikes(flown.Samples.size(), false);
-    if (!enabled) return spikes;
-    int corner = 0;
-    for (std::size_t i = 0; i < flown.Samples.size(); ++i) {
-        if (!flown.Samples[i].Hover || (i > 0 && flown.Samples[i - 1].Hover)) continue;
-        if (corner++ % kSpikeCornersStep != 0) continue;
-        std::size_t hoverEnd = i;
-        while (hoverEnd < flown.Samples.size() && flown.Samples[hoverEnd].Hover) ++hoverEnd;
-        const std::size_t len = hoverEnd - i;
-        if (len < 4) continue;
-        const std::size_t first = i + 1 + static_cast<std::size_t>(rng.UniformInt(0, static_cast<int>(len) - 4));
-        const int count = rng.UniformInt(2, 3);
-        for (int k = 0; k < count && first + k < hoverEnd; ++k) spikes[first + k] = true;
-    }
-    return spikes;
-}
-
 struct FlightWriteResult {
     std::string Error;
     int Rows = 0, Disabled = 0, Dropout = 0;
@@ -87,7 +68,6 @@ FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight
         return out;
     }
     file << LoggerHeader(plan.CsvFormat);
-    const std::vector<bool> spikes = SpikeFlags(flown, plan.HasSpikes, rng);
     const double year = DecimalYearOf(s);
     const double startS = flown.Samples.empty() ? 0.0 : flown.Samples[0].TimeMs / 1000.0;
     long long counter = 1 + rng.UniformInt(0, 5000);
@@ -103,12 +83,11 @@ FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight
         const double t = p.TimeMs / 1000.0;
         row.Mag = main.F + field.Anomaly(p.East, p.North, p.HeightAgl, main) + field.Diurnal(t) +
                   field.HeadingError(p.Heading) + rng.Normal(kNoiseNt);
-        row.MagValid = true;
-        if (spikes[i]) {
-            row.MagValid = false;
+        // Banking through a turn takes the sensor out of its working range: the logger flags
+        // the readings, and some of them are wild.
+        row.MagValid = !p.Turn;
+        if (p.Turn && rng.Uniform() < kTurnSpikeChance)
             row.Mag += (rng.Uniform() < 0.5 ? -1.0 : 1.0) * rng.Uniform(150.0, 900.0);
-            ++out.Disabled;
-        }
         // The logger writes its inertial solution while GNSS is lost.
         row.HasFix = !p.Dropout;
         row.Latitude = geo.Lat(p.North + p.ImuNorth);
@@ -130,10 +109,11 @@ FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight
         row.Hdop = 0.6 + 0.2 * rng.Uniform();
         row.Satellites = 18 + rng.UniformInt(0, 6);
         row.SpeedKnots = p.Speed * kMpsToKnots;
-        // The seven-column logger has no validity flag: its drop-outs are simply not written.
+        // The seven-column logger has no validity flag: it does not write invalid readings.
         if (plan.CsvFormat == 2 && !row.MagValid) continue;
         file << LoggerRow(row, plan.CsvFormat);
         ++out.Rows;
+        out.Disabled += !row.MagValid;
     }
     file.flush();
     if (!file) out.Error = "Cannot write " + path;

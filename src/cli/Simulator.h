@@ -43,8 +43,8 @@ struct SimulationSettings {
 
 // One straight leg of the flight plan, as flown.
 struct SimulatedLeg {
-    std::string Kind;        // "line", "cross" (turn leg between lines), "tie", "transit"
-    double Azimuth = 0.0;    // degrees clockwise from north
+    std::string Kind;        // "line", "tie" or "turn" (a half circle between them)
+    double Azimuth = 0.0;    // degrees clockwise from north, start to end point
     double Length = 0.0;     // m
     double StartTime = 0.0;  // s since 1970 of the logged clock
     double EndTime = 0.0;
