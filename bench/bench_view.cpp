@@ -1,0 +1,127 @@
+// Drawing costs of the largest plots: the current-acquisition map and the time series of a
+// million readings, and a framed 512 x 512 image.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <cstdlib>
+
+#include "document/KelvorateDoc.h"
+#include "imaging/ColorTable.h"
+#include "view/ImageDraw.h"
+#include "view/PlotDraw.h"
+
+namespace {
+
+using namespace kv;
+
+constexpr int kLines = 100;
+constexpr int kPerLine = 10000;          // 1 000 000 readings in all
+constexpr double kLineLengthM = 2000.0;
+constexpr double kLineGapM = 10.0;
+constexpr double kMetrePerDegLat = 110946.0, kMetrePerDegLon = 92925.0;  // near 33.5 S
+
+// A survey flown as back-and-forth lines at 10 Hz, one acquisition, every 97th reading disabled.
+CKelvorateDoc& MillionReadings() {
+    static CKelvorateDoc doc = [] {
+        CKelvorateDoc d;
+        d.Survey.Acquisitions.emplace_back();
+        CMagAcq& acq = d.Survey.Acquisitions.back();
+        acq.Name = "Bench";
+        acq.Records.resize(static_cast<std::size_t>(kLines) * kPerLine);
+        std::size_t i = 0;
+        for (int k = 0; k < kLines; ++k) {
+            for (int j = 0; j < kPerLine; ++j, ++i) {
+                const double along = kLineLengthM * j / (kPerLine - 1);
+                const double east = (k % 2) ? kLineLengthM - along : along;
+                CMagRecord& r = acq.Records[i];
+                r.Latitude = -33.5 + k * kLineGapM / kMetrePerDegLat;
+                r.Longitude = 151.0 + east / kMetrePerDegLon;
+                r.TimeSeconds = 1700000000 + static_cast<std::int64_t>(i / 10);
+                r.Milliseconds = static_cast<std::uint16_t>((i % 10) * 100);
+                r.Mag = 50000.0f + 20.0f * std::sin(static_cast<float>(i) * 1e-3f);
+                r.FltMag = r.Mag;
+                r.Altitude = 100.0f;
+                r.Track = (k % 2) ? -90.0f : 90.0f;
+                r.MagValid = i % 97 != 0;
+            }
+        }
+        d.Survey.CurrentAcq = 0;
+        return d;
+    }();
+    return doc;
+}
+
+void DrawOnce(CKelvorateDoc& doc, PlotViews& views, QImage& img) {
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    DrawPlot(painter, doc, QRect(0, 0, img.width(), img.height()), views);
+}
+
+void BM_CurrentAcqMapCached(benchmark::State& state) {
+    CKelvorateDoc& doc = MillionReadings();
+    doc.Survey.PlotType = 0;
+    PlotViews views;
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    DrawOnce(doc, views, img);  // local coordinates computed once
+    for (auto _ : state) DrawOnce(doc, views, img);
+    state.SetItemsProcessed(state.iterations() * kLines * kPerLine);
+}
+BENCHMARK(BM_CurrentAcqMapCached)->Unit(benchmark::kMillisecond);
+
+void BM_CurrentAcqMapUncached(benchmark::State& state) {
+    CKelvorateDoc& doc = MillionReadings();
+    doc.Survey.PlotType = 0;
+    PlotViews views;
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    for (auto _ : state) {
+        views.LocalXY.Invalidate();  // what every repaint cost without the cache
+        DrawOnce(doc, views, img);
+    }
+}
+BENCHMARK(BM_CurrentAcqMapUncached)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_TimeSeries(benchmark::State& state) {
+    CKelvorateDoc& doc = MillionReadings();
+    doc.Survey.PlotType = 1;
+    PlotViews views;
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    for (auto _ : state) DrawOnce(doc, views, img);
+    state.SetItemsProcessed(state.iterations() * kLines * kPerLine);
+}
+BENCHMARK(BM_TimeSeries)->Unit(benchmark::kMillisecond);
+
+void BM_FramedImage512(benchmark::State& state) {
+    CMagImage image;
+    constexpr int kRes = 512;
+    image.Grid.assign(kRes, std::vector<float>(kRes));
+    for (int r = 0; r < kRes; ++r)
+        for (int c = 0; c < kRes; ++c)
+            image.Grid[r][c] = (r - c) % 50 == 0 ? CMagImage::BlankValue : static_cast<float>((r + c) % 120);
+    const ColorTable table = DefaultColorTable(0, 120);
+    image.Colors = table.Colors;
+    image.Levels = table.Levels;
+    image.EastMax = 1000;
+    image.NorthMax = 1000;
+    image.Title = "Total Field";
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        DrawFramedImage(painter, image, QRect(0, 0, 1600, 1000));
+    }
+}
+BENCHMARK(BM_FramedImage512)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // fonts need a GUI application, not a display
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
