@@ -2,8 +2,12 @@
 // value of a survey: readings (Mag, FltMag), base-station values (Base) and line statistics.
 #include "processing/BackgroundField.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <system_error>
+#include <vector>
 
 #include "common/TimeStamp.h"
 #include "processing/Wmm.h"
@@ -14,6 +18,8 @@ namespace {
 constexpr double kFirstModelEpoch = 2020.0;       // earliest date the installed models cover
 constexpr double kSecondModelEpoch = 2025.0;      // from this decimal year on, WMM2025 is used
 constexpr double kMetresPerKm = 0.001;
+constexpr size_t kParallelMinRecords = 100000;  // below this, starting threads costs more
+constexpr size_t kMaxThreads = 8;
 
 // Field F at one point, remembering the last point: consecutive readings at the same position
 // (a logger repeating its last fix) then cost nothing, and the value is the very same.
@@ -48,6 +54,41 @@ float Shifted(float value, double shift) {
 double ModelDate(std::int64_t timeSeconds) {
     const double year = DecimalYear(timeSeconds);
     return year < kFirstModelEpoch ? kFirstModelEpoch : year;
+}
+
+// Mag and FltMag of records [begin, end) shifted by sign x F at their own positions.
+void ShiftRange(const WmmModel& model, double date, double sign, CMagRecord* begin,
+                CMagRecord* end) {
+    WmmEvaluator evaluator(model);
+    FieldCache field(evaluator);
+    field.SetDate(date);
+    for (CMagRecord* r = begin; r != end; ++r) {
+        const double shift = sign * field.F(r->Latitude, r->Longitude, r->Altitude * kMetresPerKm);
+        r->Mag = Shifted(r->Mag, shift);
+        r->FltMag = Shifted(r->FltMag, shift);
+    }
+}
+
+// Every reading is evaluated on its own, so large acquisitions are shared among the cores; each
+// part has its own evaluator and the values are the same as in one pass.
+void ShiftReadings(const WmmModel& model, double date, double sign,
+                   std::vector<CMagRecord>& records) {
+    const size_t n = records.size();
+    const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+    const size_t parts = n >= kParallelMinRecords ? cores : 1;
+    std::vector<std::thread> workers;
+    CMagRecord* base = records.data();
+    for (size_t p = 1; p < parts; ++p) {
+        CMagRecord* from = base + n * p / parts;
+        CMagRecord* to = base + n * (p + 1) / parts;
+        try {
+            workers.emplace_back(ShiftRange, std::cref(model), date, sign, from, to);
+        } catch (const std::system_error&) {  // no thread to be had: do the part here
+            ShiftRange(model, date, sign, from, to);
+        }
+    }
+    ShiftRange(model, date, sign, base, base + n / parts);
+    for (auto& w : workers) w.join();
 }
 
 const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line) {
@@ -99,15 +140,8 @@ std::string ToggleBackgroundField(CMagSurvey& survey, const std::string& coeffic
     }
 
     // Readings: one date per acquisition, each reading at its own position and height.
-    for (auto& acq : survey.Acquisitions) {
-        field.SetDate(AcquisitionModelDate(acq));
-        for (auto& r : acq.Records) {
-            const double shift =
-                sign * field.F(r.Latitude, r.Longitude, r.Altitude * kMetresPerKm);
-            r.Mag = Shifted(r.Mag, shift);
-            r.FltMag = Shifted(r.FltMag, shift);
-        }
-    }
+    for (auto& acq : survey.Acquisitions)
+        ShiftReadings(read.Model, AcquisitionModelDate(acq), sign, acq.Records);
 
     // Base values: the station sits at the survey reference, on the ellipsoid.
     for (auto& acq : survey.Acquisitions) {

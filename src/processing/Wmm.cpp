@@ -283,10 +283,10 @@ GeomagneticElements WmmEvaluator::Evaluate(double latitudeDeg, double longitudeD
     }
     by /= cosPhi;
 
-    // Rotate from the geocentric to the geodetic frame by psi = phi' - phi.
-    const double psi = std::atan2(sinPhi, cosPhi) - lat;
-    const double sinPsi = std::sin(psi);
-    const double cosPsi = std::cos(psi);
+    // Rotate from the geocentric to the geodetic frame by psi = phi' - phi (angle-difference
+    // identities on the sines and cosines already at hand).
+    const double sinPsi = sinPhi * cosLat - cosPhi * sinLat;
+    const double cosPsi = cosPhi * cosLat + sinPhi * sinLat;
     GeomagneticElements e;
     e.X = bx * cosPsi - bz * sinPsi;
     e.Y = by;

@@ -200,6 +200,36 @@ TEST(BackgroundField, EarlyAndUndatedAcquisitionsUseTheFirstEpoch) {
     }
 }
 
+TEST(BackgroundField, LargeAcquisitionGetsEachReadingsOwnField) {
+    // Large acquisitions are shared among threads: every reading, at the part boundaries too,
+    // must get exactly the value of a single evaluation at its own position.
+    constexpr int kN = 150001;
+    CMagSurvey s;
+    CMagAcq a;
+    a.Records.reserve(kN);
+    for (int i = 0; i < kN; ++i)
+        a.Records.push_back(Reading(Day(2026, 3, 1) + i / 10, -20.0 + i * 1e-4, 130.0 + i * 2e-4,
+                                    100.0f + i % 7, 51000.0f + i % 13));
+    s.Acquisitions.push_back(std::move(a));
+    const CMagSurvey before = s;
+    ASSERT_EQ(ToggleBackgroundField(s, kCofDir), "");
+    const auto model = ReadWmmCoefficients(kCofDir + "/WMM2025.COF").Model;
+    const double date = DecimalYear(Day(2026, 3, 1));
+    const auto& r0 = before.Acquisitions.front().Records;
+    const auto& r1 = s.Acquisitions.front().Records;
+    for (int i = 0; i < kN; i += (i % 1000 == 0 ? 1 : 997)) {
+        const double f = EvaluateWmm(model, date, r0[i].Latitude, r0[i].Longitude,
+                                     r0[i].Altitude * 0.001).F;
+        ASSERT_EQ(r1[i].Mag, static_cast<float>(r0[i].Mag - f)) << i;
+    }
+    for (int i : {kN / 2 - 1, kN / 2, kN / 4, 3 * kN / 4, kN - 1}) {
+        const double f = EvaluateWmm(model, date, r0[i].Latitude, r0[i].Longitude,
+                                     r0[i].Altitude * 0.001).F;
+        EXPECT_EQ(r1[i].Mag, static_cast<float>(r0[i].Mag - f)) << i;
+        EXPECT_EQ(r1[i].FltMag, static_cast<float>(r0[i].FltMag - f)) << i;
+    }
+}
+
 TEST(BackgroundField, ProgramDirectoryHoldsTheTestProgram) {
     EXPECT_TRUE(fs::exists(fs::path(ProgramDirectory()) / "test_processing"));
 }
