@@ -21,6 +21,7 @@ bool IsWhite(char c) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr int kNoInteger = std::numeric_limits<int>::max();  // ToInt of non-numeric text
+constexpr std::size_t kTypicalTokens = 8;
 
 // Cuts `text` at every character of `delimiters`. Pieces empty before trimming are dropped, kept
 // pieces are trimmed, and a piece that trimming emptied is dropped only when it is the last one;
@@ -120,7 +121,10 @@ std::vector<std::string> Tokenize(std::string_view text, std::string_view delimi
     const std::string dropped(delimiters);
     const Separator separator(dropped.c_str(), "", boost::drop_empty_tokens);
     const Tokenizer tokens(text.begin(), text.end(), separator);
-    return std::vector<std::string>(tokens.begin(), tokens.end());
+    std::vector<std::string> out;
+    out.reserve(kTypicalTokens);  // one allocation for a date, a time or a header line
+    out.assign(tokens.begin(), tokens.end());
+    return out;
 }
 
 double ToDouble(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -109,14 +110,26 @@ TEST(TextTest, ToDoubleOutOfRangeGivesInfinityOrZeroLikeStrtod) {
     EXPECT_EQ(ToDouble("1e99999999999999999999"), inf);
 }
 
+// A decimal comma, as a German user's locale would give to C++ streams.
+struct CommaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
 TEST(TextTest, NumbersIgnoreTheGlobalLocale) {
-    // A German C locale would make strtod stop at the '.'; nothing here may depend on it.
+    // Qt sets the C locale from the environment; numbers must not follow it.
+    const std::locale savedCpp = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old ? old : "C";
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) std::setlocale(LC_ALL, "C");
+    const std::string savedC = old ? old : "C";
+    std::setlocale(LC_ALL, "de_DE.UTF-8");  // used when the machine has it
     EXPECT_EQ(ToDouble("1.5"), 1.5);
-    EXPECT_EQ(FormatFixed(1.5, 2), "1.50");
-    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(ToDouble("1,5"), 1.0);
+    EXPECT_EQ(FormatFixed(1234.5, 2), "1234.50");
+    EXPECT_EQ(FormatInt(12345, 0), "12345");
+    EXPECT_EQ(ToInt("1.234"), 1);
+    std::setlocale(LC_ALL, savedC.c_str());
+    std::locale::global(savedCpp);
 }
 
 struct IntCase {
