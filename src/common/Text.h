@@ -31,6 +31,7 @@ std::size_t SplitNmeaInto(std::string_view text, std::span<std::string_view> out
 std::vector<std::string> Tokenize(std::string_view text, std::string_view delimiters);
 
 // Longest leading decimal number after trimming; 0 for empty or non-numeric text. No allocation.
+// A number beyond the double range reads as +-infinity, one below it as 0 (as strtod gives).
 double ToDouble(std::string_view text);
 
 // Leading decimal integer (leading white space skipped); empty gives 0, non-numeric 2147483647.
@@ -40,7 +41,8 @@ int ToInt(std::string_view text);
 // Fixed notation with exactly `decimals` decimals.
 std::string FormatFixed(double value, int decimals);
 
-// Decimal integer, zero-filled on the left to `width` characters when width > 0.
+// Decimal integer, zero-filled on the left to `width` characters when width > 0 (a minus sign
+// comes first and counts in the width: -5 at width 3 is "-05").
 std::string FormatInt(long long value, int width = 0);
 
 // Case-insensitive comparisons used for header keywords and file extensions.

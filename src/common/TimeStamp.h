@@ -32,11 +32,15 @@ DateTimeTexts ToStrings(const CMagBase& stamp);
 std::int64_t UnixSeconds(std::uint16_t year, std::uint8_t month, std::uint8_t day,
                          std::uint8_t hour, std::uint8_t minute, std::uint8_t second);
 
-// "yyyy-mm-dd hh:mm:ss", or "Invalid Time" for seconds <= 0.
+// "yyyy-mm-dd hh:mm:ss", or "Invalid Time" for seconds <= 0 (and past 9999-12-31 23:59:59).
 std::string FormatDateTime(std::int64_t seconds);
+// Year, month, day; all 0 for an invalid time.
 CalendarDate SplitDate(std::int64_t seconds);
+// "yyyy/mm/dd", or empty text for an invalid time.
 std::string FormatDate(std::int64_t seconds);
+// "hh:mm:ss.mmm", or empty text for an invalid time.
 std::string FormatTimeOfDay(std::int64_t seconds, int milliseconds);
+// "h:mm:ss" ("00:mm:ss" below one hour); a negative duration gets a leading "-".
 std::string FormatDuration(long long seconds);
 
 // Real-number form: seconds + milliseconds / 1000.
