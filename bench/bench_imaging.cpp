@@ -8,6 +8,7 @@
 
 #include <boost/filesystem.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,6 +77,28 @@ void BM_IdwGrid512(benchmark::State& state) {
                            benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_IdwGrid512)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// Largest relative difference of the fast grid from the plain double-precision grid (64 x 64
+// nodes over 20 000 points), for each power; reported as counters, not timed.
+void BM_FastGridError(benchmark::State& state) {
+    const auto lines = SurveyPoints(20000);
+    const Polygon poly = Everywhere();
+    const int power = static_cast<int>(state.range(0));
+    double worst = 0;
+    for (auto _ : state) {
+        CMagImage fast = GridFrame(), plain = GridFrame();
+        fast.Resolution = plain.Resolution = 64;
+        fast.IdwPower = plain.IdwPower = power;
+        IdwGrid(fast, lines, poly);
+        IdwGridReference(plain, lines, poly);
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 64; ++c)
+                worst = std::max(worst, std::abs(double(fast.Grid[r][c]) - plain.Grid[r][c]) /
+                                            std::abs(double(plain.Grid[r][c])));
+    }
+    state.counters["max_rel_error"] = worst;
+}
+BENCHMARK(BM_FastGridError)->Arg(1)->Arg(2)->Arg(3)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Writes the points as CSV with a VRT naming x, y and z; returns the VRT path.
 std::string WriteGdalPoints(const std::vector<ResampledLine>& lines, const std::string& folder) {
@@ -175,18 +198,30 @@ CMagSurvey FiveHundredLines() {
 
 void BM_Prepare500Lines256(benchmark::State& state) {
     CMagSurvey survey = FiveHundredLines();
-    std::size_t points = 0;
     for (auto _ : state) {
         CMagImage image;
         image.Resolution = 256;
         image.Prepare(survey, 4, 2.0, 10.0, 4.0);
         benchmark::DoNotOptimize(image.Grid.data());
+    }
+}
+BENCHMARK(BM_Prepare500Lines256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The resampling and geodesic placement part of the preparation alone.
+void BM_GridLines500Lines(benchmark::State& state) {
+    CMagSurvey survey = FiveHundredLines();
+    std::size_t points = 0;
+    for (auto _ : state) {
+        CMagImage image;
+        image.ResampleSpace = 2.0;
+        std::vector<ResampledLine> lines;
+        GridLines(image, survey, 4, 10.0, 4.0, lines);
         points = 0;
-        for (const auto& l : survey.Lines) points += static_cast<std::size_t>(250.0 / l.ResampleSpace) + 1;
+        for (const auto& l : lines) points += l.Values.size();
     }
     state.counters["points"] = static_cast<double>(points);
 }
-BENCHMARK(BM_Prepare500Lines256)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_GridLines500Lines)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 }  // namespace
 

@@ -32,6 +32,7 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(30);
 
 struct PointArrays {
     std::vector<float> E, N, V;  // padded to a multiple of kBlock
+    std::vector<float> Dev;      // V - Mean: the sums then carry the anomaly, not the ~50 000 nT
     std::size_t Count = 0;       // real points
     double Mean = 0.0;           // of the real values, for a node without weight
 };
@@ -52,6 +53,8 @@ PointArrays Flatten(const std::vector<ResampledLine>& lines) {
     p.E.resize(padded, kFarAway);
     p.N.resize(padded, kFarAway);
     p.V.resize(padded, 0.0f);
+    p.Dev.resize(padded, 0.0f);
+    for (std::size_t i = 0; i < p.Count; ++i) p.Dev[i] = static_cast<float>(p.V[i] - p.Mean);
     return p;
 }
 
@@ -142,7 +145,7 @@ __attribute__((target("avx2,fma"))) void SumsLowPowerPair(const PointArrays& p,
     __m256d acc[8];
     for (auto& a : acc) a = _mm256_setzero_pd();
     const float* E = p.E.data();
-    const float* V = p.V.data();
+    const float* V = p.Dev.data();
     for (std::size_t b = 0; b < p.V.size(); b += kBlock) {
         __m256 w0 = zero, v0 = zero, w1 = zero, v1 = zero;
         for (std::size_t i = b; i < b + kBlock; i += 8) {
@@ -188,7 +191,7 @@ __attribute__((target("avx2,fma"))) bool SumsHighPower(const PointArrays& p, flo
             q1 = _mm256_mul_pd(q1, d1);
         }
         const __m256d w0 = _mm256_div_pd(one, q0), w1 = _mm256_div_pd(one, q1);
-        const __m256 v = _mm256_loadu_ps(p.V.data() + i);
+        const __m256 v = _mm256_loadu_ps(p.Dev.data() + i);
         aw0 = _mm256_add_pd(aw0, w0);
         aw1 = _mm256_add_pd(aw1, w1);
         av0 = _mm256_fmadd_pd(w0, _mm256_cvtps_pd(_mm256_castps256_ps128(v)), av0);
@@ -207,7 +210,7 @@ float FromSums(const PointArrays& p, double sw, double swv, float east, float no
             if (Distance(east, north, p.E[i], p.N[i]) == 0.0f) return p.V[i];
         return NodeReference(p, east, north, power);
     }
-    return static_cast<float>(sw == 0.0 ? p.Mean : swv / sw);
+    return static_cast<float>(sw == 0.0 ? p.Mean : p.Mean + swv / sw);
 }
 
 struct RowJob {
