@@ -95,6 +95,16 @@ QPoint ChartPanel::PixelOf(double x, double y) const {
     return {px, py};
 }
 
+std::vector<int> ChartPanel::PointsInRect(const QRect& rect) const {
+    std::vector<int> out;
+    if (Series.empty()) return out;
+    const auto& pts = Series.front();
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        if (InRange(pts[i].X, pts[i].Y) && rect.contains(PixelOf(pts[i].X, pts[i].Y)))
+            out.push_back(static_cast<int>(i));
+    return out;
+}
+
 void ChartPanel::ClearSeries() {
     for (auto& s : Series) s.clear();
 }

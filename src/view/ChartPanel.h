@@ -50,7 +50,11 @@ public:
     // whose range is empty every point lies in the middle of the area.
     QPoint PixelOf(double x, double y) const;
 
-    // Clears the series and the axis titles, keeping the ranges.
+    // Indices of the first series' points within the ranges whose pixel lies in the rectangle
+    // (edges included), ascending.
+    std::vector<int> PointsInRect(const QRect& rect) const;
+
+    // Clears the series, keeping the ranges and titles.
     void ClearSeries();
 };
 

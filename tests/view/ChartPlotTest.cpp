@@ -59,6 +59,20 @@ TEST(ChartPanel, PixelMappingAndEmptyRanges) {
     EXPECT_EQ(p.PixelOf(0, -1), QPoint(a.left() + a.width() / 2, a.top() + a.height() - a.height() / 2));
 }
 
+TEST(ChartPanel, PointsInARectangleWithinTheRanges) {
+    ChartPanel p;
+    p.Layout(QRect(0, 0, 1000, 200));
+    p.XMin = 0;
+    p.XMax = 10;
+    p.YMin = 0;
+    p.YMax = 10;
+    p.Series = {{{1, 1, true}, {5, 5, false}, {5, 11, true}, {9, 9, true}}};
+    const QPoint mid = p.PixelOf(5, 5);
+    EXPECT_EQ(p.PointsInRect(QRect(mid - QPoint(2, 2), QSize(5, 5))), std::vector<int>{1});
+    // The point above YMax is not shown, so no rectangle selects it.
+    EXPECT_EQ(p.PointsInRect(QRect(-100, -100, 2000, 2000)), (std::vector<int>{0, 1, 3}));
+}
+
 TEST(ChartPanel, CompactLayoutNarrowsAndShiftsTheArea) {
     ChartPanel p;
     p.Layout(QRect(0, 100, 1600, 150));

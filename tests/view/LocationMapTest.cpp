@@ -6,6 +6,7 @@
 #include "view/LocalXYCache.h"
 #include "view/LocationMap.h"
 #include "view/MapGeometry.h"
+#include "view/MapSelection.h"
 #include "view/PlotDraw.h"
 #include "ViewFixtures.h"
 
@@ -223,6 +224,49 @@ TEST(LocalXYCache, RecomputesOnlyWhenPositionsOrReadingsChange) {
 
     ++s.PositionGeneration;
     EXPECT_TRUE(cache.Refresh(s));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(MapSelection, BandAlongASegment) {
+    const SelectionBand band = BuildSelectionBand(0, 0, 0, 100, 10);
+    ASSERT_EQ(band.East.size(), 5u);
+    EXPECT_NEAR(band.East[0], 5, 1e-12);
+    EXPECT_NEAR(band.North[1], 100, 1e-12);
+    EXPECT_NEAR(band.East[2], -5, 1e-12);
+    EXPECT_EQ(band.East[4], band.East[0]);
+    CMagAcq acq;
+    const struct {
+        float east, north;
+        bool inside;
+    } cases[] = {{3, 50, true}, {6, 50, false}, {0, 101, false}, {-4.9f, 0.1f, true}, {0, -0.1f, false}};
+    for (const auto c : cases) {
+        CMagRecord r;
+        r.LocalX = c.east;
+        r.LocalY = c.north;
+        acq.Records.push_back(r);
+    }
+    EXPECT_EQ(ReadingsInBand(acq, band), (std::vector<int>{0, 3}));
+    // A diagonal band: 45 degrees, 2 m wide.
+    const SelectionBand diag = BuildSelectionBand(0, 0, 10, 10, 2);
+    EXPECT_TRUE(InsidePolygon(diag.East, diag.North, 5.5, 4.5));
+    EXPECT_FALSE(InsidePolygon(diag.East, diag.North, 7, 4));
+}
+
+TEST(MapSelection, PixelRectangleOnTheDrawnMap) {
+    CKelvorateDoc doc = MapDoc(true);
+    PlotViews views;
+    DrawMapImage(doc, views, 1600, 1000);
+    const auto& recs = doc.Survey.Current()->Records;
+    const QPoint c = PixelOfRecord(doc, recs[1]);
+    EXPECT_EQ(ReadingsInPixelRect(doc.MapView, *doc.Survey.Current(), QRect(c - QPoint(3, 3), QSize(7, 7))),
+              std::vector<int>{1});
+    EXPECT_EQ(ReadingsInPixelRect(doc.MapView, *doc.Survey.Current(), QRect(0, 0, 1600, 1000)).size(),
+              recs.size());
 }
 
 }  // namespace
