@@ -8,6 +8,7 @@
 
 #include "common/Text.h"
 #include "export/TextExport.h"
+#include "imaging/Gridding.h"
 
 namespace kv {
 
@@ -24,28 +25,17 @@ std::string Shortest(T value) {
     return std::string(buffer, result.ptr);
 }
 
-struct NodeFrame {
-    int Rows = 0, Cols = 0;
-    float East0 = 0, North0 = 0, StepE = 0, StepN = 0;  // m, as the gridding placed the nodes
-    float EastAt(int c) const { return East0 + static_cast<float>(c) * StepE; }
-    float NorthAt(int r) const { return North0 + static_cast<float>(r) * StepN; }
-};
-
-NodeFrame Frame(const CMagImage& image) {
-    NodeFrame f;
-    f.Rows = image.GridRowCount();
-    f.Cols = f.Rows ? static_cast<int>(image.Grid.front().size()) : 0;
-    if (f.Rows == 0 || f.Cols == 0) return f;
-    f.East0 = image.EastMin;
-    f.North0 = image.NorthMin;
-    f.StepE = (image.EastMax - image.EastMin) / static_cast<float>(f.Cols);
-    f.StepN = (image.NorthMax - image.NorthMin) / static_cast<float>(f.Rows);
-    return f;
+// Nodes where the gridding placed them.
+GridGeometry Frame(const CMagImage& image) {
+    const int rows = image.GridRowCount();
+    const int cols = rows ? static_cast<int>(image.Grid.front().size()) : 0;
+    if (rows == 0 || cols == 0) return {};
+    return GridNodes(image, rows, cols);
 }
 
 bool IsBlank(float v) { return v >= 1e30f; }
 
-std::vector<std::string> CornerLines(const CMagImage& image, const NodeFrame& f) {
+std::vector<std::string> CornerLines(const CMagImage& image, const GridGeometry& f) {
     return {
         "Grid: " + image.Title,
         "Corner latitude (deg): " + FormatFixed(image.LatMin, kDegreeDecimals),
@@ -65,7 +55,7 @@ bool Rectangular(const CMagImage& image, int cols) {
 }  // namespace
 
 std::string WriteSurferGrid(const std::string& path, const CMagImage& image) {
-    const NodeFrame f = Frame(image);
+    const GridGeometry f = Frame(image);
     if (f.Rows == 0 || f.Cols == 0 || !Rectangular(image, f.Cols)) return "The image has no grid to export.";
     const bool anyValue = image.ValueMin <= image.ValueMax;
     std::vector<std::string> lines{
@@ -93,7 +83,7 @@ std::string WriteSurferGrid(const std::string& path, const CMagImage& image) {
 }
 
 std::string WriteGridCsv(const std::string& path, const CMagImage& image) {
-    const NodeFrame f = Frame(image);
+    const GridGeometry f = Frame(image);
     if (f.Rows == 0 || f.Cols == 0 || !Rectangular(image, f.Cols)) return "The image has no grid to export.";
     std::vector<std::string> lines;
     for (const auto& text : CornerLines(image, f)) lines.push_back("# " + text);

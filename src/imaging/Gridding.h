@@ -60,6 +60,16 @@ struct Polygon {
 };
 bool BoundaryPolygon(const std::vector<ResampledLine>& lines, Polygon& polygon);
 
+// Node positions of a grid of rows x cols over the image's point extent: steps are the extent
+// divided by the count (the last node lies one step short of the maximum), single precision.
+struct GridGeometry {
+    int Rows = 0, Cols = 0;
+    float East0 = 0, North0 = 0, StepE = 0, StepN = 0;  // m
+    float EastAt(int c) const { return East0 + static_cast<float>(c) * StepE; }
+    float NorthAt(int r) const { return North0 + static_cast<float>(r) * StepN; }
+};
+GridGeometry GridNodes(const CMagImage& image, int rows, int cols);
+
 // Inverse-distance grid of image.Resolution rows and columns with image.IdwPower over every
 // point, blank outside the polygon; sets Grid, ValueMin, ValueMax. Uses two threads; false when
 // cancelled through progress (the image is then untouched).

@@ -58,24 +58,12 @@ PointArrays Flatten(const std::vector<ResampledLine>& lines) {
     return p;
 }
 
-struct GridGeometry {
-    int Rows = 0, Cols = 0;
-    float East0 = 0, North0 = 0, StepE = 0, StepN = 0;  // m
-    float EastAt(int c) const { return East0 + static_cast<float>(c) * StepE; }
-    float NorthAt(int r) const { return North0 + static_cast<float>(r) * StepN; }
-};
-
 constexpr int kMinResolution = 2;
 constexpr int kMaxResolution = 4096;  // a resolution read from a file is kept in bounds
 
 GridGeometry Geometry(const CMagImage& image) {
-    GridGeometry g;
-    g.Rows = g.Cols = std::clamp(image.Resolution, kMinResolution, kMaxResolution);
-    g.East0 = image.EastMin;
-    g.North0 = image.NorthMin;
-    g.StepE = (image.EastMax - image.EastMin) / static_cast<float>(g.Cols);
-    g.StepN = (image.NorthMax - image.NorthMin) / static_cast<float>(g.Rows);
-    return g;
+    const int n = std::clamp(image.Resolution, kMinResolution, kMaxResolution);
+    return GridNodes(image, n, n);
 }
 
 bool Inside(const Polygon& poly, float east, float north) {
@@ -311,6 +299,17 @@ void StoreGrid(CMagImage& image, std::vector<std::vector<float>>&& grid) {
 constexpr std::size_t kMinPolygonVertices = 4;
 
 }  // namespace
+
+GridGeometry GridNodes(const CMagImage& image, int rows, int cols) {
+    GridGeometry g;
+    g.Rows = rows;
+    g.Cols = cols;
+    g.East0 = image.EastMin;
+    g.North0 = image.NorthMin;
+    g.StepE = (image.EastMax - image.EastMin) / static_cast<float>(cols);
+    g.StepN = (image.NorthMax - image.NorthMin) / static_cast<float>(rows);
+    return g;
+}
 
 bool IdwGrid(CMagImage& image, const std::vector<ResampledLine>& lines, const Polygon& polygon,
              const ProgressFn& progress) {
