@@ -66,6 +66,20 @@ DistanceSeries DistanceCoefficients(double z) {
             z * z * z * (-1.0 / 1536.0 + 5.0 * z / 6144.0)};
 }
 
+// atan2(sin, cos) of an arc of the auxiliary sphere. Lines between consecutive readings are
+// metres long, and for them the arctangent series t - t^3/3 + t^5/5 - t^7/7 is exact to
+// rounding (for t < 1e-3 the first omitted term is below 1e-24 of the arc) at a fraction of the
+// cost of the library call, which dominates the iteration otherwise.
+double ArcFromSineCosine(double sinSigma, double cosSigma) {
+    constexpr double kSeriesLimit = 1e-3;  // tan(sigma), about 6 km on the ground
+    if (cosSigma > 0.0 && sinSigma < kSeriesLimit * cosSigma) {
+        const double t = sinSigma / cosSigma;
+        const double t2 = t * t;
+        return t * (1.0 - t2 * (1.0 / 3.0 - t2 * (1.0 / 5.0 - t2 / 7.0)));
+    }
+    return std::atan2(sinSigma, cosSigma);
+}
+
 // The quantities of one pass of the lambda iteration.
 struct AuxiliaryArc {
     double SinLambda, CosLambda, SinSigma, CosSigma, Sigma, SinAlpha, W;
@@ -83,7 +97,7 @@ AuxiliaryArc EvaluateArc(double f, double sinU1, double cosU1, double sinU2, dou
     r.SinSigma = std::sqrt(t1 * t1 + t2 * t2);
     r.CosSigma = sinU1 * sinU2 + cosU1 * cosU2 * r.CosLambda;
     if (r.SinSigma == 0.0) return r;
-    r.Sigma = std::atan2(r.SinSigma, r.CosSigma);
+    r.Sigma = ArcFromSineCosine(r.SinSigma, r.CosSigma);
     r.SinAlpha = cosU1 * cosU2 * r.SinLambda / r.SinSigma;
     r.W = 1.0 - r.SinAlpha * r.SinAlpha;
     const LongitudeSeries A = LongitudeCoefficients(f, r.W);
