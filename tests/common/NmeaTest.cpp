@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
+
+#include "common/Text.h"
 
 #include "model/MagRecord.h"
 
@@ -110,6 +114,37 @@ TEST(NmeaTest, ImportReadsOnlyAltitudeSeparationAndSpeed) {
     EXPECT_FLOAT_EQ(r.SpeedOverGround, 22.4f);
     EXPECT_EQ(r.Latitude, 37.5);
     EXPECT_EQ(r.TimeSeconds, 1620050829);
+}
+
+// Random sentence-like texts: the allocation-free reading must pick the same pieces as the
+// plain split, and short or garbled texts must never be read past their end.
+TEST(NmeaTest, RandomTextsReadTheSamePiecesAsThePlainSplit) {
+    std::mt19937 rng(99);
+    const std::string alphabet = "0123456789.,,,,*  -MNE$GNGA";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 60);
+    const char* prefixes[] = {"", "$GNGGA,", "$GNRMC,"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = prefixes[i % 3];
+        const std::size_t n = length(rng);
+        for (std::size_t k = 0; k < n; ++k) text.push_back(alphabet[pick(rng)]);
+        const std::vector<std::string> pieces = SplitNmea(text);
+        auto piece = [&](std::size_t k) { return k < pieces.size() ? pieces[k] : std::string(); };
+
+        const GgaFields f = ParseGga(text);
+        ASSERT_EQ(f.Ok, text.starts_with("$GNGGA") || pieces.size() >= 13) << text;
+        if (f.Ok) {
+            ASSERT_EQ(f.Hdop, ToDouble(piece(8))) << text;
+            ASSERT_EQ(f.FixQuality, ToInt(piece(6))) << text;
+            ASSERT_EQ(f.Satellites, ToInt(piece(7))) << text;
+            ASSERT_EQ(f.Altitude, ToDouble(piece(9))) << text;
+            ASSERT_EQ(f.GeoidSeparation, ToDouble(piece(11))) << text;
+        }
+        CMagRecord r;
+        ReadImportSentences(r, "", text);
+        const bool rmcUsed = text.starts_with("$GNRMC") || pieces.size() >= 14;
+        ASSERT_EQ(r.SpeedOverGround, rmcUsed ? static_cast<float>(ToDouble(piece(7))) : 0.0f) << text;
+        (void)RmcColumns(text);
+    }
 }
 
 }  // namespace

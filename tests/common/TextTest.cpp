@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <locale>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,32 @@ TEST(TextTest, CaseInsensitiveComparisons) {
     EXPECT_TRUE(ContainsNoCase("file.CSV", ".csv"));
     EXPECT_FALSE(ContainsNoCase("file.txt", ".csv"));
     EXPECT_TRUE(ContainsNoCase("abc", ""));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// strtod in the C locale reads the same longest leading decimal number; on random number-like
+// texts (no hexadecimal, infinity or NaN spellings, which strtod would also accept) the two
+// must agree bit for bit, including overflow, underflow and subnormal values.
+TEST(TextTest, ToDoubleAgreesWithStrtodOnRandomNumberLikeText) {
+    std::mt19937 rng(4242);
+    const std::string alphabet = "0123456789012345678901234567890123456789+-..eE \ta,";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 14);
+    std::uniform_int_distribution<int> exponent(-330, 330);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const std::size_t n = length(rng);
+        for (std::size_t k = 0; k < n; ++k) text.push_back(alphabet[pick(rng)]);
+        if (i % 4 == 0) text.append("e").append(std::to_string(exponent(rng)));  // range limits
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double got = ToDouble(text);
+        ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected))
+            << '"' << text << "\" gives " << got << ", strtod " << expected;
+    }
 }
 
 }  // namespace
