@@ -26,15 +26,16 @@ constexpr double kTickFont = 2.7, kLonTitleFont = 3.5, kLatTitleFont = 3.0, kTit
 
 // Everything one drawing needs to place things: the mapping, the visible window, the scale.
 struct MapFrame {
+    explicit MapFrame(const MapViewState& view) : Mapper(view) {}
     QTransform Transform;
     MapWindow Window;
-    const MapViewState* View = nullptr;
+    ReadingPixelMapper Mapper;
     double Scale = 1.0;
     double YScale = 1.0;  // device pixels per logical unit, vertically
 
     QPointF Device(double lx, double ly) const { return Transform.map(QPointF(lx, ly)); }
     QPoint Pixel(double east, double north) const {
-        const QPointF p = LogicalToPixel(*View, MapToLogical(Window, Scale, east, north));
+        const QPointF p = Mapper(east, north);
         return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
     }
 };
@@ -65,13 +66,28 @@ private:
     std::vector<bool> seen_;
 };
 
-void DrawReadings(QPainter& painter, const MapFrame& f, const QRect& client, const CMagAcq& acq,
-                  bool enabled) {
+// Stamps the enabled readings and returns the pixels of the disabled ones, so that they can be
+// drawn later in the drawing order without a second walk over the readings.
+std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
+                                        const CMagAcq& acq) {
     const int half = static_cast<int>(kReadingHalfSize * f.Scale);
-    SquareStamper stamper(painter, client, half,
-                          enabled ? kEnabledReadingColor : kDisabledReadingColor);
-    for (const auto& r : acq.Records)
-        if (r.MagValid == enabled) stamper.Stamp(f.Pixel(r.LocalX, r.LocalY));
+    SquareStamper stamper(painter, client, half, kEnabledReadingColor);
+    std::vector<QPoint> disabled;
+    for (const auto& r : acq.Records) {
+        const QPoint p = f.Pixel(r.LocalX, r.LocalY);
+        if (r.MagValid)
+            stamper.Stamp(p);
+        else
+            disabled.push_back(p);
+    }
+    return disabled;
+}
+
+void DrawDisabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
+                          const std::vector<QPoint>& pixels) {
+    SquareStamper stamper(painter, client, static_cast<int>(kReadingHalfSize * f.Scale),
+                          kDisabledReadingColor);
+    for (const QPoint& p : pixels) stamper.Stamp(p);
 }
 
 const CMagAcq* AcquisitionOfLine(const CMagSurvey& survey, const SurveyLine& line) {
@@ -196,8 +212,7 @@ bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
     view.PlotRect[2] = client.left() + client.width();
     view.PlotRect[3] = client.top() + client.height();
 
-    MapFrame f;
-    f.View = &view;
+    MapFrame f(view);
     f.Scale = view.PlotScale;
     f.Window = VisibleWindow(view);
     f.Transform = MapTransform(client, view.PlotScale);
@@ -213,8 +228,8 @@ bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
     DrawFrameAndGrid(painter, f);
     if (o.WholeSurvey) {
         for (const auto& acq : survey.Acquisitions) {
-            DrawReadings(painter, f, client, acq, true);
-            if (!o.Hide) DrawReadings(painter, f, client, acq, false);
+            const std::vector<QPoint> disabled = DrawEnabledReadings(painter, f, client, acq);
+            if (!o.Hide) DrawDisabledReadings(painter, f, client, disabled);
         }
         if (!o.Hide) {
             painter.setPen(kFrameColor);
@@ -223,13 +238,13 @@ bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
         }
     } else {
         const CMagAcq& acq = *survey.Current();
-        DrawReadings(painter, f, client, acq, true);
+        const std::vector<QPoint> disabled = DrawEnabledReadings(painter, f, client, acq);
         if (o.AdvancedEdit && !o.SelectionEast.empty())
             DrawSelectionOutline(painter, view, o.SelectionEast, o.SelectionNorth, o.EditMode == 3);
         if (!o.Hide) {
             painter.setPen(kFrameColor);
             DrawLineLabels(painter, f, survey, false);
-            DrawReadings(painter, f, client, acq, false);
+            DrawDisabledReadings(painter, f, client, disabled);
             DrawLineSegments(painter, f, survey, false);
         }
     }

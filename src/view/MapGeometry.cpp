@@ -41,12 +41,6 @@ void WindowAxis(double lo, double hi, double pan, double zoom, double& outLo, do
     outHi = hi + pan * span + h * span;
 }
 
-int LogicalAxis(double value, double lo, double hi, double size) {
-    const double span = hi - lo;
-    if (span == 0.0 || !std::isfinite(span)) return static_cast<int>(size / 2);
-    return static_cast<int>((value - lo) * size / span);
-}
-
 }  // namespace
 
 bool ComputeMapExtent(const CMagSurvey& survey, bool surveyExtent, MapExtent& extent) {
@@ -93,11 +87,6 @@ MapWindow VisibleWindow(const MapViewState& v) {
     return w;
 }
 
-LogicalPoint MapToLogical(const MapWindow& w, double plotScale, double east, double north) {
-    const double s = kMapFrameSize * plotScale;
-    return {LogicalAxis(east, w.EastLow, w.EastHigh, s), LogicalAxis(north, w.NorthLow, w.NorthHigh, s)};
-}
-
 QTransform MapTransform(const QRect& client, double plotScale) {
     const double w = client.width();
     const double h = client.height();
@@ -111,16 +100,16 @@ QRect PlotRectOf(const MapViewState& v) {
     return QRect(QPoint(v.PlotRect[0], v.PlotRect[1]), QPoint(v.PlotRect[2] - 1, v.PlotRect[3] - 1));
 }
 
+ReadingPixelMapper::ReadingPixelMapper(const MapViewState& v)
+    : window_(VisibleWindow(v)), scale_(v.PlotScale), left_(v.PlotRect[0]), top_(v.PlotRect[1]),
+      w_(v.PlotRect[2] - v.PlotRect[0]), h_(v.PlotRect[3] - v.PlotRect[1]) {}
+
 QPointF LogicalToPixel(const MapViewState& v, LogicalPoint p) {
-    const double w = v.PlotRect[2] - v.PlotRect[0];
-    const double h = v.PlotRect[3] - v.PlotRect[1];
-    const double s = v.PlotScale;
-    return {v.PlotRect[0] + (p.X / (kMapWindowWidth * s) + kMapOriginX) * w,
-            v.PlotRect[1] + kMapOriginY * h - h * p.Y / (kMapWindowHeight * s)};
+    return ReadingPixelMapper(v).LogicalToPixel(p);
 }
 
 QPointF ReadingPixel(const MapViewState& v, double east, double north) {
-    return LogicalToPixel(v, MapToLogical(VisibleWindow(v), v.PlotScale, east, north));
+    return ReadingPixelMapper(v)(east, north);
 }
 
 MapPosition PixelToMap(const MapViewState& v, double px, double py) {

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QTransform>
+#include <cmath>
 
 #include "document/DocState.h"
 
@@ -54,7 +55,15 @@ struct LogicalPoint {
 
 // East and north (m) to logical frame coordinates, truncated to int. A window of zero span on an
 // axis (all readings at one position) places the readings in the middle of the frame on that axis.
-LogicalPoint MapToLogical(const MapWindow& window, double plotScale, double east, double north);
+inline int LogicalAxis(double value, double lo, double hi, double size) {
+    const double span = hi - lo;
+    if (span == 0.0 || !std::isfinite(span)) return static_cast<int>(size / 2);
+    return static_cast<int>((value - lo) * size / span);
+}
+inline LogicalPoint MapToLogical(const MapWindow& w, double plotScale, double east, double north) {
+    const double s = kMapFrameSize * plotScale;
+    return {LogicalAxis(east, w.EastLow, w.EastHigh, s), LogicalAxis(north, w.NorthLow, w.NorthHigh, s)};
+}
 
 // Logical-to-device mapping for a client rectangle (left and top are honoured).
 QTransform MapTransform(const QRect& client, double plotScale);
@@ -65,6 +74,23 @@ QPointF LogicalToPixel(const MapViewState& view, LogicalPoint logical);
 
 // Device pixel of a reading at east/north (m) in the last drawn map layout (PlotRect, extents).
 QPointF ReadingPixel(const MapViewState& view, double east, double north);
+
+// The same mapping with the window and layout taken once, for loops over many readings.
+class ReadingPixelMapper {
+public:
+    explicit ReadingPixelMapper(const MapViewState& view);
+    QPointF operator()(double east, double north) const {
+        return LogicalToPixel(MapToLogical(window_, scale_, east, north));
+    }
+    QPointF LogicalToPixel(LogicalPoint p) const {
+        return {left_ + (p.X / (kMapWindowWidth * scale_) + kMapOriginX) * w_,
+                top_ + kMapOriginY * h_ - h_ * p.Y / (kMapWindowHeight * scale_)};
+    }
+
+private:
+    MapWindow window_;
+    double scale_, left_, top_, w_, h_;
+};
 
 struct MapPosition {
     double East = 0;   // m
