@@ -87,7 +87,7 @@ void SplitSelection(SelectionSegment& s, bool split) {
     s.SubSegments.clear();
     s.Longest = -1;
     SegmentStats(s);
-    if (s.Records.size() < 2) return;
+    if (!s.Acquisition || s.Records.size() < 2) return;
     if (!split) {
         SelectionSegment copy = s;
         copy.SubSegments.clear();

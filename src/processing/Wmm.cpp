@@ -156,7 +156,7 @@ WmmReadResult ReadWmmCoefficients(const std::string& path) {
 }
 
 WmmEvaluator::WmmEvaluator(const WmmModel& model)
-    : model_(&model), nMax_(std::clamp(model.MaxDegree, 0, kWmmMaxDegree)) {
+    : model_(model), nMax_(std::clamp(model.MaxDegree, 0, kWmmMaxDegree)) {
     const int terms = WmmTermCount(nMax_);
     g_.assign(terms, 0.0);
     h_.assign(terms, 0.0);
@@ -187,11 +187,13 @@ WmmEvaluator::WmmEvaluator(const WmmModel& model)
 
 void WmmEvaluator::SetDate(double decimalYear) {
     date_ = decimalYear;
-    const double dt = decimalYear - model_->Epoch;
+    const double dt = decimalYear - model_.Epoch;
     const int terms = WmmTermCount(nMax_);
-    for (int k = 0; k < terms && k < static_cast<int>(model_->G.size()); ++k) {
-        g_[k] = model_->G[k] + dt * model_->DG[k];
-        h_[k] = model_->H[k] + dt * model_->DH[k];
+    const int given = static_cast<int>(std::min({model_.G.size(), model_.H.size(),
+                                                 model_.DG.size(), model_.DH.size()}));
+    for (int k = 0; k < terms && k < given; ++k) {
+        g_[k] = model_.G[k] + dt * model_.DG[k];
+        h_[k] = model_.H[k] + dt * model_.DH[k];
     }
 }
 

@@ -57,7 +57,7 @@ public:
 private:
     void ComputeLegendre(double sinPhi, double cosPhi);  // of the geocentric latitude
 
-    const WmmModel* model_;
+    WmmModel model_;  // own copy: an evaluator never depends on the caller's model living on
     int nMax_;
     double date_ = 0.0;
     std::vector<double> g_, h_;            // time-adjusted coefficients, nT

@@ -109,6 +109,10 @@ TEST(SplitSelection, WithoutSplittingAndTooSmall) {
     EXPECT_EQ(s.SubSegments[0].Records, s.Records);
     EXPECT_EQ(s.SubSegments[0].FarSecond, 29);
     EXPECT_EQ(s.Longest, 0);
+    SelectionSegment orphan;  // no acquisition: nothing to measure, nothing to split
+    orphan.Records = {1, 2, 3};
+    SplitSelection(orphan, true);
+    EXPECT_TRUE(orphan.SubSegments.empty());
     SelectionSegment one = Select(a, 3, 3);
     SplitSelection(one, true);
     EXPECT_TRUE(one.SubSegments.empty());
