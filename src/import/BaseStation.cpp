@@ -157,13 +157,13 @@ BaseFile ReadBaseText(std::string_view text, const std::string& path) {
 }
 
 BaseFile ReadBaseFile(const std::string& path) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) {
+    FileBytes bytes;
+    if (!ReadWholeFile(path, bytes)) {
         BaseFile file;
         file.Error = "Cannot open file:" + path;
         return file;
     }
-    return ReadBaseText(text, path);
+    return ReadBaseText(bytes.View(), path);
 }
 
 std::vector<CMagBase> SelectBaseReadings(const std::vector<CMagBase>& readings,

@@ -9,8 +9,29 @@
 
 namespace kv {
 
-// Reads a regular file whole into `text`; false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& text);
+// The bytes of a whole file: mapped read-only, or in a buffer that is not zero-filled first
+// (a log may be 250 MB).
+class FileBytes {
+public:
+    FileBytes() = default;
+    ~FileBytes();
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&& other) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    std::string_view View() const { return {data_, size_}; }
+    void Reset();
+
+private:
+    friend bool ReadWholeFile(const std::string& path, FileBytes& bytes);
+    const char* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool mapped_ = false;
+};
+
+// Reads a regular file whole; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, FileBytes& bytes);
 
 // Calls `line` with every line of `text`, trimmed, that is not empty, in file order.
 template <typename Fn>

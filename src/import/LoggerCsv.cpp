@@ -48,6 +48,41 @@ std::int64_t SysTimeSeconds(double value) {
 
 float ToFloat(std::string_view text) { return static_cast<float>(ToDouble(text)); }
 
+// Value of the decimal digits t[from, from + count), or -1 when one is not a digit.
+int DigitsAt(std::string_view t, std::size_t from, std::size_t count) {
+    int v = 0;
+    for (std::size_t i = from; i < from + count; ++i) {
+        if (t[i] < '0' || t[i] > '9') return -1;
+        v = v * 10 + (t[i] - '0');
+    }
+    return v;
+}
+
+// The logger writes "yyyy/mm/dd" (or with '-') and "hh:mm:ss.mmm"; those are read here without
+// the general tokenizer, giving exactly what FromStrings gives for them. Any other form goes
+// through FromStrings.
+bool ReadTimeStamp(CMagBase& stamp, std::string_view date, std::string_view time) {
+    const bool loggerForm = date.size() == 10 && time.size() == 12 &&
+                            (date[4] == '/' || date[4] == '-') &&
+                            (date[7] == '/' || date[7] == '-') && time[2] == ':' &&
+                            time[5] == ':' && time[8] == '.';
+    if (loggerForm) {
+        const int year = DigitsAt(date, 0, 4), month = DigitsAt(date, 5, 2), day = DigitsAt(date, 8, 2);
+        const int hour = DigitsAt(time, 0, 2), minute = DigitsAt(time, 3, 2);
+        const int second = DigitsAt(time, 6, 2), ms = DigitsAt(time, 9, 3);
+        if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0 &&
+            ms >= 0) {
+            stamp.TimeSeconds = UnixSeconds(
+                static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
+                static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(hour),
+                static_cast<std::uint8_t>(minute), static_cast<std::uint8_t>(second));
+            stamp.Milliseconds = static_cast<std::uint16_t>(ms);
+            return true;
+        }
+    }
+    return FromStrings(stamp, std::string(date), std::string(time));
+}
+
 void ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
     r.Mag = ToFloat(f[0]);
     r.Milliseconds = LowBitsOfTruncation<std::uint16_t>(ToDouble(f[1]) * 1000.0);
@@ -69,7 +104,7 @@ void ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
 // False when the Date or Time text does not parse: such a row is dropped rather than given
 // a stale time stamp.
 bool ParseStandardRow(CMagRecord& r, const RowPieces& a, const RowFields& f, int csvFormat) {
-    if (!FromStrings(r, std::string(f[1]), std::string(f[2]))) return false;
+    if (!ReadTimeStamp(r, f[1], f[2])) return false;
     const std::size_t k = csvFormat == kCsvWithSignal ? 1 : 0;
     r.Latitude = ToDouble(f[3]);
     r.Longitude = ToDouble(f[4]);
@@ -175,9 +210,9 @@ std::string ReadLoggerText(std::string_view text, const std::string& path,
 
 std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& records,
                           LoggerFileInfo& info) {
-    std::string text;
-    if (!ReadWholeFile(path, text)) return "Cannot open file:" + path;
-    return ReadLoggerText(text, path, records, info);
+    FileBytes bytes;
+    if (!ReadWholeFile(path, bytes)) return "Cannot open file:" + path;
+    return ReadLoggerText(bytes.View(), path, records, info);
 }
 
 double SampleRateHz(const CMagBase& first, const CMagBase& second) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ImportFixtures.h"
+#include "common/TimeStamp.h"
 #include "import/LoggerCsv.h"
 
 namespace kv {
@@ -158,6 +159,28 @@ TEST(ParseLoggerRow, RowsWithoutAUsableTimeAreDropped) {
     CMagRecord r;
     EXPECT_FALSE(ParseLoggerRow(r, "1,0.5,45,-75,0,100,99999999", kCsvSevenColumn));
     EXPECT_FALSE(ParseLoggerRow(r, "1,0.5,45,-75,0,100,1e12", kCsvSevenColumn));
+}
+
+TEST(ParseLoggerRow, TimeStampAsFromStringsGivesIt) {
+    // The logger's own form is read by a shortcut; every form must give FromStrings' stamp.
+    struct Case { std::string date, time; };
+    const Case cases[] = {
+        {"2021/05/03", "14:07:09.045"}, {"2021-05-03", "23:59:59.999"}, {"2021/12/31", "00:00:00.000"},
+        {"1969/12/31", "10:00:00.000"}, {"2021/13/03", "14:07:09.045"}, {"2021/05/03", "14:07:09"},
+        {"05/03/21", "14:07:09.5"},     {"2021 05 03", "14:07:09.045"}, {"2021/05/03", "99:99:99.999"},
+        {"2020/02/29", "14:07:09 045"}, {"2021/0a/03", "14:07:09.045"}, {"2021/05/03", "14:07:09.04x"},
+    };
+    for (const Case& c : cases) {
+        CMagBase expected;
+        const bool ok = FromStrings(expected, c.date, c.time) &&
+                        expected.TimeSeconds >= kMinValidTimeSeconds;
+        CMagRecord r;
+        const std::string row = "1," + c.date + "," + c.time + ",45,-75,50000,1,1,2,3";
+        EXPECT_EQ(ParseLoggerRow(r, row, kCsvStandard), ok) << c.date << " " << c.time;
+        if (!ok) continue;
+        EXPECT_EQ(r.TimeSeconds, expected.TimeSeconds) << c.date << " " << c.time;
+        EXPECT_EQ(r.Milliseconds, expected.Milliseconds) << c.date << " " << c.time;
+    }
 }
 
 std::string LogOf(const std::vector<LogRow>& rows) {

@@ -1,0 +1,123 @@
+// Whole-file import of a large flight log: reading, parsing, sorting, azimuths, GNSS
+// interpolation, accelerations, statistics and the low-pass filter, with the peak memory.
+// The log (1 000 000 standard-layout rows with both NMEA sentences, about 250 MB) is generated
+// once into the temp folder.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "import/LoggerCsv.h"
+#include "processing/LowPass.h"
+
+namespace {
+
+constexpr long kRows = 1000000;
+constexpr double kRateHz = 10.0;
+constexpr double kCutoffHz = 0.2;
+
+std::string LogPath() {
+    return (std::filesystem::temp_directory_path() / "kv_bench_import_1M_v2.csv").string();
+}
+
+// Survey lines 500 m long, 50 m apart, flown at 10 m/s and sampled at 10 Hz.
+void WriteLog(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fputs("Counter,Date,Time,Latitude,Longitude,Mag,MagValid,CompassX,CompassY,CompassZ,"
+               "GyroscopeX,GyroscopeY,GyroscopeZ,AccelerometerX,AccelerometerY,AccelerometerZ,"
+               "ImuTemperature,Track,LocationSource,Hdop,FixQuality,SatellitesUsed,Altitude,"
+               "HeightOverEllipsoid,SpeedOverGround,MagneticVariation,VariationDirection,"
+               "ModeIndicator,GgaSentence,RmcSentence,Event\r\n",
+               f);
+    constexpr double kDegPerMetre = 1.0 / 111132.0;
+    constexpr long kPerLine = 500;  // readings per 500 m line
+    for (long i = 0; i < kRows; ++i) {
+        const long tenths = i;  // 10 Hz from 2021-05-03 00:00:00
+        const long secondsOfRun = tenths / 10;
+        const int day = 3 + static_cast<int>(secondsOfRun / 86400);
+        const long sod = secondsOfRun % 86400;
+        const long line = i / kPerLine;
+        const long along = (line % 2 == 0) ? i % kPerLine : kPerLine - 1 - i % kPerLine;
+        const double lat = 45.0 + along * 1.0 * kDegPerMetre;
+        const double lon = -75.0 + line * 50.0 * kDegPerMetre * 1.41;
+        const double mag = 51234.0 + 15.0 * std::sin(i * 0.001) + 0.3 * std::sin(i * 1.3);
+        const double alt = 120.0 + 3.0 * std::sin(i * 0.0007);
+        std::fprintf(f,
+                     "%ld,2021/05/%02d,%02ld:%02ld:%02ld.%03ld,%.7f,%.7f,%.2f,1,12.1,-3.5,40.2,"
+                     "0.01,-0.02,0.03,0.12,-0.05,9.81,27,%.1f,GNSS,0.8,4,17,%.2f,-34.1,19.4,"
+                     "0.0, ,A,'$GNGGA,%02ld%02ld%02ld.%02ld,4500.0000,N,07500.0000,W,4,17,0.8,"
+                     "%.2f,M,-34.1,M,,*5B','$GNRMC,%02ld%02ld%02ld.%02ld,A,4500.0000,N,"
+                     "07500.0000,W,19.4,%.1f,030521,,,D*6A',0\r\n",
+                     i, day, sod / 3600, sod / 60 % 60, sod % 60, (tenths % 10) * 100, lat, lon,
+                     mag, line % 2 ? 180.0 : 0.0, alt, sod / 3600, sod / 60 % 60, sod % 60,
+                     (tenths % 10) * 10, alt, sod / 3600, sod / 60 % 60, sod % 60,
+                     (tenths % 10) * 10, line % 2 ? 180.0 : 0.0);
+    }
+    std::fclose(f);
+}
+
+const std::string& EnsureLog() {
+    static const std::string path = [] {
+        const std::string p = LogPath();
+        std::error_code ec;
+        if (std::filesystem::file_size(p, ec) < 200u * 1000u * 1000u || ec) WriteLog(p);
+        return p;
+    }();
+    return path;
+}
+
+double PeakRssMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;  // kB on Linux
+}
+
+void BM_ImportLoggerCsv(benchmark::State& state) {
+    const std::string& path = EnsureLog();
+    const double fileMb = std::filesystem::file_size(path) / 1048576.0;
+    const double rssBefore = PeakRssMb();
+    double arrayMb = 0.0, sentencesMb = 0.0;
+    std::size_t records = 0;
+    for (auto _ : state) {
+        kv::CMagAcq acq;
+        const std::string error = kv::ImportLoggerCsv(acq, kCutoffHz, path, kv::ApplyLowPass);
+        if (!error.empty()) state.SkipWithError(error.c_str());
+        records = acq.Records.size();
+        arrayMb = acq.Records.capacity() * sizeof(kv::CMagRecord) / 1048576.0;
+        double heap = 0.0;
+        for (const auto& r : acq.Records) heap += r.GgaSentence.capacity() + r.RmcSentence.capacity() + 2;
+        sentencesMb = heap / 1048576.0;
+        benchmark::DoNotOptimize(acq.Records.data());
+        if (acq.SampleRate != kRateHz || acq.BaseMode != 3) state.SkipWithError("not filtered");
+    }
+    const double peak = PeakRssMb();
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["file_MB"] = fileMb;
+    state.counters["record_array_MB"] = arrayMb;
+    state.counters["sentence_text_MB"] = sentencesMb;
+    state.counters["peak_rss_MB"] = peak;
+    state.counters["rss_before_MB"] = rssBefore;
+    state.counters["target_MB"] = 2.5 * arrayMb + fileMb;
+    state.counters["target_with_text_MB"] = 2.5 * (arrayMb + sentencesMb) + fileMb;
+}
+BENCHMARK(BM_ImportLoggerCsv)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_LowPass1M(benchmark::State& state) {
+    kv::CMagAcq acq;
+    acq.SampleRate = kRateHz;
+    acq.Records.resize(kRows);
+    for (long i = 0; i < kRows; ++i) acq.Records[i].Mag = 51234.0f + 15.0f * std::sin(i * 0.001f);
+    for (auto _ : state) {
+        kv::ApplyLowPass(acq, kCutoffHz);
+        benchmark::DoNotOptimize(acq.Records[kRows / 2].FltMag);
+    }
+}
+BENCHMARK(BM_LowPass1M)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
