@@ -4,13 +4,15 @@
 // Schmidt semi-normalised associated Legendre functions, as laid out in the WMM technical report
 // (NOAA NCEI / BGS, "The US/UK World Magnetic Model for 2020-2025", Chulliat et al. 2020,
 // sections 1.2 and 1.3). Legendre functions come from the Gauss-normalised recursion in the
-// colatitude and are then scaled by the Schmidt factors.
+// colatitude; the Schmidt factors scale the coefficients instead of the functions.
 //
 // Notation:
 //   lambda   longitude; phi geodetic latitude; phi' geocentric (spherical) latitude
 //   r        geocentric radius, km; a = 6371.2 km the model's reference radius
 //   g, h     Gauss coefficients at the requested date: g(t) = g(t0) + (t - t0) dg, nT
-//   P(n, m)  Schmidt semi-normalised Legendre function of sin(phi'); dP its derivative in phi'
+//   P(n, m)  Legendre function of sin(phi'), Gauss-normalised; S(n, m) P(n, m) is the Schmidt
+//            semi-normalised one, and S is applied to g and h once per date
+//   dP       derivative of P in the colatitude theta = 90 deg - phi'
 //   X', Y', Z'  north, east, down components in the spherical frame; X, Y, Z after rotation
 //               by (phi' - phi) into the geodetic frame; F = sqrt(X^2 + Y^2 + Z^2)
 #include "processing/Wmm.h"
@@ -192,46 +194,39 @@ void WmmEvaluator::SetDate(double decimalYear) {
     const int given = static_cast<int>(std::min({model_.G.size(), model_.H.size(),
                                                  model_.DG.size(), model_.DH.size()}));
     for (int k = 0; k < terms && k < given; ++k) {
-        g_[k] = model_.G[k] + dt * model_.DG[k];
-        h_[k] = model_.H[k] + dt * model_.DH[k];
+        g_[k] = schmidt_[k] * (model_.G[k] + dt * model_.DG[k]);
+        h_[k] = schmidt_[k] * (model_.H[k] + dt * model_.DH[k]);
     }
 }
 
-// Gauss-normalised P(n,m)(cos theta) and dP/dtheta by the three-term recursion, then Schmidt
-// scaling; the derivative is turned into one in latitude (d/dphi' = -d/dtheta).
+// Gauss-normalised P(n,m)(cos theta) and dP/dtheta by the recursion in n for each order m; the
+// Schmidt factors are already folded into the time-adjusted coefficients (SetDate).
 void WmmEvaluator::ComputeLegendre(double sinPhi, double cosPhi) {
     const double x = sinPhi;  // cos(theta)
     const double z = cosPhi;  // sin(theta)
-    p_[0] = 1.0;
-    dp_[0] = 0.0;
-    for (int n = 1; n <= nMax_; ++n) {
-        for (int m = 0; m <= n; ++m) {
-            const int k = WmmIndex(n, m);
-            if (n == m) {
-                const int k1 = WmmIndex(n - 1, m - 1);
-                p_[k] = z * p_[k1];
-                dp_[k] = z * dp_[k1] + x * p_[k1];
-            } else if (n == 1) {  // m == 0
-                p_[k] = x * p_[0];
-                dp_[k] = x * dp_[0] - z * p_[0];
-            } else {
-                const int k1 = WmmIndex(n - 1, m);
-                if (m > n - 2) {
-                    p_[k] = x * p_[k1];
-                    dp_[k] = x * dp_[k1] - z * p_[k1];
-                } else {
-                    const int k2 = WmmIndex(n - 2, m);
-                    const double kk = recursionK_[k];
-                    p_[k] = x * p_[k1] - kk * p_[k2];
-                    dp_[k] = x * dp_[k1] - z * p_[k1] - kk * dp_[k2];
-                }
-            }
+    double* p = p_.data();
+    double* dp = dp_.data();
+    p[0] = 1.0;
+    dp[0] = 0.0;
+    for (int m = 0; m <= nMax_; ++m) {
+        const int kmm = WmmIndex(m, m);
+        if (m > 0) {
+            const int k1 = WmmIndex(m - 1, m - 1);
+            p[kmm] = z * p[k1];
+            dp[kmm] = z * dp[k1] + x * p[k1];
         }
-    }
-    const int terms = WmmTermCount(nMax_);
-    for (int k = 0; k < terms; ++k) {
-        p_[k] *= schmidt_[k];
-        dp_[k] = -dp_[k] * schmidt_[k];
+        if (m + 1 > nMax_) break;
+        const int k = WmmIndex(m + 1, m);
+        p[k] = x * p[kmm];
+        dp[k] = x * dp[kmm] - z * p[kmm];
+        for (int n = m + 2; n <= nMax_; ++n) {
+            const int kn = WmmIndex(n, m);
+            const int k1 = WmmIndex(n - 1, m);
+            const int k2 = WmmIndex(n - 2, m);
+            const double kk = recursionK_[kn];
+            p[kn] = x * p[k1] - kk * p[k2];
+            dp[kn] = x * dp[k1] - z * p[k1] - kk * dp[k2];
+        }
     }
 }
 
@@ -281,7 +276,7 @@ GeomagneticElements WmmEvaluator::Evaluate(double latitudeDeg, double longitudeD
         }
         bz -= radiusPower_[n] * (n + 1) * sz;
         by += radiusPower_[n] * sy;
-        bx -= radiusPower_[n] * sx;
+        bx += radiusPower_[n] * sx;  // north: d/dphi' = -d/dtheta
     }
     by /= cosPhi;
 
