@@ -85,7 +85,7 @@ TimeSeriesPlot::TimeSeriesPlot() {
 bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide) {
     const CMagAcq* acq = survey.Current();
     if (acq == nullptr || acq->Records.empty()) return false;
-    Acquisition = acq;
+    AcqIndex = survey.CurrentAcq;
     for (ChartPanel* p : {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel, &BasePanel})
         p->ClearSeries();
     auto& mag = MagPanel.Series.front();

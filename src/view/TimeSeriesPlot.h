@@ -12,12 +12,11 @@
 
 namespace kv {
 
-class CMagAcq;
 class CMagSurvey;
 
 class TimeSeriesPlot {
 public:
-    const CMagAcq* Acquisition = nullptr;  // the acquisition last built
+    int AcqIndex = -1;  // list position of the acquisition last built
     std::string Title;
     ChartPanel MagPanel, FltMagPanel, TrackPanel, AltitudePanel, LevelPanel, BasePanel;
     bool LevelShown = false;  // the current acquisition has lines
