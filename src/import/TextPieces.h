@@ -17,25 +17,12 @@ public:
     // are dropped, kept pieces are trimmed, a trailing piece that trimming emptied is removed.
     // Only the first N pieces are kept; Count() is the total.
     void Split(std::string_view text, char delimiter) {
-        count_ = 0;
-        bool pendingEmpty = false;
-        std::size_t begin = 0;
-        while (begin <= text.size()) {
-            std::size_t end = text.find(delimiter, begin);
-            if (end == std::string_view::npos) end = text.size();
-            if (end > begin) {
-                const std::string_view piece = TrimView(text.substr(begin, end - begin));
-                if (pendingEmpty) {
-                    Add(std::string_view());
-                    pendingEmpty = false;
-                }
-                if (piece.empty())
-                    pendingEmpty = true;
-                else
-                    Add(piece);
-            }
-            begin = end + 1;
-        }
+        SplitWhere(text, [delimiter](char c) { return c == delimiter; });
+    }
+
+    // The pieces of an NMEA sentence, cut at ',' and '*' by the same rules (as SplitNmea).
+    void SplitNmea(std::string_view text) {
+        SplitWhere(text, [](char c) { return c == ',' || c == '*'; });
     }
 
     std::size_t Count() const { return count_; }
@@ -46,6 +33,34 @@ public:
     }
 
 private:
+    // A plain byte loop: fields are a few characters long, shorter than a library search is
+    // worth calling for.
+    template <typename IsDelimiter>
+    void SplitWhere(std::string_view text, IsDelimiter isDelimiter) {
+        count_ = 0;
+        bool pendingEmpty = false;
+        const char* const end = text.data() + text.size();
+        const char* begin = text.data();
+        for (;;) {
+            const char* stop = begin;
+            while (stop < end && !isDelimiter(*stop)) ++stop;
+            if (stop > begin) {
+                const std::string_view piece =
+                    TrimView(std::string_view(begin, static_cast<std::size_t>(stop - begin)));
+                if (pendingEmpty) {
+                    Add(std::string_view());
+                    pendingEmpty = false;
+                }
+                if (piece.empty())
+                    pendingEmpty = true;
+                else
+                    Add(piece);
+            }
+            if (stop == end) break;
+            begin = stop + 1;
+        }
+    }
+
     void Add(std::string_view piece) {
         if (count_ < N) pieces_[count_] = piece;
         ++count_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ImportFixtures.h"
+#include "common/Nmea.h"
 #include "common/TimeStamp.h"
 #include "import/LoggerCsv.h"
 
@@ -180,6 +181,34 @@ TEST(ParseLoggerRow, TimeStampAsFromStringsGivesIt) {
         if (!ok) continue;
         EXPECT_EQ(r.TimeSeconds, expected.TimeSeconds) << c.date << " " << c.time;
         EXPECT_EQ(r.Milliseconds, expected.Milliseconds) << c.date << " " << c.time;
+    }
+}
+
+TEST(ParseLoggerRow, SentencesReadAsReadImportSentencesReadsThem) {
+    const std::string sentences[] = {
+        testing::Gga(545.4, 46.9), testing::Rmc(12.5),
+        "$GNGGA,123519.00,,,,,1,08,0.9,545.4,M,46.9,M,,*47",   // empty fields shift the pieces
+        "$GPGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",  // 14 pieces
+        "$GPGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9",        // 12 pieces
+        "$GNGGA,1,2", "$GNRMC,1,A,2,N,3,W", "$GPRMC,1,A,2,N,3,W,4,5,6,7,8,9,10",
+        "$GPRMC,1,A,2,N,3,W,4,5,6,7,8,9", " , ,*,", "$gngga,1,2,3,4,5,6,7,8,9,10,11",
+        "$GNRMC,,,,,,,17.5e1x*00", "$GNGGA,1,2,3,4,5,6,7,8, -7.25 ,10,11.5",
+    };
+    for (const std::string& gga : sentences) {
+        for (const std::string& rmc : sentences) {
+            CMagRecord expected;
+            expected.Altitude = expected.HeightOverEllipsoid = expected.SpeedOverGround = -1.0f;
+            ReadImportSentences(expected, gga, rmc);
+            CMagRecord r;
+            r.Altitude = r.HeightOverEllipsoid = r.SpeedOverGround = -1.0f;
+            const std::string row = "1,2021/05/03,14:07:09.045,45,-75,50000,1,A,'" + gga +
+                                    "',' " + rmc + " ',0";
+            ASSERT_TRUE(ParseLoggerRow(r, row, kCsvStandard)) << row;
+            if (r.GgaSentence != gga || r.RmcSentence != rmc) continue;  // apostrophe pieces moved
+            EXPECT_EQ(r.Altitude, expected.Altitude) << gga;
+            EXPECT_EQ(r.HeightOverEllipsoid, expected.HeightOverEllipsoid) << gga;
+            EXPECT_EQ(r.SpeedOverGround, expected.SpeedOverGround) << rmc;
+        }
     }
 }
 
