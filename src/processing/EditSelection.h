@@ -46,8 +46,9 @@ void ApplySelectionEnable(CMagAcq& acq, const SelectionSegment& segment,
                           const std::vector<int>& chosen, bool enable);
 
 // Adds (or replaces an overlapping) line from the earliest far-pair record to the latest one of
-// the chosen sub-segments; with none chosen, from the whole selection's far pair. Returns the
-// line index or -1 when the selection gives no line.
+// the chosen sub-segments; with none chosen, from the whole selection's far pair (split it with
+// split = false first). Returns the line index or -1 when the selection gives no line. The
+// caller undoes the acquisition's last enable/disable batch (UndoBatch) before adding.
 int AddSelectionToLine(CMagSurvey& survey, CMagAcq& acq, int acqIndex,
                        const SelectionSegment& segment, const std::vector<int>& chosen);
 
