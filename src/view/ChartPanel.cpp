@@ -23,6 +23,14 @@ const QColor kDisabledPoint{192, 192, 192};
 
 int Rnd(double v) { return static_cast<int>(std::round(v)); }
 
+// Pixel offsets far outside any area are held at +-1e9 so the conversion to int cannot overflow.
+constexpr double kFarPixel = 1e9;
+int ToPixel(double v) {
+    if (!(v > -kFarPixel)) return static_cast<int>(-kFarPixel);
+    if (!(v < kFarPixel)) return static_cast<int>(kFarPixel);
+    return static_cast<int>(v);
+}
+
 QImage PointSprite(const QColor& color) {
     QImage img(2 * kPointHalf + 1, 2 * kPointHalf + 1, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -90,8 +98,8 @@ QPoint ChartPanel::PixelOf(double x, double y) const {
     const int bottom = PlotArea.top() + height;
     const double xs = XMax - XMin;
     const double ys = YMax - YMin;
-    const int px = xs != 0 ? left + static_cast<int>((x - XMin) * width / xs) : left + width / 2;
-    const int py = ys != 0 ? static_cast<int>(bottom - (y - YMin) * height / ys) : bottom - height / 2;
+    const int px = xs != 0 ? left + ToPixel((x - XMin) * width / xs) : left + width / 2;
+    const int py = ys != 0 ? ToPixel(bottom - (y - YMin) * height / ys) : bottom - height / 2;
     return {px, py};
 }
 

@@ -55,10 +55,16 @@ struct LogicalPoint {
 
 // East and north (m) to logical frame coordinates, truncated to int. A window of zero span on an
 // axis (all readings at one position) places the readings in the middle of the frame on that axis.
+// Logical coordinates far outside the frame are held at +-1e9 so that a wild position (or a
+// missing one) can never overflow the conversion to int.
+constexpr double kFarLogical = 1e9;
 inline int LogicalAxis(double value, double lo, double hi, double size) {
     const double span = hi - lo;
     if (span == 0.0 || !std::isfinite(span)) return static_cast<int>(size / 2);
-    return static_cast<int>((value - lo) * size / span);
+    const double v = (value - lo) * size / span;
+    if (!(v > -kFarLogical)) return static_cast<int>(-kFarLogical);
+    if (!(v < kFarLogical)) return static_cast<int>(kFarLogical);
+    return static_cast<int>(v);
 }
 inline LogicalPoint MapToLogical(const MapWindow& w, double plotScale, double east, double north) {
     const double s = kMapFrameSize * plotScale;

@@ -158,6 +158,24 @@ TEST(LocationMap, SingleReadingSitsInTheMiddleOfTheFrame) {
     EXPECT_TRUE(SquareOf(img, QPoint(650, 670), kBlue));
 }
 
+TEST(LocationMap, WildPositionsDrawWithoutOverflow) {
+    const struct {
+        double lat, lon;
+    } cases[] = {{std::nan(""), 151.0}, {-33.5, 1e300}, {89.9, -179.9}};
+    for (const auto c : cases) {
+        CKelvorateDoc doc = MapDoc(true);
+        CMagRecord r = test::Reading(10, 10, 5, true);
+        r.Latitude = c.lat;
+        r.Longitude = c.lon;
+        doc.Survey.Current()->Records.push_back(r);
+        doc.MapView.Zoom = 0.1;
+        PlotViews views;
+        QImage img = test::WhiteImage(320, 240);
+        QPainter p(&img);
+        DrawPlot(p, doc, QRect(0, 0, 320, 240), views);
+    }
+}
+
 TEST(MapGeometry, ZoomInShowsTheMiddleOfTheExtent) {
     MapViewState v;
     v.NorthMin = 0;
