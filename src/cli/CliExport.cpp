@@ -23,12 +23,6 @@ std::string OpenProject(CKelvorateDoc& doc, const CliArgs& args, std::size_t pos
     return project;
 }
 
-void EnsureFolder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) Fail("cannot create folder " + folder);
-}
-
 // Files of the folder with the extension; the per-acquisition exports never replace a file, so
 // what they wrote is what is new afterwards.
 std::set<std::string> FilesWith(const std::string& folder, const std::string& extension) {
@@ -52,6 +46,7 @@ int CmdExportCsv(const Words& words, CliIo& io) {
     CKelvorateDoc doc;
     OpenProject(doc, args, 2, "export-csv takes a project and an output file");
     const std::string out = args.Positional()[1];
+    EnsureParentFolder(out);
     if (ReportMessages(doc.ExportTimeSeriesCsv(out), io)) return kExitFailure;
     io.Out << "Wrote " << out << "\n";
     return kExitOk;
@@ -89,6 +84,7 @@ int CmdExportXyz(const Words& words, CliIo& io) {
     const double spacing = args.Double("--spacing", doc.Profile.ResampleSpace);
     if (!(spacing > 0)) FailUsage("--spacing must be a positive distance in metres");
     const std::string out = args.Positional()[1];
+    EnsureParentFolder(out);
     if (ReportMessages(doc.ExportXyz(out, spacing), io)) return kExitFailure;
     io.Out << "Wrote " << out << "\n";
     return kExitOk;
@@ -101,6 +97,7 @@ int CmdExportGrid(const Words& words, CliIo& io) {
     const int plot = ImagePlotOption(doc, args);
     PrepareImageOrFail(doc, plot, io);
     const std::string out = args.Positional()[1];
+    EnsureParentFolder(out);
     if (ReportMessages(doc.ExportGrid(plot, out), io)) return kExitFailure;
     io.Out << "Wrote " << out << "\n";
     return kExitOk;
@@ -124,9 +121,11 @@ int CmdImage(const Words& words, CliIo& io) {
     }
     settings.IdwPower = args.Int("--power", settings.IdwPower);
     if (settings.IdwPower < 1 || settings.IdwPower > 10) FailUsage("--power must be 1 to 10");
-    settings.ResampleSpace = args.Double("--resample", settings.ResampleSpace);
-    if (settings.ResampleSpace < kMinResampleM || settings.ResampleSpace > kMaxResampleM)
-        FailUsage("--resample must be 0.1 to 10000 m");
+    if (args.Has("--resample")) {
+        settings.ResampleSpace = args.Double("--resample", settings.ResampleSpace);
+        if (settings.ResampleSpace < kMinResampleM || settings.ResampleSpace > kMaxResampleM)
+            FailUsage("--resample must be 0.1 to 10000 m");
+    }
     doc.ApplyImageSettings(settings);
 
     // Colours need the grid's value range and a colour table to change.

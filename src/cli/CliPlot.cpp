@@ -81,6 +81,7 @@ int CmdRender(const Words& words, CliIo& io) {
     if (IsImagePlotType(plot)) PrepareImageOrFail(doc, plot, io);
     else if (IsProfilePlotType(plot)) RequireLines(doc);
     else if (!doc.Survey.Current()) Fail("the project has no current acquisition; choose one with --acq N");
+    EnsureParentFolder(out);
     PlotViews views;
     const std::string error = SavePlotImage(doc, views, SizeOption(args), out, format, 1.0, 1.0);
     if (!error.empty()) Fail(error);
@@ -96,6 +97,7 @@ int CmdExportKml(const Words& words, CliIo& io) {
     doc.Survey.PlotType = plot;
     RequireLines(doc);
     const std::string out = args.Positional()[1];
+    EnsureParentFolder(out);
     PlotViews views;
     const std::string error = ExportKmlPicture(doc, views, SizeOption(args), out);
     if (!error.empty()) Fail(error);

@@ -112,6 +112,17 @@ void RequireAcquisitions(const CKelvorateDoc& doc, const std::string& path) {
     if (!doc.HasAcquisitions()) Fail("project " + path + " holds no acquisition; import a log first");
 }
 
+void EnsureFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) Fail("cannot create folder " + folder);
+}
+
+void EnsureParentFolder(const std::string& file) {
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (!parent.empty()) EnsureFolder(parent.string());
+}
+
 bool ReportMessages(const std::vector<std::string>& messages, CliIo& io) {
     for (const std::string& m : messages) io.Err << "kelvorate-cli: " << m << "\n";
     return !messages.empty();

@@ -68,6 +68,10 @@ void SaveProject(CKelvorateDoc& doc, const std::string& path);
 void SelectAcquisition(CKelvorateDoc& doc, const CliArgs& args);
 // Fails when the project holds no acquisition (processing has nothing to work on).
 void RequireAcquisitions(const CKelvorateDoc& doc, const std::string& path);
+// Creates the folder an output file goes into, when missing.
+void EnsureParentFolder(const std::string& file);
+// Creates an output folder, when missing.
+void EnsureFolder(const std::string& folder);
 // Prints the document's messages to standard error; true when there were any.
 bool ReportMessages(const std::vector<std::string>& messages, CliIo& io);
 

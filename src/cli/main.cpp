@@ -9,7 +9,18 @@
 
 #include "cli/CliCommands.h"
 
+namespace {
+
+// Qt's complaint that XDG_RUNTIME_DIR is unset (usual in batch jobs) says nothing to the user.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || message.contains(QLatin1String("XDG_RUNTIME_DIR"))) return;
+    std::cerr << message.toLocal8Bit().constData() << "\n";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(QuietMessages);
     std::vector<std::string> words(argv + 1, argv + argc);
     std::unique_ptr<QGuiApplication> app;
     if (!words.empty() && (words[0] == "render" || words[0] == "export-kml")) {
