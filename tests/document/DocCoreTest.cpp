@@ -88,7 +88,7 @@ TEST_F(DocCore, FailedOpenLeavesTheDocumentAsItWas) {
         std::memcpy(bad.back().data() + 4, &count, 4);  // acquisition count
     }
     for (std::size_t i = 0; i < bad.size(); ++i) {
-        const std::string path = WriteBytes("bad.Mag", bad[i], bad[i].size());
+        const std::string path = WriteBytes("bad" + std::to_string(i) + ".Mag", bad[i], bad[i].size());
         const std::string error = doc_.Open(path);
         EXPECT_NE(error.find(path), std::string::npos) << i << ": " << error;
         EXPECT_EQ(Snapshot(), before) << i;
