@@ -42,6 +42,7 @@ void AppendImported(CMagSurvey& survey, CMagAcq& imported) {
 
 std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> messages;
+    if (paths.empty()) return messages;  // a cancelled dialog ends the command
     CMagAcq imported;
     for (const std::string& path : paths) {
         const std::string error =
@@ -55,8 +56,8 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
         Survey.CurrentAcq = static_cast<int>(Survey.Acquisitions.size()) - 1;
     }
     UpdateLocalXY(Survey, kReferenceCorner, kReferenceCorner);
-    ++Survey.PositionGeneration;
     Survey.Acquisitions.sort(StartsEarlier);  // std::list::sort is stable
+    ++Survey.PositionGeneration;              // list positions may have moved
     // Lines keep pointing at their acquisitions; only the list positions moved.
     for (SurveyLine& line : Survey.Lines)
         if (line.Acquisition) line.AcqIndex = Survey.IndexOf(line.Acquisition);
@@ -69,6 +70,7 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
 std::vector<std::string> CKelvorateDoc::ImportBaseFiles(const std::vector<std::string>& paths,
                                                         const std::function<bool()>& askUseBackup) {
     std::vector<std::string> messages;
+    if (paths.empty()) return messages;
     std::vector<std::vector<CMagBase>> files;
     for (const std::string& path : paths) {
         BaseFile file = ReadBaseFile(path);

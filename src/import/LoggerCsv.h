@@ -58,8 +58,8 @@ std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& pa
 // distance between consecutive records in m (0 when no record lies minDistanceM from the first).
 double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanceM);
 
-// Altitude, geoid separation and speed of every record, interpolated in time between the records
-// that carry a GGA sentence.
+// Altitude, geoid separation and speed of every record (in time order), interpolated in time
+// between the records that carry a GGA sentence.
 void InterpolateGnssFields(std::vector<CMagRecord>& records);
 
 // Sets Acceleration of every record; returns the six import statistics.

@@ -76,6 +76,16 @@ TEST_F(DocImportTest, LogsBecomeAcquisitionsSortedByStartTime) {
     }
 }
 
+TEST_F(DocImportTest, CancelledDialogsChangeNothing) {
+    doc.Survey.PlotType = 3;
+    doc.ResetByBaseFlag = true;
+    EXPECT_TRUE(doc.ImportCsvFiles({}).empty());
+    EXPECT_TRUE(doc.ImportBaseFiles({}, nullptr).empty());
+    EXPECT_EQ(doc.Survey.PlotType, 3);
+    EXPECT_TRUE(doc.ResetByBaseFlag);
+    EXPECT_EQ(observer.Redraws + observer.Toolbars, 0);
+}
+
 TEST_F(DocImportTest, SameNameIgnoringCaseIsAddedOnce) {
     TempDir other;
     const std::string a = dir.Write("Flight.csv", Log(60000, 20));
