@@ -55,7 +55,9 @@ CMagImage GridFrame() {
     return image;
 }
 
-Polygon Everywhere() { return {{-10, 3000, 3000, -10, -10}, {-10, -10, 3000, 3000, -10}}; }
+Polygon Everywhere() {
+    return {{-10, 3000, 3000, -10, -10}, {-10, -10, 3000, 3000, -10}};
+}
 
 std::map<int, double> gKelvorateSeconds, gGdalSeconds, gGdalOverheadSeconds;
 
@@ -67,16 +69,21 @@ void BM_IdwGrid512(benchmark::State& state) {
         CMagImage image = GridFrame();
         const auto t0 = std::chrono::steady_clock::now();
         IdwGrid(image, lines, poly);
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(image.Grid.data());
     }
     gKelvorateSeconds[static_cast<int>(state.range(0))] = best;
     state.counters["points"] = static_cast<double>(state.range(0));
-    state.counters["node_point_pairs_per_s"] =
-        benchmark::Counter(double(kNodes) * kNodes * state.range(0) * state.iterations(),
-                           benchmark::Counter::kIsRate);
+    state.counters["node_point_pairs_per_s"] = benchmark::Counter(
+        double(kNodes) * kNodes * state.range(0) * state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_IdwGrid512)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_IdwGrid512)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 // Largest relative difference of the fast grid from the plain double-precision grid (64 x 64
 // nodes over 20 000 points), for each power; reported as counters, not timed.
@@ -98,7 +105,13 @@ void BM_FastGridError(benchmark::State& state) {
     }
     state.counters["max_rel_error"] = worst;
 }
-BENCHMARK(BM_FastGridError)->Arg(1)->Arg(2)->Arg(3)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastGridError)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Writes the points as CSV with a VRT naming x, y and z; returns the VRT path.
 std::string WriteGdalPoints(const std::vector<ResampledLine>& lines, const std::string& folder) {
@@ -161,7 +174,12 @@ void BM_GdalGrid512(benchmark::State& state) {
     boost::system::error_code ec;
     boost::filesystem::remove_all(folder, ec);
 }
-BENCHMARK(BM_GdalGrid512)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
+BENCHMARK(BM_GdalGrid512)
+    ->Arg(20000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseManualTime();
 
 // 500 east-west lines of 500 m, 10 m apart, readings every metre, flown back and forth.
 CMagSurvey FiveHundredLines() {
@@ -172,11 +190,13 @@ CMagSurvey FiveHundredLines() {
     CMagAcq& acq = survey.Acquisitions.back();
     acq.Name = "Bench";
     for (int l = 0; l < kLines; ++l) {
-        const auto west = GeodesicDirect(kEllipsoidA, kEllipsoidF, kLat0, kLon0, 0.0, l * kLineSpacingM);
+        const auto west =
+            GeodesicDirect(kEllipsoidA, kEllipsoidF, kLat0, kLon0, 0.0, l * kLineSpacingM);
         const bool east = l % 2 == 0;
-        const auto start = east ? west
-                                : GeodesicDirect(kEllipsoidA, kEllipsoidF, west.Latitude,
-                                                 west.Longitude, 90.0, (kReadings - 1) * kReadingSpacingM);
+        const auto start =
+            east ? west
+                 : GeodesicDirect(kEllipsoidA, kEllipsoidF, west.Latitude, west.Longitude, 90.0,
+                                  (kReadings - 1) * kReadingSpacingM);
         for (int k = 0; k < kReadings; ++k) {
             const auto p = GeodesicDirect(kEllipsoidA, kEllipsoidF, start.Latitude, start.Longitude,
                                           east ? 90.0 : 270.0, k * kReadingSpacingM);
@@ -190,7 +210,8 @@ CMagSurvey FiveHundredLines() {
     }
     for (int l = 0; l < kLines; ++l) {
         SurveyLine line;
-        ComputeLineStats(line, acq, 0, l * kReadings, (l + 1) * kReadings - 1, "L" + std::to_string(l));
+        ComputeLineStats(line, acq, 0, l * kReadings, (l + 1) * kReadings - 1,
+                         "L" + std::to_string(l));
         survey.Lines.push_back(line);
     }
     return survey;

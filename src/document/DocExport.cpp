@@ -19,14 +19,16 @@ bool EndsWithCsv(const std::string& path) {
 
 // One file per acquisition in the folder, named after it; every failure is reported, the other
 // acquisitions are still written.
-std::vector<std::string> WritePerAcquisition(
-    const CMagSurvey& survey, const std::string& folder, const std::string& extension,
-    std::string (*write)(const std::string&, const std::vector<CMagRecord>&)) {
+std::vector<std::string> WritePerAcquisition(const CMagSurvey& survey, const std::string& folder,
+                                             const std::string& extension,
+                                             std::string (*write)(const std::string&,
+                                                                  const std::vector<CMagRecord>&)) {
     std::vector<std::string> messages;
     const std::string base = WithTrailingSeparator(folder);
     int number = 1;
     for (const CMagAcq& acq : survey.Acquisitions) {
-        std::string error = write(base + AcquisitionFileName(acq, number++, extension), acq.Records);
+        std::string error =
+            write(base + AcquisitionFileName(acq, number++, extension), acq.Records);
         if (!error.empty()) messages.push_back(std::move(error));
     }
     return messages;

@@ -14,10 +14,14 @@ constexpr int kSmallestResolutionLog2 = 6;
 
 int ResolutionIndex(int resolution) {
     switch (resolution) {
-        case 64: return 0;
-        case 256: return 2;
-        case 512: return 3;
-        default: return 1;
+        case 64:
+            return 0;
+        case 256:
+            return 2;
+        case 512:
+            return 3;
+        default:
+            return 1;
     }
 }
 
@@ -82,7 +86,9 @@ void CKelvorateDoc::DefaultImageColors(ImageSettings& settings) const {
     settings.Levels = std::move(table.Levels);
 }
 
-void CKelvorateDoc::ReverseImageColors(ImageSettings& settings) { ReverseColors(settings.Colors); }
+void CKelvorateDoc::ReverseImageColors(ImageSettings& settings) {
+    ReverseColors(settings.Colors);
+}
 
 std::string CKelvorateDoc::SetImageColorRange(ImageSettings& settings, double minLevel,
                                               double maxLevel) {

@@ -16,8 +16,12 @@ constexpr char kEmptyGnssColumns[] = ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,
 constexpr int kTimeSeriesDecimals = 6;
 constexpr int kAcquisitionDecimals = 8;
 
-std::string OpenError(const std::string& path) { return "Cannot open file:" + path; }
-std::string WriteError(const std::string& path) { return "Cannot write file:" + path; }
+std::string OpenError(const std::string& path) {
+    return "Cannot open file:" + path;
+}
+std::string WriteError(const std::string& path) {
+    return "Cannot write file:" + path;
+}
 
 // Records from first to last inclusive, kept inside the acquisition.
 template <typename Fn>
@@ -30,8 +34,9 @@ void ForRange(const CMagAcq& acq, int first, int last, Fn&& fn) {
 
 const std::string& CsvExportHeader() {
     static const std::string header =
-        std::string("Counter,Date,Time,Latitude,Longitude,Mag, MagValid,CompassX, CompassY, "
-                    "CompassZ,GyroscopeX, GyroscopeY, GyroscopeZ,") +
+        std::string(
+            "Counter,Date,Time,Latitude,Longitude,Mag, MagValid,CompassX, CompassY, "
+            "CompassZ,GyroscopeX, GyroscopeY, GyroscopeZ,") +
         "AccelerometerX, AccelerometerY, AccelerometerZ,ImuTemperature,Track,LocationSource,"
         "Hdop,FixQuality, SatellitesUsed, Altitude," +
         "HeightOverEllipsoid,SpeedOverGround,MagneticVariation,VariationDirection,"
@@ -77,13 +82,16 @@ float ExportValue(const CMagAcq& acq, const CMagRecord& r, double levelCorrectio
     const float l = static_cast<float>(levelCorrection);
     const float o = static_cast<float>(baseCorrectedOffset);
     switch (acq.LevelSource) {
-        case 0: return r.Mag + l;
-        case 1: return r.FltMag + l;
+        case 0:
+            return r.Mag + l;
+        case 1:
+            return r.FltMag + l;
         case 2:
             if (acq.BaseMode == 2) return (r.Mag - r.Base) + l + o;
             if (acq.BaseMode == 3) return (r.FltMag - r.Base) + l + o;
             return 0.0f;
-        default: return 0.0f;
+        default:
+            return 0.0f;
     }
 }
 
@@ -104,7 +112,8 @@ std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey
     } else {
         long long counter = 1;
         for (const auto& line : survey.Lines) {
-            const CMagAcq* acq = survey.AcqAt(line.AcqIndex < 0 ? survey.CurrentAcq : line.AcqIndex);
+            const CMagAcq* acq =
+                survey.AcqAt(line.AcqIndex < 0 ? survey.CurrentAcq : line.AcqIndex);
             if (!acq) continue;
             ForRange(*acq, line.StartIndex, line.EndIndex, [&](const CMagRecord& r) {
                 if (!r.MagValid) return;

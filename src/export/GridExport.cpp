@@ -14,7 +14,7 @@ namespace kv {
 
 namespace {
 
-constexpr int kValuesPerLine = 10;   // Surfer's own line length for grid rows
+constexpr int kValuesPerLine = 10;  // Surfer's own line length for grid rows
 constexpr int kDegreeDecimals = 8;
 
 // Shortest text that reads back to the same number.
@@ -33,7 +33,9 @@ GridGeometry Frame(const CMagImage& image) {
     return GridNodes(image, rows, cols);
 }
 
-bool IsBlank(float v) { return v >= 1e30f; }
+bool IsBlank(float v) {
+    return v >= 1e30f;
+}
 
 std::vector<std::string> CornerLines(const CMagImage& image, const GridGeometry& f) {
     return {
@@ -56,7 +58,8 @@ bool Rectangular(const CMagImage& image, int cols) {
 
 std::string WriteSurferGrid(const std::string& path, const CMagImage& image) {
     const GridGeometry f = Frame(image);
-    if (f.Rows == 0 || f.Cols == 0 || !Rectangular(image, f.Cols)) return "The image has no grid to export.";
+    if (f.Rows == 0 || f.Cols == 0 || !Rectangular(image, f.Cols))
+        return "The image has no grid to export.";
     const bool anyValue = image.ValueMin <= image.ValueMax;
     std::vector<std::string> lines{
         "DSAA",
@@ -78,13 +81,15 @@ std::string WriteSurferGrid(const std::string& path, const CMagImage& image) {
         lines.emplace_back();  // Surfer separates rows by an empty line
     }
     if (!WriteTextLines(path, lines)) return "Cannot open file:" + path;
-    if (!WriteTextLines(path + ".txt", CornerLines(image, f))) return "Cannot open file:" + path + ".txt";
+    if (!WriteTextLines(path + ".txt", CornerLines(image, f)))
+        return "Cannot open file:" + path + ".txt";
     return {};
 }
 
 std::string WriteGridCsv(const std::string& path, const CMagImage& image) {
     const GridGeometry f = Frame(image);
-    if (f.Rows == 0 || f.Cols == 0 || !Rectangular(image, f.Cols)) return "The image has no grid to export.";
+    if (f.Rows == 0 || f.Cols == 0 || !Rectangular(image, f.Cols))
+        return "The image has no grid to export.";
     std::vector<std::string> lines;
     for (const auto& text : CornerLines(image, f)) lines.push_back("# " + text);
     lines.push_back("East,North,Value");
@@ -96,7 +101,8 @@ std::string WriteGridCsv(const std::string& path, const CMagImage& image) {
                             Shortest(v));
         }
     if (!WriteTextLines(path, lines)) return "Cannot open file:" + path;
-    if (!WriteTextLines(path + ".txt", CornerLines(image, f))) return "Cannot open file:" + path + ".txt";
+    if (!WriteTextLines(path + ".txt", CornerLines(image, f)))
+        return "Cannot open file:" + path + ".txt";
     return {};
 }
 

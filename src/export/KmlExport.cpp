@@ -23,7 +23,8 @@ std::vector<std::string> KmlLines(const std::string& picturePath, const LatLonBo
     const std::string reference = XmlEscape(picture.filename().string());
     return {
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-        "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
+        "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+        "xmlns:gx=\"http://www.google.com/kml/ext/2.2\" "
         "xmlns:kml=\"http://www.opengis.net/kml/2.2\" xmlns:atom=\"http://www.w3.org/2005/Atom\">",
         "<GroundOverlay>",
         "<name>" + name + "</name>",

@@ -14,7 +14,8 @@ constexpr int kMetricDecimals = 2;
 }  // namespace
 
 std::vector<std::string> BuildXyzRows(CMagSurvey& survey, double spacingM) {
-    std::vector<std::string> rows{"Line_ID,  Latitude, Longitude, Easting, Northing, Total_Field(nT)"};
+    std::vector<std::string> rows{
+        "Line_ID,  Latitude, Longitude, Easting, Northing, Total_Field(nT)"};
     const auto corner = ReferenceCorner(survey);
     if (!corner || survey.Lines.empty()) return rows;
     const double firstAzimuth = survey.Lines.front().Azimuth;

@@ -6,7 +6,8 @@
 // the 2-D Poisson kernel n / (pi (x^2 + n^2)) over each unit sample interval, which gives
 // atan(4n / (4 i^2 + 4 n^2 - 1)) / pi (Blakely, Potential Theory in Gravity and Magnetic
 // Applications, 1995, ch. 12, upward continuation in the space domain).
-// Notation: a input spacing (m), b output spacing (m), N samples, T taps, n or m heights in samples.
+// Notation: a input spacing (m), b output spacing (m), N samples, T taps, n or m heights in
+// samples.
 #include "imaging/AlongLine.h"
 
 #include <cmath>
@@ -40,7 +41,9 @@ std::vector<float> MirrorKernel(const std::vector<float>& half) {
     return full;
 }
 
-const std::vector<float>& GradientHalfKernel() { return kGradientHalf; }
+const std::vector<float>& GradientHalfKernel() {
+    return kGradientHalf;
+}
 
 const std::vector<float>& DownwardHalfKernel(int m) {
     const int row = m < 1 ? 1 : (m > kDownwardRows ? kDownwardRows : m);
@@ -55,7 +58,8 @@ std::vector<float> UpwardKernel(int n) {
     half.reserve(taps > 0 ? taps : 0);
     for (long long i = 0; i < taps; ++i) {
         const double denominator = static_cast<double>(4 * i * i + fourN2) - 1.0;
-        half.push_back(static_cast<float>(std::atan(static_cast<double>(fourN) / denominator) / kPi));
+        half.push_back(
+            static_cast<float>(std::atan(static_cast<double>(fourN) / denominator) / kPi));
     }
     return half;
 }
@@ -76,8 +80,8 @@ AlongLineProfile ConvolveResample(const std::vector<float>& profile,
         for (std::size_t j = 0; j < taps; ++j) sum += kernel[j] * profile[i + j];
         convolved[i] = sum;
         // Half the kernel length, T x a / 2, not (T - 1) x a / 2: kept as the survey tool has it.
-        positions[i] = static_cast<float>(static_cast<double>(i) * a +
-                                          static_cast<double>(taps) * a * 0.5);
+        positions[i] =
+            static_cast<float>(static_cast<double>(i) * a + static_cast<double>(taps) * a * 0.5);
     }
 
     const int outputs = static_cast<int>(static_cast<double>(n) * a / b + 0.5);

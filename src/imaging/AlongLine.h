@@ -57,8 +57,8 @@ T InterpolateAt(const std::vector<T>& pos, const std::vector<T>& val, T x, bool 
         return val[i] + (val[i + 1] - val[i]) * (x - pos[i]) / span;
     };
     if (nonDecreasing) {
-        const auto k = static_cast<std::size_t>(std::lower_bound(pos.begin(), pos.end(), x) -
-                                                pos.begin());
+        const auto k =
+            static_cast<std::size_t>(std::lower_bound(pos.begin(), pos.end(), x) - pos.begin());
         return pos[k] == x ? val[k] : between(k - 1);
     }
     for (std::size_t i = 0; i + 1 < n; ++i) {

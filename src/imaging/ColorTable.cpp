@@ -10,10 +10,10 @@ namespace kv {
 namespace {
 
 constexpr int kDefaultClasses = 12;
-constexpr std::uint32_t kDefaultColors[kDefaultClasses] = {
-    0x000099, 0x0000FF, 0x007FFF, 0x00CCCC, 0x00FFFF, 0x00FF7F,
-    0x00FF00, 0x7FFF00, 0xADFF2F, 0xFFFF00, 0xFF7F00, 0xFF0000};
-constexpr std::size_t kMaxClasses = 15;      // 4-bit pixels with one entry kept for blanks
+constexpr std::uint32_t kDefaultColors[kDefaultClasses] = {0x000099, 0x0000FF, 0x007FFF, 0x00CCCC,
+                                                           0x00FFFF, 0x00FF7F, 0x00FF00, 0x7FFF00,
+                                                           0xADFF2F, 0xFFFF00, 0xFF7F00, 0xFF0000};
+constexpr std::size_t kMaxClasses = 15;  // 4-bit pixels with one entry kept for blanks
 constexpr std::uint32_t kBlankColor = 0xFFFFFF;
 constexpr std::size_t kDibHeaderBytes = 40;
 
@@ -116,7 +116,9 @@ BareRatios BareImageRatios(double eastRangeM, double northRangeM, double clientW
     return ratios;
 }
 
-void ReverseColors(std::vector<std::uint32_t>& colors) { std::reverse(colors.begin(), colors.end()); }
+void ReverseColors(std::vector<std::uint32_t>& colors) {
+    std::reverse(colors.begin(), colors.end());
+}
 
 std::string SetColorRange(std::vector<double>& levels, double minLevel, double maxLevel) {
     if (maxLevel <= minLevel) std::swap(minLevel, maxLevel);
@@ -124,8 +126,8 @@ std::string SetColorRange(std::vector<double>& levels, double minLevel, double m
     const std::size_t n = levels.size();
     if (n == 1) levels[0] = minLevel;
     for (std::size_t i = 0; n > 1 && i < n; ++i)
-        levels[i] = minLevel + static_cast<double>(i) * (maxLevel - minLevel) /
-                                   static_cast<double>(n - 1);
+        levels[i] =
+            minLevel + static_cast<double>(i) * (maxLevel - minLevel) / static_cast<double>(n - 1);
     return {};
 }
 

@@ -19,7 +19,7 @@ namespace kv {
 namespace {
 
 constexpr double kReverseAzimuthGapDeg = 135.0;  // lines flown opposite to the first line
-constexpr double kMaxSamplesPerLine = 1e7;        // guards memory against absurd spacings
+constexpr double kMaxSamplesPerLine = 1e7;       // guards memory against absurd spacings
 constexpr double kNoCorner = 999.0;
 
 struct RecordRange {
@@ -61,8 +61,8 @@ std::vector<float> ResampleLine(SurveyLine& line, bool reversed, double h, doubl
          i += step) {
         const CMagRecord& r = records[i];
         if (!r.MagValid) continue;
-        const double d = GeodesicInverse(kEllipsoidA, kEllipsoidF, start.Latitude,
-                                         start.Longitude, r.Latitude, r.Longitude)
+        const double d = GeodesicInverse(kEllipsoidA, kEllipsoidF, start.Latitude, start.Longitude,
+                                         r.Latitude, r.Longitude)
                              .Distance;
         if (!distance.empty() && d < distance.back()) nonDecreasing = false;
         distance.push_back(d);
@@ -89,9 +89,8 @@ std::vector<PlacedPoint> PlaceAlongLine(const SurveyLine& line, bool reversed, d
     const double direction = reversed ? Wrap360(line.Azimuth + 180.0) : line.Azimuth;
     points.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const auto dest = GeodesicDirect(kEllipsoidA, kEllipsoidF, start.Latitude,
-                                         start.Longitude, direction,
-                                         static_cast<double>(k) * spacing);
+        const auto dest = GeodesicDirect(kEllipsoidA, kEllipsoidF, start.Latitude, start.Longitude,
+                                         direction, static_cast<double>(k) * spacing);
         const LocalXY xy = LocalOffset(cornerLat, cornerLon, dest.Latitude, dest.Longitude);
         points.push_back({dest.Latitude, dest.Longitude, static_cast<float>(xy.East),
                           static_cast<float>(xy.North)});
@@ -123,7 +122,8 @@ ResampledLine LinePoints(SurveyLine& line, bool reversed, int plotType, double c
             break;
         case 8: {
             const double h = std::min(1.0, s);
-            out.Values = VerticalGradientFilter(ResampleLine(line, reversed, h, offsetNt), h, s).Values;
+            out.Values =
+                VerticalGradientFilter(ResampleLine(line, reversed, h, offsetNt), h, s).Values;
             break;
         }
         case 9: {

@@ -44,8 +44,7 @@ struct ContinuationHeights {
 
 // One line's values and positions for a plot type (4, 8, 9, 10) at resampling distance s (m).
 ResampledLine LinePoints(SurveyLine& line, bool reversed, int plotType, double cornerLat,
-                         double cornerLon, double offsetNt, double s,
-                         ContinuationHeights& heights);
+                         double cornerLon, double offsetNt, double s, ContinuationHeights& heights);
 
 // Resamples every line into `lines` and sets the record and point extents of the image.
 // False (image untouched) when the survey has no line or no line yields a point.

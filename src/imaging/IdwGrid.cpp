@@ -25,8 +25,8 @@ namespace kv {
 namespace {
 
 constexpr float kLargestFloat = 3.4028235e38f;
-constexpr std::size_t kBlock = 128;    // points summed in float before widening to double
-constexpr float kFarAway = 1e18f;      // padding points: weight ~1e-36, value 0
+constexpr std::size_t kBlock = 128;  // points summed in float before widening to double
+constexpr float kFarAway = 1e18f;    // padding points: weight ~1e-36, value 0
 constexpr int kWorkers = 2;
 constexpr auto kProgressInterval = std::chrono::milliseconds(30);
 
@@ -41,7 +41,8 @@ PointArrays Flatten(const std::vector<ResampledLine>& lines) {
     PointArrays p;
     double sum = 0.0;
     for (const auto& l : lines)
-        for (std::size_t k = 0; k < l.Values.size() && k < l.East.size() && k < l.North.size(); ++k) {
+        for (std::size_t k = 0; k < l.Values.size() && k < l.East.size() && k < l.North.size();
+             ++k) {
             p.E.push_back(l.East[k]);
             p.N.push_back(l.North[k]);
             p.V.push_back(l.Values[k]);
@@ -110,8 +111,8 @@ __attribute__((target("avx2,fma"))) inline __m256 Weight12(__m256 d2, int power)
     }
     const __m256 y = _mm256_rsqrt_ps(d2);
     const __m256 yy = _mm256_mul_ps(y, y);
-    const __m256 h = _mm256_fnmadd_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), d2), yy,
-                                      _mm256_set1_ps(1.5f));
+    const __m256 h =
+        _mm256_fnmadd_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), d2), yy, _mm256_set1_ps(1.5f));
     return _mm256_mul_ps(y, h);
 }
 
@@ -125,9 +126,9 @@ __attribute__((target("avx2,fma"))) inline void Widen(__m256d& lo, __m256d& hi, 
 // differences of the row (dn2) are shared, so a point costs a subtraction, a fused multiply-add
 // and the refined reciprocal per node. A node on a point makes its sums NaN (0 x inf in the
 // Newton step), which the caller detects instead of testing every distance here.
-__attribute__((target("avx2,fma"))) void SumsLowPowerPair(const PointArrays& p,
-                                                          const float* dn2, float east0,
-                                                          float east1, int power, double sums[4]) {
+__attribute__((target("avx2,fma"))) void SumsLowPowerPair(const PointArrays& p, const float* dn2,
+                                                          float east0, float east1, int power,
+                                                          double sums[4]) {
     const __m256 ce0 = _mm256_set1_ps(east0), ce1 = _mm256_set1_ps(east1);
     const __m256 zero = _mm256_setzero_ps();
     __m256d acc[8];
@@ -216,8 +217,8 @@ struct RowJob {
 
 // Scratch of one worker, sized once per gridding.
 struct RowScratch {
-    std::vector<float> Dn2;     // squared north difference of every point to the row
-    std::vector<int> Inside;    // columns of the row inside the polygon
+    std::vector<float> Dn2;   // squared north difference of every point to the row
+    std::vector<int> Inside;  // columns of the row inside the polygon
 };
 
 void ComputeRow(RowJob& job, RowScratch& scratch, int r) {
@@ -234,8 +235,8 @@ void ComputeRow(RowJob& job, RowScratch& scratch, int r) {
         for (int c : scratch.Inside) {
             const float east = job.Geo.EastAt(c);
             double sw = 0.0, swv = 0.0;
-            const bool clear = job.Avx2 && p.Count != 0 &&
-                               SumsHighPower(p, east, north, job.Power, sw, swv);
+            const bool clear =
+                job.Avx2 && p.Count != 0 && SumsHighPower(p, east, north, job.Power, sw, swv);
             out[c] = clear ? FromSums(p, sw, swv, east, north, job.Power)
                            : NodeReference(p, east, north, job.Power);
         }
@@ -337,9 +338,10 @@ void IdwGridReference(CMagImage& image, const std::vector<ResampledLine>& lines,
     for (int r = 0; r < geo.Rows; ++r)
         for (int c = 0; c < geo.Cols; ++c) {
             const float east = geo.EastAt(c), north = geo.NorthAt(r);
-            grid[r][c] = (blank || !Inside(polygon, east, north))
-                             ? CMagImage::BlankValue
-                             : NodeReference(points, east, north, std::clamp(image.IdwPower, 1, 10));
+            grid[r][c] =
+                (blank || !Inside(polygon, east, north))
+                    ? CMagImage::BlankValue
+                    : NodeReference(points, east, north, std::clamp(image.IdwPower, 1, 10));
         }
     StoreGrid(image, std::move(grid));
 }

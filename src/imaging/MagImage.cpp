@@ -19,14 +19,26 @@ Extents SaveExtents(const CMagImage& i) {
 }
 
 void RestoreExtents(CMagImage& i, const Extents& e) {
-    i.NorthMin = e.NorthMin; i.NorthMax = e.NorthMax; i.EastMin = e.EastMin; i.EastMax = e.EastMax;
-    i.LatMin = e.LatMin; i.LatMax = e.LatMax; i.LonMin = e.LonMin; i.LonMax = e.LonMax;
+    i.NorthMin = e.NorthMin;
+    i.NorthMax = e.NorthMax;
+    i.EastMin = e.EastMin;
+    i.EastMax = e.EastMax;
+    i.LatMin = e.LatMin;
+    i.LatMax = e.LatMax;
+    i.LonMin = e.LonMin;
+    i.LonMax = e.LonMax;
 }
 
 void SetTitle(CMagImage& image, int plotType, double upwardHeight, double downwardHeight) {
     switch (plotType) {
-        case 4: image.Title = "Total Field"; image.Unit = "     (nT)"; break;
-        case 8: image.Title = "Vertical Gradient"; image.Unit = "     (nT/m)"; break;
+        case 4:
+            image.Title = "Total Field";
+            image.Unit = "     (nT)";
+            break;
+        case 8:
+            image.Title = "Vertical Gradient";
+            image.Unit = "     (nT/m)";
+            break;
         case 9:
             image.Title = "Upward Continuation(" + FormatFixed(upwardHeight, 0) + " m)";
             image.Unit = "     (nT)";
@@ -35,7 +47,8 @@ void SetTitle(CMagImage& image, int plotType, double upwardHeight, double downwa
             image.Title = "Downward Continuation(" + FormatFixed(downwardHeight, 0) + " m)";
             image.Unit = "     (nT)";
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -43,11 +56,16 @@ void SetTitle(CMagImage& image, int plotType, double upwardHeight, double downwa
 
 int ImageIndexOfPlotType(int plotType) {
     switch (plotType) {
-        case 4: return 0;
-        case 8: return 1;
-        case 9: return 2;
-        case 10: return 3;
-        default: return -1;
+        case 4:
+            return 0;
+        case 8:
+            return 1;
+        case 9:
+            return 2;
+        case 10:
+            return 3;
+        default:
+            return -1;
     }
 }
 

@@ -17,25 +17,25 @@ using ProgressFn = std::function<bool(double fraction)>;
 
 class CMagImage {
 public:
-    static constexpr float BlankValue = 9e30f;      // written into cells outside the blanking polygon
+    static constexpr float BlankValue = 9e30f;  // written into cells outside the blanking polygon
 
-    std::vector<std::uint8_t> Dib;   // packed 4-bit bitmap of the last drawing
-    int ImageRect[4] = {0, 0, 0, 0}; // left, top, right, bottom (logical units)
+    std::vector<std::uint8_t> Dib;     // packed 4-bit bitmap of the last drawing
+    int ImageRect[4] = {0, 0, 0, 0};   // left, top, right, bottom (logical units)
     float NorthMin = 0, NorthMax = 0;  // m
     float EastMin = 0, EastMax = 0;    // m
     float ValueMin = 0, ValueMax = 0;
-    double LatMin = 0, LatMax = 0;     // degrees
-    double LonMin = 0, LonMax = 0;     // degrees
+    double LatMin = 0, LatMax = 0;  // degrees
+    double LonMin = 0, LonMax = 0;  // degrees
     bool NeedsRegrid = false;
     std::vector<std::vector<std::uint8_t>> IndexImage;  // colour class per grid cell, rows north
     std::string Title;
     std::string Unit;
-    std::vector<std::vector<float>> Grid;   // row r is north, column c is east
-    std::vector<std::uint32_t> Colors;      // 0x00RRGGBB per class
-    std::vector<double> Levels;             // lower bound of each class, ascending
-    int Resolution = 64;                    // grid rows and columns
-    int IdwPower = 2;                       // 1..10
-    double ResampleSpace = 0.0;             // m; <= 0 takes the profile's
+    std::vector<std::vector<float>> Grid;  // row r is north, column c is east
+    std::vector<std::uint32_t> Colors;     // 0x00RRGGBB per class
+    std::vector<double> Levels;            // lower bound of each class, ascending
+    int Resolution = 64;                   // grid rows and columns
+    int IdwPower = 2;                      // 1..10
+    double ResampleSpace = 0.0;            // m; <= 0 takes the profile's
     bool BareImage = false;
     double WidthRatio = 1.0;
     double HeightRatio = 1.0;
@@ -46,14 +46,15 @@ public:
     // defaultResampleSpace, upwardHeight, downwardHeight in m. False when nothing can be drawn
     // (no lines, no point, or cancelled through progress: the old grid then stays, still marked
     // for gridding). Writes ResampleSpace and Reversed into the survey's lines.
-    bool Prepare(CMagSurvey& survey, int plotType, double defaultResampleSpace,
-                 double upwardHeight, double downwardHeight, const ProgressFn& progress = {});
+    bool Prepare(CMagSurvey& survey, int plotType, double defaultResampleSpace, double upwardHeight,
+                 double downwardHeight, const ProgressFn& progress = {});
 
     // The document's "Refresh": forget the grid and the class image, grid again next time.
     void Refresh();
 };
 
-// Index into the document's four images of a plot type: 4 -> 0, 8 -> 1, 9 -> 2, 10 -> 3, otherwise -1.
+// Index into the document's four images of a plot type: 4 -> 0, 8 -> 1, 9 -> 2, 10 -> 3, otherwise
+// -1.
 int ImageIndexOfPlotType(int plotType);
 
 }  // namespace kv

@@ -3,8 +3,8 @@
 #include "export/CsvExport.h"
 #include "export/ExportFixture.h"
 #include "export/TextExport.h"
-#include "import/LoggerCsv.h"
 #include "imaging/SurveyFixture.h"
+#include "import/LoggerCsv.h"
 
 namespace kv {
 namespace {
@@ -44,7 +44,8 @@ TEST(ExportRow, FieldsFollowTheLoggerLayout) {
     const std::string plain = ExportRow(r, 7, 48000.125, 6);
     EXPECT_EQ(plain,
               "7,2021/05/03,14:07:09.045,-33.500000,151.250000,48000.12500,1,12,0,0,0.000,0.500,"
-              "0.000,0.00000,0.00000,9.80665,-5.000,87.3,I" + std::string(43, ','));
+              "0.000,0.00000,0.00000,9.80665,-5.000,87.3,I" +
+                  std::string(43, ','));
     EXPECT_EQ(FieldCount(plain), 62);
 
     r.GgaSentence = kGga;
@@ -75,7 +76,8 @@ TEST(ExportValue, BySourceAndBaseMode) {
         CMagAcq acq;
         acq.LevelSource = c.source;
         acq.BaseMode = c.baseMode;
-        EXPECT_FLOAT_EQ(ExportValue(acq, r, 2.5, 100.0), c.expected) << c.source << "/" << c.baseMode;
+        EXPECT_FLOAT_EQ(ExportValue(acq, r, 2.5, 100.0), c.expected)
+            << c.source << "/" << c.baseMode;
     }
 }
 

@@ -38,7 +38,9 @@ inline std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-inline bool Exists(const std::string& path) { return boost::filesystem::exists(path); }
+inline bool Exists(const std::string& path) {
+    return boost::filesystem::exists(path);
+}
 
 // xmllint reads the file as well-formed XML.
 inline bool WellFormedXml(const std::string& path) {

@@ -26,10 +26,9 @@ const std::string kGpxTail = " </rte>\r\n</gpx>";
 
 TEST(Gpx, RoutePointsOfEnabledFixedRecords) {
     ScratchFolder dir;
-    const std::vector<CMagRecord> records = {Fix(-33.5, 151.25, true, true),
-                                             Fix(-33.6, 151.3, false, true),
-                                             Fix(-33.7, 151.4, true, false),
-                                             Fix(1.0 / 3, -0.125, true, true)};
+    const std::vector<CMagRecord> records = {
+        Fix(-33.5, 151.25, true, true), Fix(-33.6, 151.3, false, true),
+        Fix(-33.7, 151.4, true, false), Fix(1.0 / 3, -0.125, true, true)};
     ASSERT_EQ(WriteAcquisitionGpx(dir.File("a.gpx"), records), "");
     EXPECT_EQ(ReadAll(dir.File("a.gpx")),
               kGpxHead +

@@ -31,10 +31,8 @@ CMagImage SmallImage() {
     image.LatMin = -33.5;
     image.LonMin = 151.25;
     image.Title = "Total Field";
-    image.Grid = {{CMagImage::BlankValue, 1.5f, 2, 3},
-                  {4, 5, 6, 7},
-                  {8, 9, 10, 11},
-                  {12, 13, 14, 48123.4f}};
+    image.Grid = {
+        {CMagImage::BlankValue, 1.5f, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 48123.4f}};
     image.ValueMin = 1.5f;
     image.ValueMax = 48123.4f;
     return image;
@@ -45,7 +43,8 @@ TEST(SurferGrid, HeaderRowsAndBlanks) {
     const std::string path = dir.File("field.grd");
     ASSERT_EQ(WriteSurferGrid(path, SmallImage()), "");
     const std::string text = ReadAll(path);
-    const std::string head = "DSAA\r\n4 4\r\n0 30\r\n100 115\r\n1.5 48123.4\r\n1.70141e+38 1.5 2 3\r\n\r\n4 ";
+    const std::string head =
+        "DSAA\r\n4 4\r\n0 30\r\n100 115\r\n1.5 48123.4\r\n1.70141e+38 1.5 2 3\r\n\r\n4 ";
     EXPECT_EQ(text.substr(0, head.size()), head);
     const std::string side = ReadAll(path + ".txt");
     EXPECT_NE(side.find("Corner latitude (deg): -33.50000000"), std::string::npos);
@@ -67,9 +66,11 @@ TEST(SurferGrid, GdalReadsSizeExtentAndBlank) {
         << info;
     EXPECT_NE(info.find("NoData Value=1.70141"), std::string::npos) << info;
     EXPECT_NE(info.find("Minimum=1.500"), std::string::npos) << info;  // the blank is no value
-    const std::string corner = CommandOutput("gdallocationinfo -valonly -geoloc '" + path + "' 0 100 2>&1");
+    const std::string corner =
+        CommandOutput("gdallocationinfo -valonly -geoloc '" + path + "' 0 100 2>&1");
     EXPECT_EQ(corner.substr(0, 11), "1.70141e+38") << corner;
-    const std::string top = CommandOutput("gdallocationinfo -valonly -geoloc '" + path + "' 30 115 2>&1");
+    const std::string top =
+        CommandOutput("gdallocationinfo -valonly -geoloc '" + path + "' 30 115 2>&1");
     EXPECT_EQ(top.substr(0, 7), "48123.4") << top;
 }
 

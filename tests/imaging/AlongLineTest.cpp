@@ -10,7 +10,9 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-float Sum(const std::vector<float>& v) { return std::accumulate(v.begin(), v.end(), 0.0f); }
+float Sum(const std::vector<float>& v) {
+    return std::accumulate(v.begin(), v.end(), 0.0f);
+}
 
 TEST(MirrorKernel, MirrorsAroundTheCentreTap) {
     EXPECT_EQ(MirrorKernel({1, 2, 3}), (std::vector<float>{3, 2, 1, 2, 3}));
@@ -81,7 +83,8 @@ TEST(ConvolveResample, ConvolvedValuesSitHalfTheKernelLengthIn) {
     std::vector<float> ramp(10);
     std::iota(ramp.begin(), ramp.end(), 0.0f);
     const auto out = ConvolveResample(ramp, {0.0f, 1.0f, 0.0f}, 1.0, 1.0);
-    const std::vector<float> expected = {1.0f, 1.0f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.0f};
+    const std::vector<float> expected = {1.0f, 1.0f, 1.5f, 2.5f, 3.5f,
+                                         4.5f, 5.5f, 6.5f, 7.5f, 8.0f};
     ASSERT_EQ(out.Values.size(), expected.size());
     for (std::size_t j = 0; j < expected.size(); ++j) {
         EXPECT_FLOAT_EQ(out.Values[j], expected[j]) << j;

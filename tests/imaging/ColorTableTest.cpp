@@ -10,8 +10,8 @@ TEST(ClassIndex, ClassesByLowerBound) {
     struct Case {
         float value;
         int cls;
-    } cases[] = {{-5, 0}, {0, 0}, {9.99f, 0}, {10, 1}, {19.99f, 1}, {20, 2},
-                 {1e6f, 2}, {9.99e29f, 2}, {1e30f, 3}, {CMagImage::BlankValue, 3}};
+    } cases[] = {{-5, 0}, {0, 0},    {9.99f, 0},    {10, 1},    {19.99f, 1},
+                 {20, 2}, {1e6f, 2}, {9.99e29f, 2}, {1e30f, 3}, {CMagImage::BlankValue, 3}};
     for (const auto& c : cases) EXPECT_EQ(ClassIndex(levels, c.value), c.cls) << c.value;
 }
 
@@ -62,7 +62,9 @@ TEST(BareImageRatios, KeepTheMetricAspect) {
     EXPECT_DOUBLE_EQ(flat.Height, 1.0);
 }
 
-TEST(ColorRules, SwapRedBlue) { EXPECT_EQ(SwapRedBlue(0x00123456u), 0x00563412u); }
+TEST(ColorRules, SwapRedBlue) {
+    EXPECT_EQ(SwapRedBlue(0x00123456u), 0x00563412u);
+}
 
 // A 4 x 4 grid in two classes: nibbles packed high-first, palette with white last, rows bottom-up.
 TEST(IndexImageAndDib, PackedFourBitBitmap) {
@@ -78,22 +80,23 @@ TEST(IndexImageAndDib, PackedFourBitBitmap) {
 
     const auto dib = BuildDib(image);
     auto u32 = [&](std::size_t at) {
-        return dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16 | static_cast<std::uint32_t>(dib[at + 3]) << 24;
+        return dib[at] | dib[at + 1] << 8 | dib[at + 2] << 16 |
+               static_cast<std::uint32_t>(dib[at + 3]) << 24;
     };
     ASSERT_EQ(dib.size(), 40u + 3 * 4 + 4 * 2);
     EXPECT_EQ(u32(0), 40u);
-    EXPECT_EQ(u32(4), 4u);             // width
-    EXPECT_EQ(u32(8), 4u);             // height
+    EXPECT_EQ(u32(4), 4u);  // width
+    EXPECT_EQ(u32(8), 4u);  // height
     EXPECT_EQ(dib[12] | dib[13] << 8, 1);
     EXPECT_EQ(dib[14] | dib[15] << 8, 4);
-    EXPECT_EQ(u32(20), 8u);            // image size
-    EXPECT_EQ(u32(32), 3u);            // colours used
-    EXPECT_EQ(u32(40), 0x112233u);     // bytes blue, green, red, 0
+    EXPECT_EQ(u32(20), 8u);         // image size
+    EXPECT_EQ(u32(32), 3u);         // colours used
+    EXPECT_EQ(u32(40), 0x112233u);  // bytes blue, green, red, 0
     EXPECT_EQ(dib[40], 0x33);
-    EXPECT_EQ(u32(48), 0xFFFFFFu);     // blank cells white
-    EXPECT_EQ(dib[52], 0x00);          // last class row first
+    EXPECT_EQ(u32(48), 0xFFFFFFu);  // blank cells white
+    EXPECT_EQ(dib[52], 0x00);       // last class row first
     EXPECT_EQ(dib[54], 0x20);
-    EXPECT_EQ(dib[58], 0x01);          // first class row last
+    EXPECT_EQ(dib[58], 0x01);  // first class row last
 }
 
 }  // namespace

@@ -206,7 +206,8 @@ TEST(IdwGrid, MatchesDoubleReference) {
 }
 
 TEST(IdwGrid, ReportsProgressAndCancels) {
-    std::vector<ResampledLine> lines = {Line({0, 0}, {0, 100}, {1, 2}), Line({100, 100}, {0, 100}, {3, 4})};
+    std::vector<ResampledLine> lines = {Line({0, 0}, {0, 100}, {1, 2}),
+                                        Line({100, 100}, {0, 100}, {3, 4})};
     Polygon poly;
     ASSERT_TRUE(BoundaryPolygon(lines, poly));
     CMagImage image;

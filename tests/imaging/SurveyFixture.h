@@ -11,8 +11,8 @@
 
 namespace kv::fixture {
 
-constexpr double kLat = -33.5;     // degrees
-constexpr double kLon = 151.25;    // degrees
+constexpr double kLat = -33.5;   // degrees
+constexpr double kLon = 151.25;  // degrees
 
 // Where a point lies east/north (m) of (kLat, kLon), on the geodesic plane of the survey.
 inline GeodesicDirectResult At(double eastM, double northM) {
@@ -54,6 +54,8 @@ inline void AddFlightLine(CMagSurvey& survey, CMagAcq acq, const std::string& li
     survey.Lines.push_back(line);
 }
 
-inline float Constant(int) { return 50000.0f; }
+inline float Constant(int) {
+    return 50000.0f;
+}
 
 }  // namespace kv::fixture
