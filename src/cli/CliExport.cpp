@@ -128,11 +128,10 @@ int CmdImage(const Words& words, CliIo& io) {
     }
     doc.ApplyImageSettings(settings);
 
-    // Colours need the grid's value range and a colour table to change.
-    const bool colours = args.Has("--levels") || args.Has("--default-colors") ||
-                         args.Has("--reverse-colors");
-    if (colours) {
-        PrepareImageOrFail(doc, plot, io);
+    // The project keeps image settings with a gridded image only; colours also need the grid's
+    // value range and a colour table to change.
+    PrepareImageOrFail(doc, plot, io);
+    if (args.Has("--levels") || args.Has("--default-colors") || args.Has("--reverse-colors")) {
         settings = doc.CurrentImageSettings();
         if (args.Has("--default-colors")) doc.DefaultImageColors(settings);
         if (args.Has("--levels")) {
@@ -147,8 +146,10 @@ int CmdImage(const Words& words, CliIo& io) {
     SaveProject(doc, project);
     const CMagImage& image = *doc.ImageOfPlotType(plot);
     io.Out << "Image of plot " << plot << ": " << image.Resolution << " x " << image.Resolution
-           << " nodes, power " << image.IdwPower << ", resampling " << image.ResampleSpace
-           << " m, " << image.Levels.size() << " colour classes";
+           << " nodes, power " << image.IdwPower << ", resampling "
+           << (image.ResampleSpace > 0 ? std::to_string(image.ResampleSpace) + " m"
+                                       : std::string("as the profiles"))
+           << ", " << image.Levels.size() << " colour classes";
     if (!image.Levels.empty())
         io.Out << " from " << image.Levels.front() << " to " << image.Levels.back();
     io.Out << "\n";

@@ -355,3 +355,21 @@ TEST_F(CliEndToEnd, TheProjectIsNeverLeftHalfWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliEndToEnd, ImageSettingsSurviveLaterCommands) {
+    const std::string project = P("image.Mag");
+    fs::copy_file(P("survey.Mag"), project, fs::copy_options::overwrite_existing);
+    Ok({"image", project, "--plot", "8", "--resolution", "128", "--power", "3", "--levels",
+        "-20", "40"});
+    Ok({"level", project, "--source", "flt"});   // any command that saves the project
+    const CliRun r = Cli({"image", project, "--plot", "8"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("128 x 128 nodes, power 3"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("from -20 to 40"), std::string::npos) << r.Out;
+    const CliRun bad = Cli({"image", project, "--resolution", "100"});
+    EXPECT_EQ(bad.Status, 2);
+}
+
+}  // namespace
