@@ -1,6 +1,7 @@
 // Save and open throughput of a ".Mag" project of 1 000 000 readings, and the peak resident
 // memory of each operation (VmHWM, reset before the run through /proc/self/clear_refs).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -109,6 +110,7 @@ void BM_OpenProject(benchmark::State& state) {
         const kv::CMagSurvey survey = MakeSurvey();
         kv::WriteProjectFile(path, survey, kv::ProjectDocSettings{});
     }
+    ::malloc_trim(0);  // the generator's freed survey is not part of opening
     const double before = ResidentMiB();
     ResetPeak();
     for (auto _ : state) {
@@ -118,6 +120,7 @@ void BM_OpenProject(benchmark::State& state) {
         benchmark::DoNotOptimize(contents->Survey.Acquisitions.size());
         state.PauseTiming();  // freeing the survey is not part of opening
         contents.reset();
+        ::malloc_trim(0);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));

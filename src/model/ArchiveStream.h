@@ -54,9 +54,10 @@ private:
 // Reads values from a byte range. Each call checks the bytes left; on failure Error() says why.
 class ArchiveReader {
 public:
-    ArchiveReader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+    ArchiveReader(const std::uint8_t* data, std::size_t size) : begin_(data), p_(data), end_(data + size) {}
 
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_); }
+    std::size_t Consumed() const { return static_cast<std::size_t>(p_ - begin_); }
     const std::string& Error() const { return error_; }
     bool Fail(std::string reason) {
         if (error_.empty()) error_ = std::move(reason);
@@ -87,6 +88,7 @@ public:
 
 private:
     bool GetLength(std::uint64_t& length, bool& wide, bool allowWide);
+    const std::uint8_t* begin_;
     const std::uint8_t* p_;
     const std::uint8_t* end_;
     std::string error_;
@@ -103,6 +105,11 @@ inline std::uint8_t* Store(std::uint8_t* p, T value) {
     std::memcpy(p, &value, sizeof value);
     return p + sizeof value;
 }
+
+// Asks the system to back a large fresh block with huge pages (a hint; nothing happens for small
+// blocks or where the system does not offer them). Filling hundreds of megabytes then costs a
+// few hundred page faults instead of tens of thousands.
+void AdviseHugePages(void* data, std::size_t bytes);
 
 // UTF-16LE code units to UTF-8; an unpaired surrogate becomes '?'.
 std::string Utf16LeToUtf8(const std::uint8_t* data, std::size_t units);

@@ -17,6 +17,7 @@ constexpr std::size_t kMinAcquisitionBytes = kAcquisitionFixedBytes + 4 * kMinTe
 constexpr std::size_t kMinLineBytes = kLineFixedBytes + kMinTextBytes;
 constexpr std::size_t kImageBlockFixedBytes = 20;
 constexpr std::size_t kLevelBytes = 12;  // level value and 32-bit colour
+constexpr std::int32_t kProgressRecords = 65536;  // readings between progress reports
 
 std::int32_t Int32Of(bool flag) { return flag ? 1 : 0; }
 std::uint8_t ByteOf(bool flag) { return flag ? 1 : 0; }
@@ -162,16 +163,22 @@ std::string Where(const std::string& reason, const std::string& place) {
 }
 
 bool GetRecords(ArchiveReader& in, std::vector<CMagRecord>& records, std::int32_t count,
-                const std::string& owner, std::string& error) {
+                const std::string& owner, const DecodeProgress& progress, std::string& error) {
     if (!in.CheckCount(count, kMinRecordBytes, "record count")) {
         error = Where(in.Error(), owner);
         return false;
     }
     records.clear();
+    records.reserve(static_cast<std::size_t>(count));
+    AdviseHugePages(records.data(), records.capacity() * sizeof(CMagRecord));
     records.resize(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
         if (!GetRecord(in, records[static_cast<std::size_t>(i)])) {
             error = Where(in.Error(), "record " + std::to_string(i) + " of " + owner);
+            return false;
+        }
+        if (progress && (i + 1) % kProgressRecords == 0 && !progress(in.Consumed())) {
+            error = kDecodeCancelled;
             return false;
         }
     }
@@ -299,13 +306,14 @@ bool GetImageBlock(ArchiveReader& in, ImageColorBlock& img) {
     return true;
 }
 
-std::string DecodeSurvey(ArchiveReader& in, ProjectContents& out) {
+std::string DecodeSurvey(ArchiveReader& in, ProjectContents& out, const DecodeProgress& progress) {
     CMagSurvey& s = out.Survey;
     SurveyHeader h;
     if (!GetSurveyHeader(in, s, h)) return Where(in.Error(), "survey header");
     if (h.HeadingCount > 0) {
         std::string error;
-        if (!GetRecords(in, s.HeadingCalRecords, h.HeadingCount, "the heading calibration", error))
+        if (!GetRecords(in, s.HeadingCalRecords, h.HeadingCount, "the heading calibration",
+                        progress, error))
             return error;
         out.HeadingCalStored = true;
     } else if (h.HeadingCount < 0) {
@@ -323,7 +331,7 @@ std::string DecodeSurvey(ArchiveReader& in, ProjectContents& out) {
         std::int32_t recordCount = 0;
         if (!GetAcquisitionHead(in, a, recordCount)) return Where(in.Error(), owner);
         std::string error;
-        if (!GetRecords(in, a.Records, recordCount, owner, error)) return error;
+        if (!GetRecords(in, a.Records, recordCount, owner, progress, error)) return error;
     }
     std::int32_t lineCount = 0;
     if (!in.Get(lineCount) || !in.CheckCount(lineCount, kMinLineBytes, "line count"))
@@ -354,8 +362,13 @@ std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey, const ProjectD
 }
 
 std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out) {
+    return DecodeProject(data, size, out, {});
+}
+
+std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out,
+                          const DecodeProgress& progress) {
     ArchiveReader in(data, size);
-    std::string error = DecodeSurvey(in, out);
+    std::string error = DecodeSurvey(in, out, progress);
     if (!error.empty()) return error;
     if (!GetDocSettings(in, out.Settings)) return Where(in.Error(), "document settings");
     for (std::size_t i = 0; i < out.Settings.Images.size(); ++i) {

@@ -66,6 +66,13 @@ std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey, const ProjectD
 // empty on success. Counts are checked against the bytes left before anything is allocated.
 std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out);
 
+// Told now and then (every 65536 readings) how many bytes have been decoded; the bytes before
+// that point are not looked at again. Returning false stops the reading with kDecodeCancelled.
+inline constexpr const char* kDecodeCancelled = "cancelled";
+using DecodeProgress = std::function<bool(std::size_t bytesDone)>;
+std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out,
+                          const DecodeProgress& progress);
+
 // Hands the file bytes to `sink` in chunks of about 1 MiB; false when the sink failed.
 using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
 bool WriteProjectStream(const CMagSurvey& survey, const ProjectDocSettings& settings,
@@ -76,8 +83,12 @@ bool WriteProjectStream(const CMagSurvey& survey, const ProjectDocSettings& sett
 std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
                              const ProjectDocSettings& settings);
 
-// Reads a project file into `out`. Error text naming the file, or empty on success.
-std::string ReadProjectFile(const std::string& path, ProjectContents& out);
+// Reads a project file into `out`. Error text naming the file, or empty on success. The
+// optional progress receives the fraction done (0..1) and may cancel by returning false. The
+// file's memory is handed back while decoding, so the peak stays near the survey's own size.
+using ReadProgress = std::function<bool(double fraction)>;
+std::string ReadProjectFile(const std::string& path, ProjectContents& out,
+                            const ReadProgress& progress = {});
 
 // The length prefix of an 8-bit text of `length` characters (1, 3 or 7 bytes).
 std::vector<std::uint8_t> TextLengthPrefix(std::size_t length);

@@ -65,9 +65,19 @@ public:
     FileBuffer& operator=(const FileBuffer&) = delete;
     std::uint8_t* Data() const { return data_; }
 
+    // Hands the whole pages before `offset` back to the system; they are never read again.
+    void ReleaseBefore(std::size_t offset) {
+        const std::size_t end = offset / kReleaseGrain * kReleaseGrain;
+        if (!data_ || end <= released_) return;
+        ::madvise(data_ + released_, end - released_, MADV_DONTNEED);
+        released_ = end;
+    }
+
 private:
+    static constexpr std::size_t kReleaseGrain = 2u << 20;  // one huge page
     std::size_t size_;
     std::uint8_t* data_ = nullptr;
+    std::size_t released_ = 0;
 };
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -119,7 +129,8 @@ std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
     return {};
 }
 
-std::string ReadProjectFile(const std::string& path, ProjectContents& out) {
+std::string ReadProjectFile(const std::string& path, ProjectContents& out,
+                            const ReadProgress& progress) {
     const std::string failure = "Cannot open \"" + path + "\": ";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure + SystemError(errno);
@@ -146,7 +157,11 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out) {
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    const std::string error = DecodeProject(bytes.Data(), size, out);
+    const std::string error = DecodeProject(bytes.Data(), size, out, [&](std::size_t decoded) {
+        bytes.ReleaseBefore(decoded);
+        return !progress || progress(static_cast<double>(decoded) / static_cast<double>(size));
+    });
+    if (error == kDecodeCancelled) return "Opening \"" + path + "\" was cancelled.";
     if (!error.empty()) return "\"" + path + "\" is not a readable Kelvorate project: " + error + ".";
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -397,6 +398,27 @@ TEST_F(ProjectFileOnDisk, FailedSaveKeepsThePreviousFile) {
 
     const std::string missingFolder = (dir_ / "no" / "such.Mag").string();
     EXPECT_NE(WriteProjectFile(missingFolder, CMagSurvey{}, ProjectDocSettings{}), "");
+}
+
+TEST_F(ProjectFileOnDisk, OpeningReportsProgressAndCanBeCancelled) {
+    CMagSurvey s;
+    s.Acquisitions.emplace_back().Records.resize(200000);
+    const std::string path = (dir_ / "big.Mag").string();
+    ASSERT_EQ(WriteProjectFile(path, s, ProjectDocSettings{}), "");
+
+    std::vector<double> seen;
+    ProjectContents p;
+    ASSERT_EQ(ReadProjectFile(path, p, [&](double f) { seen.push_back(f); return true; }), "");
+    EXPECT_EQ(p.Survey.Acquisitions.front().Records.size(), 200000u);
+    ASSERT_EQ(seen.size(), 3u);  // every 65536 readings
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.front(), 0.0);
+    EXPECT_LT(seen.back(), 1.0);
+
+    ProjectContents cancelled;
+    const std::string error = ReadProjectFile(path, cancelled, [](double) { return false; });
+    EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
 }
 
 TEST_F(ProjectFileOnDisk, ReadErrorsNameTheFile) {
