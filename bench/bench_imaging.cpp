@@ -151,12 +151,35 @@ double TimeCommand(const std::string& command) {
     return rc == 0 ? s : -1.0;
 }
 
+// Largest relative difference between gdal_grid's raster and the image grid on the same nodes.
+double DifferenceFromGdal(const std::vector<ResampledLine>& lines, const std::string& tif,
+                          const std::string& folder) {
+    const std::string xyz = folder + "/out.xyz";
+    if (std::system(
+            ("gdal_translate -q -of XYZ '" + tif + "' '" + xyz + "' > /dev/null 2>&1").c_str()))
+        return -1.0;
+    CMagImage image = GridFrame();
+    IdwGrid(image, lines, Everywhere());
+    const double step = kAreaM / kNodes;
+    std::ifstream in(xyz);
+    double x, y, z, worst = 0;
+    while (in >> x >> y >> z) {
+        const int c = static_cast<int>(std::lround(x / step)),
+                  r = static_cast<int>(std::lround(y / step));
+        if (r < 0 || r >= kNodes || c < 0 || c >= kNodes) return -1.0;
+        worst =
+            std::max(worst, std::abs(z - image.Grid[r][c]) / std::abs(double(image.Grid[r][c])));
+    }
+    return worst;
+}
+
 void BM_GdalGrid512(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const auto folder = boost::filesystem::temp_directory_path() /
                         boost::filesystem::unique_path("kv-bench-%%%%-%%%%");
     boost::filesystem::create_directories(folder);
-    const std::string vrt = WriteGdalPoints(SurveyPoints(count), folder.string());
+    const auto lines = SurveyPoints(count);
+    const std::string vrt = WriteGdalPoints(lines, folder.string());
     const std::string tif = (folder / "out.tif").string();
     double best = 1e300;
     for (auto _ : state) {
@@ -169,6 +192,8 @@ void BM_GdalGrid512(benchmark::State& state) {
         state.SetIterationTime(s);
     }
     gGdalSeconds[count] = best;
+    if (count <= 20000)
+        state.counters["max_rel_diff_from_image"] = DifferenceFromGdal(lines, tif, folder.string());
     gGdalOverheadSeconds[count] = TimeCommand(GdalCommand(vrt, tif, 1));
     state.counters["points"] = count;
     boost::system::error_code ec;
