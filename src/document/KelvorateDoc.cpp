@@ -55,9 +55,9 @@ void CKelvorateDoc::Close() {
     NotifyToolbar();
 }
 
-std::string CKelvorateDoc::Open(const std::string& path) {
+std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progress) {
     ProjectContents contents;
-    const std::string error = ReadProjectFile(path, contents);
+    const std::string error = ReadProjectFile(path, contents, progress);
     if (!error.empty()) return error;
 
     // A file without heading-calibration readings leaves the loaded ones in place.

@@ -52,7 +52,8 @@ public:
     // and the images' grids, forgets the path. Does nothing without acquisitions.
     void Close();
     // 57601: reads a ".Mag" file; on failure the document stays exactly as it was. Error text.
-    std::string Open(const std::string& path);
+    // The progress receives the fraction read and may cancel (the document then stays too).
+    std::string Open(const std::string& path, const ProgressFn& progress = {});
     // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure). Error text.
     std::string Save(const std::string& path);
 
