@@ -36,6 +36,13 @@ step "Low-pass filter 0.2 Hz and removal of the World Magnetic Model field"
 "$cli" filter "$project" --cutoff 0.2 --background on
 step "Base correction from the filtered field"
 "$cli" basecorr "$project" --mode flt
+step "Per-flight CSV and GPX exports"
+"$cli" export-acq-csv "$project" "$demo/acquisitions"
+"$cli" export-gpx "$project" "$demo/gpx"
+# The image's blanking outline runs through the line ends in line order, which tie lines across
+# the survey would fold; the tie flight is set aside before the lines are cut.
+step "Setting the tie-line flight aside"
+"$cli" delete-acq "$project" --acq 2
 step "Automatic survey lines"
 lines_out=$("$cli" autolines "$project")
 echo "${lines_out%%$'\n'*}"
@@ -46,8 +53,6 @@ for plot in 4 8 9 10; do "$cli" image "$project" --plot "$plot" --resolution 128
 
 step "Writing the products"
 "$cli" export-csv "$project" "$demo/survey.csv"
-"$cli" export-acq-csv "$project" "$demo/acquisitions"
-"$cli" export-gpx "$project" "$demo/gpx"
 "$cli" export-xyz "$project" "$demo/lines.xyz"
 "$cli" export-grid "$project" "$demo/total-field.grd" --plot 4
 "$cli" export-grid "$project" "$demo/vertical-gradient.csv" --plot 8
@@ -64,7 +69,7 @@ end=$(date +%s.%N)
 echo
 echo "Demo survey processed. Products in $demo:"
 echo "  survey.Mag              the project (open it in Kelvorate)"
-echo "  survey.csv              levelled time series of every line (logger CSV layout)"
+echo "  survey.csv              levelled time series of every survey line (logger CSV layout)"
 echo "  acquisitions/, gpx/     one CSV and one GPX file per flight"
 echo "  lines.xyz               resampled survey lines"
 echo "  total-field.grd         Surfer grid of the total-field image; vertical-gradient.csv"

@@ -31,7 +31,7 @@ constexpr double kFirstFlightStartS = 9.5 * 3600.0;   // 09:30 logged clock
 constexpr double kBetweenFlightsS = 35.0 * 60.0;      // battery change and new mission
 constexpr double kBaseMarginS = 20.0 * 60.0;          // base station runs before and after
 constexpr double kBaseEastM = -250.0, kBaseNorthM = -220.0;  // base station site
-constexpr double kTurnSpikeChance = 0.3;       // share of invalid turn readings that are wild
+constexpr double kTurnSpikeChance = 0.05;      // share of invalid turn readings that are wild
 
 struct LocalToGeodetic {
     double lat0, lon0, metresPerDegLat, metresPerDegLon;
