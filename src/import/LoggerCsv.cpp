@@ -21,6 +21,7 @@ constexpr double kMinReadSpaceFactor = 20.0;  // auto-line minimum spacing = 20 
 constexpr double kFilterLimitFactor = 0.49;   // imports filter only well below Nyquist
 // The shortest row that can yield a record: seven one-character fields and six commas.
 constexpr std::size_t kMinRowChars = 13;
+constexpr std::ptrdiff_t kMinRowCommas = 6;
 
 // Apostrophe pieces: 0 the fields, 1 GGA, 2 the comma between, 3 RMC; later pieces not read.
 using RowPieces = TextPieces<4>;
@@ -201,14 +202,16 @@ std::string ReadLoggerText(std::string_view text, const std::string& path,
         if (!headerSeen) {
             headerSeen = true;
             format = DetectCsvFormat(line);
-        } else if (line.size() >= kMinRowChars) {
+        } else if (line.size() >= kMinRowChars &&
+                   std::count(line.begin(), line.end(), ',') >= kMinRowCommas) {
             ++candidateRows;
         }
     });
     if (format == kCsvWrong) return "Wrong CSV Format";
     info.CsvFormat = format;
 
-    // Reserved once for every line that could hold a record, so the array never reallocates.
+    // Reserved once for every line that could hold a record, so the array never reallocates;
+    // lines without seven fields do not count, so text that holds no rows reserves nothing.
     records.reserve(candidateRows);
     CMagRecord working;
     headerSeen = false;
