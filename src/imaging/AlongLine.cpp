@@ -101,7 +101,11 @@ AlongLineProfile VerticalGradientFilter(const std::vector<float>& profile, doubl
 
 AlongLineProfile UpwardContinue(const std::vector<float>& profile, int n, double a) {
     // A height below one sample has no kernel; one sample is the least the image asks for.
-    return ConvolveResample(profile, MirrorKernel(UpwardKernel(n < 1 ? 1 : n)), a, a);
+    if (n < 1) n = 1;
+    // A profile shorter than the kernel gives nothing: skip building a kernel for a huge height.
+    const std::size_t taps = 4 * static_cast<std::size_t>(n) + 17;
+    if (profile.size() < taps) return {};
+    return ConvolveResample(profile, MirrorKernel(UpwardKernel(n)), a, a);
 }
 
 AlongLineProfile DownwardContinue(const std::vector<float>& profile, int n, double a) {

@@ -59,11 +59,13 @@ PointArrays Flatten(const std::vector<ResampledLine>& lines) {
     return p;
 }
 
-constexpr int kMinResolution = 2;
-constexpr int kMaxResolution = 4096;  // a resolution read from a file is kept in bounds
+constexpr int kMinResolution = 8;
+constexpr int kMaxResolution = 4096;    // a resolution read from a file is kept in bounds
+constexpr int kResolutionMultiple = 8;  // whole 32-bit words per row of the 4-bit bitmap
 
 GridGeometry Geometry(const CMagImage& image) {
-    const int n = std::clamp(image.Resolution, kMinResolution, kMaxResolution);
+    const int n = std::clamp(image.Resolution, kMinResolution, kMaxResolution) /
+                  kResolutionMultiple * kResolutionMultiple;
     return GridNodes(image, n, n);
 }
 

@@ -156,6 +156,12 @@ TEST(IdwGrid, StepsAndNodeOnAPoint) {
     EXPECT_EQ(image.Grid[0][0], 1.0f);
     EXPECT_NE(image.Grid[10][62], 77.0f);
     EXPECT_FLOAT_EQ(image.ValueMax, 77.0f);
+
+    // A resolution read from a file grids whole bitmap words: 65 gives 64 rows and columns.
+    image.Resolution = 65;
+    ASSERT_TRUE(IdwGrid(image, lines, poly));
+    EXPECT_EQ(image.GridRowCount(), 64);
+    EXPECT_EQ(image.Grid[0].size(), 64u);
 }
 
 // Random points along a few lines: the fast grid equals the plain double-precision grid to
@@ -173,26 +179,27 @@ TEST(IdwGrid, MatchesDoubleReference) {
         }
         lines.push_back(line);
     }
-    lines[3].East[20] = 120.0f;  // a point exactly on a node (column 10 at 12 m steps)
+    lines[3].East[20] = 120.0f;  // a point exactly on a node (column 12, row 20 at 10 m steps)
     lines[3].North[20] = 200.0f;
     Polygon poly;
     ASSERT_TRUE(BoundaryPolygon(lines, poly));
     for (int power : {1, 2, 3, 5, 10}) {
         CMagImage fast, plain;
         for (CMagImage* im : {&fast, &plain}) {
-            im->Resolution = 50;
+            im->Resolution = 64;
             im->IdwPower = power;
-            im->EastMin = -3;
-            im->EastMax = 597;
+            im->EastMin = 0;
+            im->EastMax = 640;
             im->NorthMin = 0;
-            im->NorthMax = 600;
+            im->NorthMax = 640;
         }
         ASSERT_TRUE(IdwGrid(fast, lines, poly));
         IdwGridReference(plain, lines, poly);
         double worst = 0;
         int inside = 0;
-        for (int r = 0; r < 50; ++r)
-            for (int c = 0; c < 50; ++c) {
+        ASSERT_EQ(fast.GridRowCount(), 64);
+        for (int r = 0; r < 64; ++r)
+            for (int c = 0; c < 64; ++c) {
                 const float a = fast.Grid[r][c], b = plain.Grid[r][c];
                 ASSERT_EQ(a == CMagImage::BlankValue, b == CMagImage::BlankValue) << r << "," << c;
                 if (b == CMagImage::BlankValue) continue;
@@ -201,7 +208,8 @@ TEST(IdwGrid, MatchesDoubleReference) {
             }
         EXPECT_GT(inside, 1000);
         EXPECT_LT(worst, 1e-5) << "power " << power;
-        EXPECT_EQ(fast.Grid[0 + 200 / 12][10], plain.Grid[200 / 12][10]);
+        EXPECT_EQ(fast.Grid[20][12], lines[3].Values[20]);
+        EXPECT_EQ(plain.Grid[20][12], lines[3].Values[20]);
     }
 }
 
