@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPen>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "common/Text.h"
@@ -168,9 +170,11 @@ void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
         painter.drawLine(x, bottom, x, bottom + kTickLength);
         const std::string text = TickLabel(v, IntegerLabels, Decimals);
         const int tw = fm.horizontalAdvance(QString::fromLatin1(text.c_str()));
-        if (x - tw / 2 <= lastLabelRight + kLabelGap) continue;
-        DrawAnchoredText(painter, QPointF(x, bottom + kTickLength), text, TextAnchor::TopCenter);
-        lastLabelRight = x + tw / 2;
+        // The last label is pulled in to end at the area's right edge rather than be cut off.
+        const int cx = std::min(x, right + kLabelGap - (tw + 1) / 2);
+        if (cx - tw / 2 <= lastLabelRight + kLabelGap) continue;
+        DrawAnchoredText(painter, QPointF(cx, bottom + kTickLength), text, TextAnchor::TopCenter);
+        lastLabelRight = cx + tw / 2;
     }
     // Horizontal grid and y tick labels.
     for (int j = 0; j <= YDivisions && YDivisions > 0; ++j) {
