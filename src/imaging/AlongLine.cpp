@@ -85,12 +85,13 @@ AlongLineProfile ConvolveResample(const std::vector<float>& profile,
     }
 
     const int outputs = static_cast<int>(static_cast<double>(n) * a / b + 0.5);
+    const ProfileInterpolator<float> interpolate(positions, convolved);
     out.Values.reserve(outputs > 0 ? outputs : 0);
     out.Positions.reserve(outputs > 0 ? outputs : 0);
     for (int j = 0; j < outputs; ++j) {
         const float x = static_cast<float>(j * b);
         out.Positions.push_back(x);
-        out.Values.push_back(InterpolateAt(positions, convolved, x, true));
+        out.Values.push_back(interpolate(x));
     }
     return out;
 }

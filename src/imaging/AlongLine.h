@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace kv {
@@ -41,31 +42,67 @@ AlongLineProfile DownwardContinue(const std::vector<float>& profile, int n, doub
 
 // Linear interpolation in a (position, value) table: the first value at or before the first
 // position, the last at or after the last position; otherwise the value of the first node equal
-// to x or the linear value of the first consecutive pair (from the start) enclosing x, the mean
-// of the pair when its positions are closer than 1e-20. `nonDecreasing` tells that the
-// positions never decrease, which allows a binary search with the same result.
+// to x, else the linear value of the first consecutive pair (from the start) enclosing x in
+// either order (a track may come back), the mean of the pair when its positions are closer
+// than 1e-20. `T` is float or double.
+//
+// Every lookup costs O(log n): the first enclosing pair is always (K - 1, K) with K the first
+// node beyond x (all nodes before K lie at or below x), found in the running maximum of the
+// positions; the first equal node is found in the positions sorted with their indices.
 template <typename T>
-T InterpolateAt(const std::vector<T>& pos, const std::vector<T>& val, T x, bool nonDecreasing) {
-    constexpr T kSameNode = T(1e-20);  // nodes this close are one node
-    const std::size_t n = pos.size();
-    if (n == 0) return T(0);
-    if (x <= pos[0]) return val[0];
-    if (x >= pos[n - 1]) return val[n - 1];
-    auto between = [&](std::size_t i) {
-        const T span = pos[i + 1] - pos[i];
-        if (std::abs(span) < kSameNode) return (val[i] + val[i + 1]) / T(2);
-        return val[i] + (val[i + 1] - val[i]) * (x - pos[i]) / span;
-    };
-    if (nonDecreasing) {
-        const auto k =
-            static_cast<std::size_t>(std::lower_bound(pos.begin(), pos.end(), x) - pos.begin());
-        return pos[k] == x ? val[k] : between(k - 1);
+class ProfileInterpolator {
+public:
+    ProfileInterpolator(const std::vector<T>& pos, const std::vector<T>& val)
+        : pos_(pos), val_(val) {
+        for (std::size_t i = 1; i < pos.size(); ++i)
+            if (pos[i] < pos[i - 1]) nonDecreasing_ = false;
+        if (nonDecreasing_) return;
+        runningMax_.resize(pos.size());
+        byPosition_.resize(pos.size());
+        for (std::size_t i = 0; i < pos.size(); ++i) {
+            runningMax_[i] = i ? std::max(runningMax_[i - 1], pos[i]) : pos[i];
+            byPosition_[i] = {pos[i], i};
+        }
+        std::sort(byPosition_.begin(), byPosition_.end());
     }
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        if (x == pos[i]) return val[i];
-        if ((pos[i] < x && x < pos[i + 1]) || (pos[i + 1] < x && x < pos[i])) return between(i);
+
+    T operator()(T x) const {
+        constexpr T kSameNode = T(1e-20);  // nodes this close are one node
+        const std::size_t n = pos_.size();
+        if (n == 0) return T(0);
+        if (x <= pos_[0]) return val_[0];
+        if (x >= pos_[n - 1]) return val_[n - 1];
+        const std::vector<T>& ascending = nonDecreasing_ ? pos_ : runningMax_;
+        const std::size_t k = static_cast<std::size_t>(
+            std::upper_bound(ascending.begin(), ascending.end(), x) - ascending.begin());
+        if (nonDecreasing_) {
+            if (pos_[k - 1] == x) {  // the first of equal nodes
+                const auto first = std::lower_bound(pos_.begin(), pos_.end(), x);
+                return val_[static_cast<std::size_t>(first - pos_.begin())];
+            }
+        } else {
+            const auto equal = std::lower_bound(byPosition_.begin(), byPosition_.end(),
+                                                std::pair<T, std::size_t>{x, 0});
+            if (equal != byPosition_.end() && equal->first == x) return val_[equal->second];
+        }
+        if (k == 0 || k >= n) return val_[n - 1];
+        const T span = pos_[k] - pos_[k - 1];
+        if (std::abs(span) < kSameNode) return (val_[k - 1] + val_[k]) / T(2);
+        return val_[k - 1] + (val_[k] - val_[k - 1]) * (x - pos_[k - 1]) / span;
     }
-    return val[n - 1];
+
+private:
+    const std::vector<T>& pos_;
+    const std::vector<T>& val_;
+    bool nonDecreasing_ = true;
+    std::vector<T> runningMax_;
+    std::vector<std::pair<T, std::size_t>> byPosition_;
+};
+
+// One lookup (builds the interpolator).
+template <typename T>
+T InterpolateAt(const std::vector<T>& pos, const std::vector<T>& val, T x) {
+    return ProfileInterpolator<T>(pos, val)(x);
 }
 
 }  // namespace kv

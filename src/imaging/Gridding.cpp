@@ -55,7 +55,6 @@ std::vector<float> ResampleLine(SurveyLine& line, bool reversed, double h, doubl
     const CMagRecord& start = records[reversed ? range.Last : range.First];
     std::vector<double> distance;
     std::vector<double> value;
-    bool nonDecreasing = true;
     const int step = reversed ? -1 : 1;
     for (int i = reversed ? range.Last : range.First; i >= range.First && i <= range.Last;
          i += step) {
@@ -64,7 +63,6 @@ std::vector<float> ResampleLine(SurveyLine& line, bool reversed, double h, doubl
         const double d = GeodesicInverse(kEllipsoidA, kEllipsoidF, start.Latitude, start.Longitude,
                                          r.Latitude, r.Longitude)
                              .Distance;
-        if (!distance.empty() && d < distance.back()) nonDecreasing = false;
         distance.push_back(d);
         value.push_back(LevelledValue(*range.Acq, r, line, offsetNt));
     }
@@ -72,9 +70,10 @@ std::vector<float> ResampleLine(SurveyLine& line, bool reversed, double h, doubl
 
     const double last = distance.back();
     if (last / h > kMaxSamplesPerLine) return values;
+    const ProfileInterpolator<double> interpolate(distance, value);
     double x = 0.0;
     do {
-        values.push_back(static_cast<float>(InterpolateAt(distance, value, x, nonDecreasing)));
+        values.push_back(static_cast<float>(interpolate(x)));
         x += h;
     } while (x < last);
     return values;

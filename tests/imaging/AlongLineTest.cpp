@@ -93,22 +93,28 @@ TEST(ConvolveResample, ConvolvedValuesSitHalfTheKernelLengthIn) {
 }
 
 TEST(InterpolateAt, EndsNodesPairsAndNearlyEqualPositions) {
-    const std::vector<double> pos = {0, 1, 3};
-    const std::vector<double> val = {0, 10, 40};
+    const std::vector<double> pos = {0, 1, 3, 3, 5};
+    const std::vector<double> val = {0, 10, 40, 50, 70};
     struct Case {
         double x, expected;
-    } cases[] = {{-1, 0}, {0, 0}, {0.5, 5}, {1, 10}, {2, 25}, {3, 40}, {9, 40}};
-    for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(InterpolateAt(pos, val, c.x, true), c.expected) << c.x;
-        EXPECT_DOUBLE_EQ(InterpolateAt(pos, val, c.x, false), c.expected) << c.x;
-    }
+    } cases[] = {{-1, 0}, {0, 0}, {0.5, 5}, {1, 10}, {2, 25}, {3, 40}, {4, 60}, {5, 70}, {9, 70}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(InterpolateAt(pos, val, c.x), c.expected) << c.x;
     // Two positions closer than 1e-20 give the mean of their values.
-    const std::vector<double> close = {0, 1e-21, 3};
-    EXPECT_DOUBLE_EQ(InterpolateAt(close, val, 5e-22, true), 5.0);
-    // A track that comes back: the first enclosing pair from the start wins.
-    const std::vector<double> back = {0, 4, 2, 6};
-    const std::vector<double> backVal = {0, 10, 20, 40};
-    EXPECT_DOUBLE_EQ(InterpolateAt(back, backVal, 3.0, false), 7.5);
+    EXPECT_DOUBLE_EQ(InterpolateAt<double>({0, 1e-21, 3}, {0, 10, 40}, 5e-22), 5.0);
+}
+
+// A track that comes back on itself: a node at x wins over any pair, then the first pair from
+// the start that encloses x.
+TEST(InterpolateAt, TrackThatComesBack) {
+    const std::vector<double> pos = {0, 4, 2, 6, 5.5};
+    const std::vector<double> val = {0, 10, 20, 40, 30};
+    struct Case {
+        double x, expected;
+    } cases[] = {{3, 7.5}, {2, 20}, {4, 10}, {5, 35}, {5.5, 30}, {5.8, 30}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(InterpolateAt(pos, val, c.x), c.expected) << c.x;
+    // The same answers from one interpolator reused for every lookup.
+    const ProfileInterpolator<double> interpolate(pos, val);
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(interpolate(c.x), c.expected) << c.x;
 }
 
 }  // namespace
