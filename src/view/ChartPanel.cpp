@@ -169,7 +169,7 @@ void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
         painter.setPen(kAxisColor);
         painter.drawLine(x, bottom, x, bottom + kTickLength);
         const std::string text = TickLabel(v, IntegerLabels, Decimals);
-        const int tw = fm.horizontalAdvance(QString::fromLatin1(text.c_str()));
+        const int tw = fm.horizontalAdvance(DisplayText(text));
         // The last label is pulled in to end at the area's right edge rather than be cut off.
         const int cx = std::min(x, right + kLabelGap - (tw + 1) / 2);
         if (cx - tw / 2 <= lastLabelRight + kLabelGap) continue;

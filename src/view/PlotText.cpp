@@ -11,6 +11,13 @@ constexpr double kProbePixelSize = 100.0;  // pixel size at which a family's cel
 constexpr int kPointsPerInch = 72;
 }  // namespace
 
+QString DisplayText(const std::string& text) {
+    const auto size = static_cast<qsizetype>(text.size());
+    const QString utf8 = QString::fromUtf8(text.data(), size);
+    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
+    return QString::fromLatin1(text.data(), size);
+}
+
 QFont CellFont(const char* family, double cellHeightPx, bool bold) {
     QFont font{QString::fromLatin1(family)};
     font.setBold(bold);
@@ -28,7 +35,7 @@ int FontBase(const QPaintDevice* device) {
 
 void DrawAnchoredText(QPainter& painter, const QPointF& p, const std::string& text,
                       TextAnchor anchor, bool runsDown) {
-    const QString s = QString::fromLatin1(text.c_str(), static_cast<int>(text.size()));
+    const QString s = DisplayText(text);
     const QFontMetricsF fm(painter.font());
     double dx = 0;
     if (anchor == TextAnchor::TopCenter) dx = -fm.horizontalAdvance(s) / 2;
@@ -41,7 +48,7 @@ void DrawAnchoredText(QPainter& painter, const QPointF& p, const std::string& te
 }
 
 void DrawCenteredText(QPainter& painter, const QRectF& rect, const std::string& text) {
-    const QString s = QString::fromLatin1(text.c_str(), static_cast<int>(text.size()));
+    const QString s = DisplayText(text);
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, s);
 }
 

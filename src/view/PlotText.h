@@ -7,11 +7,16 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRectF>
+#include <QString>
 #include <string>
 
 namespace kv {
 
 enum class TextAnchor { TopLeft, TopCenter, TopRight };
+
+// Text of the survey (file names, line names) for display: UTF-8 when it is valid UTF-8, else
+// read as 8-bit Latin-1 text.
+QString DisplayText(const std::string& text);
 
 // A font whose character cell (ascent + descent) is cellHeightPx device pixels tall.
 QFont CellFont(const char* family, double cellHeightPx, bool bold);

@@ -5,6 +5,7 @@
 
 #include "view/ChartPanel.h"
 #include "view/PlotDraw.h"
+#include "view/PlotText.h"
 #include "view/ProfilePlot.h"
 #include "view/TimeSeriesPlot.h"
 #include "ViewFixtures.h"
@@ -312,6 +313,18 @@ TEST(DrawPlot, UnknownPlotTypeDrawsNothing) {
     QImage img = test::WhiteImage(300, 200);
     QPainter painter(&img);
     EXPECT_FALSE(DrawPlot(painter, doc, QRect(0, 0, 300, 200), views));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+TEST(DisplayText, Utf8WhenValidElseLatin1) {
+    EXPECT_EQ(DisplayText("Flight 1"), QString("Flight 1"));
+    EXPECT_EQ(DisplayText("Mühle"), QString::fromUtf8("Mühle"));
+    EXPECT_EQ(DisplayText(std::string("M\xFChle")), QString::fromUtf8("Mühle"));
 }
 
 }  // namespace
