@@ -146,10 +146,10 @@ int CmdImage(const Words& words, CliIo& io) {
     SaveProject(doc, project);
     const CMagImage& image = *doc.ImageOfPlotType(plot);
     io.Out << "Image of plot " << plot << ": " << image.Resolution << " x " << image.Resolution
-           << " nodes, power " << image.IdwPower << ", resampling "
-           << (image.ResampleSpace > 0 ? std::to_string(image.ResampleSpace) + " m"
-                                       : std::string("as the profiles"))
-           << ", " << image.Levels.size() << " colour classes";
+           << " nodes, power " << image.IdwPower << ", resampling ";
+    if (image.ResampleSpace > 0) io.Out << image.ResampleSpace << " m";
+    else io.Out << "as the profiles";
+    io.Out << ", " << image.Levels.size() << " colour classes";
     if (!image.Levels.empty())
         io.Out << " from " << image.Levels.front() << " to " << image.Levels.back();
     io.Out << "\n";

@@ -53,10 +53,9 @@ int CmdBase(const Words& words, CliIo& io) {
     const bool failed = ReportMessages(messages, io);
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
-        io.Out << acq.Name << ": "
-               << (acq.HasBase ? "base values attached, base rate " : "no base values")
-               << (acq.HasBase ? std::to_string(acq.BaseSampleRate) + " Hz" : std::string())
-               << "\n";
+        io.Out << acq.Name << ": ";
+        if (acq.HasBase) io.Out << "base values attached, base rate " << acq.BaseSampleRate << " Hz\n";
+        else io.Out << "no base values\n";
     }
     return failed ? kExitFailure : kExitOk;
 }

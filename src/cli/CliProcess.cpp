@@ -62,9 +62,9 @@ int CmdFilter(const Words& words, CliIo& io) {
                                background, ProgramDirectory());
     const bool failed = ReportMessages(messages, io);
     SaveProject(doc, project);
-    io.Out << (args.Has("--no-filter") ? "Filtering disabled (FltMag = Mag)"
-                                       : "Low-pass filter cutoff " + std::to_string(cutoff) + " Hz")
-           << "; background field " << (doc.Survey.BackgroundRemoved ? "removed" : "not removed")
+    if (args.Has("--no-filter")) io.Out << "Filtering disabled (FltMag = Mag)";
+    else io.Out << "Low-pass filter cutoff " << cutoff << " Hz";
+    io.Out << "; background field " << (doc.Survey.BackgroundRemoved ? "removed" : "not removed")
            << "\n";
     return failed ? kExitFailure : kExitOk;
 }

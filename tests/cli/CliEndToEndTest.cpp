@@ -373,3 +373,49 @@ TEST_F(CliEndToEnd, ImageSettingsSurviveLaterCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+int TotalRecords(const QJsonObject& info, const char* member) {
+    int total = 0;
+    for (const QJsonValue& acq : info["Acquisitions"].toArray()) total += acq.toObject()[member].toInt();
+    return total;
+}
+
+TEST_F(CliEndToEnd, ReshapingAndRecordCommandsChangeWhatTheySay) {
+    const std::string project = P("reshape.Mag");
+    fs::copy_file(P("survey.Mag"), project, fs::copy_options::overwrite_existing);
+    const QJsonObject start = Info(project);
+    const int records = TotalRecords(start, "Records");
+
+    Ok({"split", project, "--acq", "0", "--parts", "3"});
+    QJsonObject info = Info(project);
+    EXPECT_EQ(info["Acquisitions"].toArray().size(), 6);
+    EXPECT_EQ(info["Acquisitions"].toArray()[1].toObject()["Name"].toString(), "Flight1_1");
+
+    Ok({"combine", project});
+    info = Info(project);
+    ASSERT_EQ(info["Acquisitions"].toArray().size(), 1);
+    // The original stays beside its three parts, whose two inner split points belong to both
+    // neighbouring parts.
+    const int first = start["Acquisitions"].toArray()[0].toObject()["Records"].toInt();
+    EXPECT_EQ(TotalRecords(info, "Records"), records + first + 2);
+    EXPECT_TRUE(info["Lines"].toArray().isEmpty());
+
+    Ok({"records", project, "--disable-all"});
+    EXPECT_EQ(TotalRecords(Info(project), "EnabledRecords"), 0);
+    Ok({"records", project, "--enable-all", "--current"});
+    EXPECT_EQ(TotalRecords(Info(project), "EnabledRecords"), TotalRecords(Info(project), "Records"));
+
+    Ok({"heading-cal", project, P("sim/Flight3.csv")});
+    EXPECT_EQ(Info(project)["Survey"].toObject()["HeadingCalRecords"].toInt(),
+              manifest_["Flights"].toArray()[2].toObject()["Rows"].toInt());
+
+    // Deleting the last acquisition leaves an empty project that still opens.
+    Ok({"delete-acq", project});
+    info = Info(project);
+    EXPECT_TRUE(info["Acquisitions"].toArray().isEmpty());
+    EXPECT_EQ(Cli({"autolines", project}).Status, 1);
+}
+
+}  // namespace
