@@ -88,6 +88,7 @@ void BM_TimeSeries(benchmark::State& state) {
     doc.Survey.PlotType = 1;
     PlotViews views;
     QImage img(1600, 1000, QImage::Format_RGB32);
+    DrawOnce(doc, views, img);  // series storage allocated once, as for every later repaint
     for (auto _ : state) DrawOnce(doc, views, img);
     state.SetItemsProcessed(state.iterations() * kLines * kPerLine);
 }
