@@ -1,40 +1,25 @@
 #include "import/FileText.h"
 
-#include <boost/filesystem.hpp>
+#include <cerrno>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <new>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv {
 
-namespace {
-
-// Unmaps or frees whatever FileBytes holds.
-struct Release {
-    void operator()(const char* p, std::size_t size, bool mapped) const {
-        if (mapped)
-            munmap(const_cast<char*>(p), size);
-        else
-            delete[] p;
-    }
-};
-
-}  // namespace
-
 FileBytes::~FileBytes() { Reset(); }
 
 void FileBytes::Reset() {
-    if (data_ != nullptr) Release{}(data_, size_, mapped_);
+    delete[] data_;
     data_ = nullptr;
     size_ = 0;
-    mapped_ = false;
 }
 
-FileBytes::FileBytes(FileBytes&& o) noexcept : data_(o.data_), size_(o.size_), mapped_(o.mapped_) {
+FileBytes::FileBytes(FileBytes&& o) noexcept : data_(o.data_), size_(o.size_) {
     o.data_ = nullptr;
     o.size_ = 0;
-    o.mapped_ = false;
 }
 
 FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
@@ -42,7 +27,6 @@ FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
         Reset();
         std::swap(data_, o.data_);
         std::swap(size_, o.size_);
-        std::swap(mapped_, o.mapped_);
     }
     return *this;
 }
@@ -57,30 +41,28 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
         close(fd);
         return false;
     }
+    // Read, not mapped: a mapped file that another program shortens while it is parsed would
+    // fault the reader. The buffer is not zero-filled first.
     const auto size = static_cast<std::size_t>(st.st_size);
     bool ok = true;
     if (size > 0) {
-        // Mapping the file with its pages populated in one go avoids copying it and one page
-        // fault per 4 kB; a read into a plain buffer is the fallback.
-        void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (p != MAP_FAILED) {
-            bytes.data_ = static_cast<char*>(p);
-            bytes.size_ = size;
-            bytes.mapped_ = true;
-        } else {
-            char* buffer = new char[size];  // not value-initialised
-            std::size_t done = 0;
-            while (done < size) {
-                const ssize_t n = read(fd, buffer + done, size - done);
-                if (n <= 0) {
-                    ok = n == 0;
-                    break;
-                }
-                done += static_cast<std::size_t>(n);
-            }
-            bytes.data_ = buffer;
-            bytes.size_ = done;
+        char* buffer = new (std::nothrow) char[size];
+        if (buffer == nullptr) {  // larger than memory: reported as unreadable
+            close(fd);
+            return false;
         }
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = read(fd, buffer + done, size - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;  // a file shortened meanwhile ends early
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.data_ = buffer;
+        bytes.size_ = done;
     }
     close(fd);
     if (!ok) bytes.Reset();

@@ -9,8 +9,7 @@
 
 namespace kv {
 
-// The bytes of a whole file: mapped read-only, or in a buffer that is not zero-filled first
-// (a log may be 250 MB).
+// The bytes of a whole file, in a buffer that is not zero-filled first (a log may be 250 MB).
 class FileBytes {
 public:
     FileBytes() = default;
@@ -25,9 +24,8 @@ public:
 
 private:
     friend bool ReadWholeFile(const std::string& path, FileBytes& bytes);
-    const char* data_ = nullptr;
+    char* data_ = nullptr;
     std::size_t size_ = 0;
-    bool mapped_ = false;
 };
 
 // Reads a regular file whole; false when it cannot be opened or read.
