@@ -101,6 +101,18 @@ TEST_F(DocCore, FailedOpenLeavesTheDocumentAsItWas) {
     EXPECT_NE(doc_.Open((dir_ / "missing.Mag").string()), "");
 }
 
+TEST_F(DocCore, CancelledOpenLeavesTheDocumentAsItWas) {
+    CMagSurvey big;
+    big.Acquisitions.emplace_back().Records.resize(100000);
+    const std::string path = (dir_ / "big.Mag").string();
+    ASSERT_EQ(WriteProjectFile(path, big, ProjectDocSettings{}), "");
+    Populate();
+    const std::vector<std::uint8_t> before = Snapshot();
+    EXPECT_NE(doc_.Open(path, [](double) { return false; }), "");
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(doc_.PathName, "");
+}
+
 TEST_F(DocCore, OpenReplacesTheSurveyAndStoredSettings) {
     Populate();
     const kvtest::Bytes file = kvtest::SmallProject();
