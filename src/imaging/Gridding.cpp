@@ -21,6 +21,7 @@ namespace {
 constexpr double kReverseAzimuthGapDeg = 135.0;  // lines flown opposite to the first line
 constexpr double kMaxSamplesPerLine = 1e7;       // guards memory against absurd spacings
 constexpr double kNoCorner = 999.0;
+constexpr double kMaxSteps = 1e6;  // continuation heights beyond any line length
 
 struct RecordRange {
     const CMagAcq* Acq = nullptr;
@@ -102,8 +103,9 @@ namespace {
 // Rounds a continuation height to whole steps once per gridding.
 int ContinuationSteps(double& height, int& steps, double s, int least) {
     if (steps < 0) {
-        const double n = std::trunc(height / s);
-        steps = static_cast<int>(std::clamp(n, static_cast<double>(least), 1e6));
+        double n = std::trunc(height / s);
+        if (std::isnan(n)) n = least;  // a height read from a file may be anything
+        steps = static_cast<int>(std::clamp(n, static_cast<double>(least), kMaxSteps));
         height = steps * s;
     }
     return steps;
@@ -115,6 +117,7 @@ ResampledLine LinePoints(SurveyLine& line, bool reversed, int plotType, double c
                          double cornerLon, double offsetNt, double s,
                          ContinuationHeights& heights) {
     ResampledLine out;
+    if (!(s > 0)) return out;
     switch (plotType) {
         case 4:
             out.Values = ResampleLine(line, reversed, s, offsetNt);

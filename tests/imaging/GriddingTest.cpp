@@ -111,6 +111,14 @@ TEST(LinePoints, ContinuationHeightsRoundToWholeSamples) {
     EXPECT_DOUBLE_EQ(h.Downward, 0.0);
     EXPECT_EQ(down.Values, DownwardContinue(ResampleLine(line, false, 2.0, 0.0), 1, 2.0).Values);
 
+    // Heights read from a file that are not numbers continue by the least number of samples.
+    ContinuationHeights odd{std::nan(""), std::nan("")};
+    EXPECT_FALSE(
+        LinePoints(line, false, 9, fixture::kLat, fixture::kLon, 0.0, 3.0, odd).Values.empty());
+    EXPECT_EQ(odd.UpwardSteps, 1);
+    EXPECT_TRUE(
+        LinePoints(line, false, 4, fixture::kLat, fixture::kLon, 0.0, 0.0, odd).Values.empty());
+
     // The gradient resamples at 1 m and remembers that spacing in the line.
     const auto grad = LinePoints(line, false, 8, fixture::kLat, fixture::kLon, 0.0, 2.0, h);
     EXPECT_DOUBLE_EQ(line.ResampleSpace, 1.0);
