@@ -20,7 +20,7 @@ constexpr double kRateHz = 10.0;
 constexpr double kCutoffHz = 0.2;
 
 std::string LogPath() {
-    return (std::filesystem::temp_directory_path() / "kv_bench_import_1M_v2.csv").string();
+    return (std::filesystem::temp_directory_path() / "kv_bench_import_1M_v3.csv").string();
 }
 
 // Survey lines 500 m long, 50 m apart, flown at 10 m/s and sampled at 10 Hz.
@@ -47,8 +47,8 @@ void WriteLog(const std::string& path) {
         const double mag = 51234.0 + 15.0 * std::sin(i * 0.001) + 0.3 * std::sin(i * 1.3);
         const double alt = 120.0 + 3.0 * std::sin(i * 0.0007);
         std::fprintf(f,
-                     "%ld,2021/05/%02d,%02ld:%02ld:%02ld.%03ld,%.7f,%.7f,%.2f,1,12.1,-3.5,40.2,"
-                     "0.01,-0.02,0.03,0.12,-0.05,9.81,27,%.1f,GNSS,0.8,4,17,%.2f,-34.1,19.4,"
+                     "%ld,2021/05/%02d,%02ld:%02ld:%02ld.%03ld,%.7f,%.7f,%.2f,1,12,-3,40,"
+                     "0,0,0,0,0,9.8,27,%.0f,G,0.8,4,17,%.1f,-34.1,19.4,"
                      "0.0, ,A,'$GNGGA,%02ld%02ld%02ld.%02ld,4500.0000,N,07500.0000,W,4,17,0.8,"
                      "%.2f,M,-34.1,M,,*5B','$GNRMC,%02ld%02ld%02ld.%02ld,A,4500.0000,N,"
                      "07500.0000,W,19.4,%.1f,030521,,,D*6A',0\r\n",

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <new>
+#include <sys/mman.h>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,14 +12,17 @@ namespace kv {
 FileBytes::~FileBytes() { Reset(); }
 
 void FileBytes::Reset() {
-    delete[] data_;
+    if (data_ != nullptr) munmap(data_, capacity_);
     data_ = nullptr;
     size_ = 0;
+    capacity_ = 0;
 }
 
-FileBytes::FileBytes(FileBytes&& o) noexcept : data_(o.data_), size_(o.size_) {
+FileBytes::FileBytes(FileBytes&& o) noexcept
+    : data_(o.data_), size_(o.size_), capacity_(o.capacity_) {
     o.data_ = nullptr;
     o.size_ = 0;
+    o.capacity_ = 0;
 }
 
 FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
@@ -27,6 +30,7 @@ FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
         Reset();
         std::swap(data_, o.data_);
         std::swap(size_, o.size_);
+        std::swap(capacity_, o.capacity_);
     }
     return *this;
 }
@@ -42,15 +46,20 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
         return false;
     }
     // Read, not mapped: a mapped file that another program shortens while it is parsed would
-    // fault the reader. The buffer is not zero-filled first.
+    // fault the reader.
     const auto size = static_cast<std::size_t>(st.st_size);
     bool ok = true;
     if (size > 0) {
-        char* buffer = new (std::nothrow) char[size];
-        if (buffer == nullptr) {  // larger than memory: reported as unreadable
+        // Anonymous pages populated in one call: far cheaper than one fault per 4 kB page.
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (p == MAP_FAILED) {  // larger than memory: reported as unreadable
             close(fd);
             return false;
         }
+        char* buffer = static_cast<char*>(p);
+        bytes.data_ = buffer;
+        bytes.capacity_ = size;
         std::size_t done = 0;
         while (done < size) {
             const ssize_t n = read(fd, buffer + done, size - done);
@@ -61,7 +70,6 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
             }
             done += static_cast<std::size_t>(n);
         }
-        bytes.data_ = buffer;
         bytes.size_ = done;
     }
     close(fd);

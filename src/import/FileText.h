@@ -9,7 +9,7 @@
 
 namespace kv {
 
-// The bytes of a whole file, in a buffer that is not zero-filled first (a log may be 250 MB).
+// The bytes of a whole file (a log may be 250 MB), in pages allocated in one piece.
 class FileBytes {
 public:
     FileBytes() = default;
@@ -24,8 +24,9 @@ public:
 
 private:
     friend bool ReadWholeFile(const std::string& path, FileBytes& bytes);
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
+    char* data_ = nullptr;       // anonymous mapping of capacity_ bytes
+    std::size_t size_ = 0;       // bytes read
+    std::size_t capacity_ = 0;
 };
 
 // Reads a regular file whole; false when it cannot be opened or read.
