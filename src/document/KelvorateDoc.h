@@ -97,7 +97,8 @@ public:
 
     // ---- import commands ----
     // "Import csv File...": each log becomes an acquisition (same name, ignoring case: not added
-    // again); returns one message per failed file. Redraws and refreshes the toolbar.
+    // again); returns one message per failed file. Redraws and refreshes the toolbar. An empty
+    // list (a cancelled dialog) changes nothing, here and in ImportBaseFiles.
     std::vector<std::string> ImportCsvFiles(const std::vector<std::string>& paths);
     // "Import Base File...": askUseBackup is asked (Yes = true) for every file whose backup list
     // is as long as its reading list; null means No. Returns the messages to show.
