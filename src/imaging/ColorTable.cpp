@@ -35,10 +35,13 @@ std::size_t UsableClasses(const CMagImage& image) {
 
 ColorTable DefaultColorTable(float minValue, float maxValue) {
     ColorTable table;
-    const float step = (maxValue - minValue) / static_cast<float>(kDefaultClasses);
+    const float range = maxValue - minValue;
     for (int i = 0; i < kDefaultClasses; ++i) {
+        // The product before the division: a rounded twelfth times i drifts by a float step.
+        const float level =
+            minValue + static_cast<float>(i) * range / static_cast<float>(kDefaultClasses);
         table.Colors.push_back(kDefaultColors[i]);
-        table.Levels.push_back(static_cast<double>(minValue + static_cast<float>(i) * step));
+        table.Levels.push_back(static_cast<double>(level));
     }
     return table;
 }

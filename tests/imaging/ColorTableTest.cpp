@@ -28,6 +28,20 @@ TEST(DefaultColorTable, TwelveClassesOverTheRange) {
     EXPECT_EQ(ClassIndex(t.Levels, 109.9f), 10);
 }
 
+// Each level is min + i x (max - min) / 12 in single precision: the product before the division,
+// not i times a rounded twelfth (which drifts by one float step on many ranges).
+TEST(DefaultColorTable, LevelsMultiplyBeforeDividing) {
+    struct Case {
+        float min, max;
+        int i;
+    } cases[] = {{0.0f, 1.0f, 5}, {0.0f, 5.0f, 7}, {0.0f, 13.0f, 5}, {-9957.35938f, 59662.1797f, 5}};
+    for (const auto& c : cases) {
+        const float expected = c.min + static_cast<float>(c.i) * (c.max - c.min) / 12.0f;
+        EXPECT_EQ(DefaultColorTable(c.min, c.max).Levels[c.i], static_cast<double>(expected))
+            << c.min << ".." << c.max << " level " << c.i;
+    }
+}
+
 TEST(ColorRules, ReverseColorPutsRedInTheLowestClass) {
     ColorTable t = DefaultColorTable(0.0f, 120.0f);
     ReverseColors(t.Colors);
