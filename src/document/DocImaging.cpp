@@ -81,6 +81,8 @@ void CKelvorateDoc::ApplyImageSettings(const ImageSettings& settings) {
 void CKelvorateDoc::DefaultImageColors(ImageSettings& settings) const {
     const int i = ImageIndexOfPlotType(Survey.PlotType);
     if (i < 0) return;
+    // A grid without a single inside node has no value range: the levels would be -inf and NaN.
+    if (!(Images[i].ValueMin <= Images[i].ValueMax)) return;
     ColorTable table = DefaultColorTable(Images[i].ValueMin, Images[i].ValueMax);
     settings.Colors = std::move(table.Colors);
     settings.Levels = std::move(table.Levels);

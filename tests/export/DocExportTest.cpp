@@ -123,6 +123,21 @@ TEST(DocImaging, SettingsRegridOnlyWhenGriddingChanges) {
     EXPECT_EQ(observer.Redraws, 3);
 }
 
+// A single line grids blank everywhere: "Default Table" has no value range then and leaves the
+// table being edited as it is instead of filling it with infinite and undefined levels.
+TEST(DocImaging, DefaultTableNeedsAValueRange) {
+    CKelvorateDoc doc;
+    AddFlightLine(doc.Survey, StraightFlight("Flight1", 0, 0, 0, 5, 40, Constant), "L1");
+    doc.Survey.PlotType = 4;
+    ASSERT_TRUE(doc.PrepareImage(4));
+    auto settings = doc.CurrentImageSettings();
+    settings.Colors = {0x112233u, 0x445566u};
+    settings.Levels = {1.0, 2.0};
+    doc.DefaultImageColors(settings);
+    EXPECT_EQ(settings.Colors, (std::vector<std::uint32_t>{0x112233u, 0x445566u}));
+    EXPECT_EQ(settings.Levels, (std::vector<double>{1.0, 2.0}));
+}
+
 TEST(DocImaging, PrepareUsesTheDocumentHeights) {
     CKelvorateDoc doc;
     TwoFlights(doc);
