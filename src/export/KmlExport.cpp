@@ -43,7 +43,7 @@ std::vector<std::string> KmlLines(const std::string& picturePath, const LatLonBo
         "</LatLonBox>",
         "</GroundOverlay>",
         "</kml>",
-        "",
+        "\r\n",  // the closing line holds a line end of its own (CR LF, as text mode writes it)
     };
 }
 

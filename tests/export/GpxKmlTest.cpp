@@ -51,6 +51,7 @@ TEST(Gpx, NoFixNoRecordsAndReplacing) {
               "Cannot open file:/nonexistent-folder/a.gpx");
 }
 
+// The document closes with a line whose text is itself a line end, written with its own line end.
 TEST(Kml, GroundOverlayText) {
     ScratchFolder dir;
     const std::string kml = dir.File("survey");
@@ -69,7 +70,7 @@ TEST(Kml, GroundOverlayText) {
               "<href>survey.png</href>\r\n<viewBoundScale>0.75</viewBoundScale>\r\n</Icon>\r\n"
               "<LatLonBox>\r\n<north>-33.25000000</north>\r\n<south>-33.50000000</south>\r\n"
               "<east>151.50000000</east>\r\n<west>151.25000000</west>\r\n"
-              "<rotation>0</rotation>\r\n</LatLonBox>\r\n</GroundOverlay>\r\n</kml>\r\n\r\n");
+              "<rotation>0</rotation>\r\n</LatLonBox>\r\n</GroundOverlay>\r\n</kml>\r\n\r\n\r\n");
     EXPECT_TRUE(WellFormedXml(kml));
 }
 
