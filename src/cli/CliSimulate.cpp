@@ -1,5 +1,6 @@
 // kelvorate-cli simulate: a simulated survey with the World Magnetic Model as its main field
 // (the coefficient files beside the program), or a constant field when they cannot be read.
+#include <charconv>
 #include <filesystem>
 #include <memory>
 
@@ -56,10 +57,10 @@ int CmdSimulate(const Words& words, CliIo& io) {
     if (args.Positional().size() != 1) FailUsage("simulate takes one folder");
     SimulationSettings s;
     if (args.Has("--seed")) {
-        const double seed = args.Double("--seed", 1.0);
-        if (seed < 0 || seed != static_cast<double>(static_cast<std::uint64_t>(seed)))
-            FailUsage("--seed expects a non-negative whole number");
-        s.Seed = static_cast<std::uint64_t>(seed);
+        const std::string text = args.Text("--seed", "");
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), s.Seed);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+            FailUsage("--seed expects a non-negative whole number, not \"" + text + "\"");
     }
     s.LineCount = args.Int("--lines", s.LineCount);
     s.LineLength = args.Double("--line-length", s.LineLength);
