@@ -1,5 +1,6 @@
 #include "view/ChartPanel.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPen>
 #include <algorithm>
@@ -194,11 +195,17 @@ void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(left, top, PlotArea.width(), PlotArea.height()));
 
-    // Axis titles: the y title runs down the left edge of its area, the x title under the ticks.
-    painter.setFont(CellFont("Courier New", band * 0.9, true));
-    if (!YLabel.empty())
-        DrawAnchoredText(painter, QPointF(YLabelArea.left() + fm.height() + 2, YLabelArea.top()),
-                         YLabel, TextAnchor::TopLeft, true);
+    // Axis titles: the y title reads upwards along the left edge of its area, centred on it;
+    // the x title goes under the ticks.
+    const QFont yTitleFont = CellFont("Courier New", band * 0.9, true);
+    painter.setFont(yTitleFont);
+    if (!YLabel.empty()) {
+        const QFontMetricsF tm(yTitleFont);
+        const double length = tm.horizontalAdvance(DisplayText(YLabel));
+        const double x = YLabelArea.left() + fm.height() + 2 - tm.height();
+        const double y = YLabelArea.top() + (YLabelArea.height() + length) / 2;
+        DrawUpwardText(painter, QPointF(x, y), YLabel);
+    }
     if ((bottomPanel || !Compact) && !XLabel.empty()) {
         painter.setFont(CellFont("Arial", band * 0.9, true));
         DrawAnchoredText(painter, QPointF(left + PlotArea.width() / 2.0, XLabelArea.bottom() + 1),

@@ -47,6 +47,16 @@ void DrawAnchoredText(QPainter& painter, const QPointF& p, const std::string& te
     painter.restore();
 }
 
+void DrawUpwardText(QPainter& painter, const QPointF& p, const std::string& text) {
+    const QString s = DisplayText(text);
+    const QFontMetricsF fm(painter.font());
+    painter.save();
+    painter.translate(p);
+    painter.rotate(-90);
+    painter.drawText(QPointF(0, fm.ascent()), s);
+    painter.restore();
+}
+
 void DrawCenteredText(QPainter& painter, const QRectF& rect, const std::string& text) {
     const QString s = DisplayText(text);
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, s);

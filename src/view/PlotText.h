@@ -29,6 +29,11 @@ int FontBase(const QPaintDevice* device);
 void DrawAnchoredText(QPainter& painter, const QPointF& p, const std::string& text,
                       TextAnchor anchor, bool runsDown = false);
 
+// Draws text turned a quarter anticlockwise, reading from the bottom upwards with its top facing
+// left (the usual y-axis title). The cell spans x from p.x to p.x + its height; the text starts
+// at p.y and runs up.
+void DrawUpwardText(QPainter& painter, const QPointF& p, const std::string& text);
+
 // Text centred horizontally and vertically on one line in a device rectangle.
 void DrawCenteredText(QPainter& painter, const QRectF& rect, const std::string& text);
 

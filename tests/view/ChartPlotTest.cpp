@@ -89,6 +89,34 @@ TEST(ChartPanel, CompactLayoutNarrowsAndShiftsTheArea) {
     EXPECT_EQ(p.YLabelArea.width(), 120);
 }
 
+// The y-axis title is turned a quarter anticlockwise: it reads from the bottom upwards, so the
+// heavy start of "MMMM...." lies in the lower half of its ink.
+TEST(ChartPanel, YAxisTitleReadsUpwards) {
+    ChartPanel p;
+    p.Layout(QRect(0, 0, 1000, 300));
+    p.XMin = 0;
+    p.XMax = 1;
+    p.YMin = 0;
+    p.YMax = 1;
+    p.YLabel = "MMMM....";
+    QImage img = test::WhiteImage(1000, 300);
+    QPainter painter(&img);
+    p.Draw(painter, false, false);
+    painter.end();
+    const QImage left = img.copy(0, 0, p.PlotArea.left() - 1, img.height());
+    const QRect ink = test::InkBox(left);
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GT(ink.height(), ink.width());
+    int upper = 0, lower = 0;
+    for (int y = ink.top(); y <= ink.bottom(); ++y)
+        for (int x = ink.left(); x <= ink.right(); ++x)
+            if ((left.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) (2 * y < ink.top() + ink.bottom() ? upper : lower)++;
+    EXPECT_GT(lower, 2 * upper);
+    // The title stays beside its area.
+    EXPECT_GE(ink.top(), p.YLabelArea.top());
+    EXPECT_LE(ink.bottom(), p.YLabelArea.bottom());
+}
+
 TEST(TimeSeries, DivisionsFollowTheMinutesOfTheFlight) {
     const struct {
         double span;
