@@ -1,5 +1,6 @@
 // Processing benchmarks on a simulated survey: background removal and automatic line generation
-// over 1 000 000 readings (targets 1 s and 0.2 s), level corrections over 10 000 lines.
+// over 1 000 000 readings (targets 1 s and 0.2 s), a whole flight selected for line editing, level
+// corrections over 10 000 lines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "common/TimeStamp.h"
 #include "processing/AutoLines.h"
 #include "processing/BackgroundField.h"
+#include "processing/EditSelection.h"
 #include "processing/LevelCorrection.h"
 #include "processing/Wmm.h"
 
@@ -113,6 +115,35 @@ void BM_GenerateLines1M(benchmark::State& state) {
     state.counters["lines"] = static_cast<double>(s.Lines.size());
 }
 BENCHMARK(BM_GenerateLines1M)->Unit(benchmark::kMillisecond);
+
+// The whole flight selected in advanced edit, flown out from a take-off point in the middle of
+// the area: the readings of the ferry leg all lie well inside the far pair's distance.
+void BM_SplitSelection1M(benchmark::State& state) {
+    static const CMagAcq flight = [] {
+        const CMagAcq& lines = Survey().Acquisitions.front();
+        CMagAcq a;
+        constexpr int kFerry = 3000;
+        const CMagRecord& corner = lines.Records.front();
+        const float midX = 0.5f * kLines * kSpacingM, midY = 0.5f * kPerLine * kStepM;
+        for (int i = 0; i < kFerry; ++i) {
+            CMagRecord r = corner;
+            const float f = 1.0f - static_cast<float>(i) / kFerry;
+            r.LocalX = corner.LocalX + f * midX;
+            r.LocalY = corner.LocalY + f * midY;
+            r.TimeSeconds = corner.TimeSeconds - (kFerry - i) / 10;
+            a.Records.push_back(r);
+        }
+        a.Records.insert(a.Records.end(), lines.Records.begin(), lines.Records.end());
+        return a;
+    }();
+    SelectionSegment s;
+    s.Acquisition = &flight;
+    for (int i = 0; i < static_cast<int>(flight.Records.size()); ++i) s.Records.push_back(i);
+    for (auto _ : state) SplitSelection(s, true);
+    state.counters["length_m"] = s.Length;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.Records.size()));
+}
+BENCHMARK(BM_SplitSelection1M)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeLevelCorrections10k(benchmark::State& state) {
     std::mt19937 rng(3);

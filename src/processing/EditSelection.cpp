@@ -21,32 +21,72 @@ double Median(std::vector<double>& values) {
     return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
+struct PlanePoint {
+    float X, Y;  // LocalX, LocalY, m
+};
+
+// The same single-precision arithmetic as LocalDistance.
+float PlaneDistance(PlanePoint a, PlanePoint b) {
+    const float dx = a.X - b.X;
+    const float dy = a.Y - b.Y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 // Largest distance between two selected readings; the first pair (in selection order) on ties.
-// A reading whose farthest corner of the bounding box is nearer than the best pair so far cannot
-// be part of a longer or equal pair and is skipped; the margin covers single-precision rounding
-// of the distances (relative error below 1e-6).
+// A whole acquisition may be selected, so the positions are copied into a compact array first and
+// most first readings are skipped without a pass over the others: a reading whose farthest corner
+// of the bounding box is nearer than a pair already known cannot be part of a longer or equal
+// pair. The known pair is seeded from the farthest partners of the eight extreme readings (least
+// and greatest x, y, x + y, x - y), which for survey patterns lies at or next to the diameter.
+// The margin covers single-precision rounding of the distances (relative error below 1e-6).
 void FarPair(SelectionSegment& s, const std::vector<CMagRecord>& recs) {
     s.Length = 0.0;
     s.FarFirst = s.FarSecond = -1;
     const size_t n = s.Records.size();
     if (n < 2) return;
-    double minX = 1e300, maxX = -1e300, minY = 1e300, maxY = -1e300;
-    for (int idx : s.Records) {
-        const CMagRecord& r = recs[static_cast<size_t>(idx)];
-        minX = std::min(minX, double(r.LocalX));
-        maxX = std::max(maxX, double(r.LocalX));
-        minY = std::min(minY, double(r.LocalY));
-        maxY = std::max(maxY, double(r.LocalY));
+    std::vector<PlanePoint> pts(n);
+    // Least and greatest x, y, x + y and x - y, with the readings that give them.
+    double lowKey[4] = {1e300, 1e300, 1e300, 1e300};
+    double highKey[4] = {-1e300, -1e300, -1e300, -1e300};
+    size_t extreme[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        const CMagRecord& r = recs[static_cast<size_t>(s.Records[i])];
+        pts[i] = {r.LocalX, r.LocalY};
+        const double x = r.LocalX, y = r.LocalY;
+        const double key[4] = {x, y, x + y, x - y};
+        for (int k = 0; k < 4; ++k) {
+            if (key[k] < lowKey[k]) {
+                lowKey[k] = key[k];
+                extreme[2 * k] = i;
+            }
+            if (key[k] > highKey[k]) {
+                highKey[k] = key[k];
+                extreme[2 * k + 1] = i;
+            }
+        }
     }
+    const double minX = lowKey[0], maxX = highKey[0], minY = lowKey[1], maxY = highKey[1];
+    float known = -1.0f;
+    for (size_t e : extreme)
+        for (size_t j = 0; j < n; ++j) known = std::max(known, PlaneDistance(pts[e], pts[j]));
+
+    // The square root is monotonic: a squared distance not above the largest one seen cannot
+    // give a longer distance, so the root is taken only for the rare larger squares.
     float best = -1.0f;
+    float bestSquare = -1.0f;
     for (size_t i = 0; i + 1 < n; ++i) {
-        const CMagRecord& a = recs[static_cast<size_t>(s.Records[i])];
-        const double fx = std::max(std::abs(a.LocalX - minX), std::abs(maxX - a.LocalX));
-        const double fy = std::max(std::abs(a.LocalY - minY), std::abs(maxY - a.LocalY));
+        const PlanePoint a = pts[i];
+        const double fx = std::max(std::abs(a.X - minX), std::abs(maxX - a.X));
+        const double fy = std::max(std::abs(a.Y - minY), std::abs(maxY - a.Y));
         const double bound = std::sqrt(fx * fx + fy * fy);
-        if (bound * (1.0 + 1e-5) + 1e-6 < best) continue;
+        if (bound * (1.0 + 1e-5) + 1e-6 < std::max(best, known)) continue;
         for (size_t j = i + 1; j < n; ++j) {
-            const float d = LocalDistance(a, recs[static_cast<size_t>(s.Records[j])]);
+            const float dx = a.X - pts[j].X;
+            const float dy = a.Y - pts[j].Y;
+            const float square = dx * dx + dy * dy;
+            if (!(square > bestSquare)) continue;
+            bestSquare = square;
+            const float d = std::sqrt(square);
             if (d > best) {
                 best = d;
                 s.FarFirst = s.Records[i];

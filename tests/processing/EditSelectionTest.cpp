@@ -2,6 +2,9 @@
 // disable, enable and add-to-line actions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "model/RecordEdit.h"
 #include "processing/EditSelection.h"
 
@@ -73,6 +76,66 @@ TEST(SegmentStats, MediansAndFarPair) {
     SegmentStats(one);
     EXPECT_EQ(one.MedianInterval, 0.0);
     EXPECT_EQ(one.FarFirst, -1);
+}
+
+// Every pair in selection order, single-precision distances, first pair kept on ties.
+struct FarPairRef {
+    float length = -1.0f;
+    int first = -1, second = -1;
+};
+FarPairRef BruteFarPair(const CMagAcq& a, const std::vector<int>& sel) {
+    FarPairRef ref;
+    for (size_t i = 0; i < sel.size(); ++i)
+        for (size_t j = i + 1; j < sel.size(); ++j) {
+            const CMagRecord& p = a.Records[size_t(sel[i])];
+            const CMagRecord& q = a.Records[size_t(sel[j])];
+            const float dx = p.LocalX - q.LocalX, dy = p.LocalY - q.LocalY;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d > ref.length) ref = {d, sel[i], sel[j]};
+        }
+    return ref;
+}
+
+TEST(SegmentStats, FarPairOfEveryLayoutIsTheFirstLongestPair) {
+    // Layouts where skipping readings early could lose the pair or its tie order: a ferry from the
+    // middle before a lawnmower, an orbit (every reading has a partner across), a grid full of
+    // equal distances, readings stacked on one spot, far-off coordinates.
+    auto ferryAndMower = [](int i) -> std::pair<float, float> {
+        if (i < 40) return {100.0f - 2.0f * i, 100.0f - 2.0f * i};
+        const int k = i - 40, line = k / 50, p = k % 50;
+        return {line * 20.0f, line % 2 ? 196.0f - p * 4.0f : p * 4.0f};
+    };
+    auto orbit = [](int i) -> std::pair<float, float> {
+        const double t = 2.0 * 3.14159265358979 * i / 240.0;
+        return {float(50.0 * std::cos(t)), float(50.0 * std::sin(t))};
+    };
+    auto grid = [](int i) -> std::pair<float, float> { return {float(i % 7), float((i / 7) % 5)}; };
+    auto stacked = [](int) -> std::pair<float, float> { return {3.0f, -4.0f}; };
+    auto farOff = [](int i) -> std::pair<float, float> {
+        return {250000.0f + float(i % 13) * 0.37f, -180000.0f + float(i % 11) * 0.53f};
+    };
+    struct Case {
+        const char* what;
+        std::function<std::pair<float, float>(int)> at;
+        int count;
+    } cases[] = {{"ferry and lawnmower", ferryAndMower, 440},
+                 {"orbit", orbit, 240},
+                 {"grid", grid, 70},
+                 {"stacked", stacked, 12},
+                 {"far off", farOff, 143}};
+    for (const auto& c : cases) {
+        CMagAcq a = Readings(Times(c.count, 100));
+        for (int i = 0; i < c.count; ++i) {
+            a.Records[size_t(i)].LocalX = c.at(i).first;
+            a.Records[size_t(i)].LocalY = c.at(i).second;
+        }
+        SelectionSegment s = Select(a, 0, c.count - 1);
+        const FarPairRef ref = BruteFarPair(a, s.Records);
+        SegmentStats(s);
+        EXPECT_EQ(s.Length, double(ref.length)) << c.what;
+        EXPECT_EQ(s.FarFirst, ref.first) << c.what;
+        EXPECT_EQ(s.FarSecond, ref.second) << c.what;
+    }
 }
 
 TEST(SplitSelection, PausesSplitAtGapFactorTimesMedianInterval) {
