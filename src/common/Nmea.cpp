@@ -3,9 +3,8 @@
 // a short sentence reads as empty text.
 #include "common/Nmea.h"
 
-#include <array>
-
 #include "common/Text.h"
+#include "common/TextPieces.h"
 #include "model/MagRecord.h"
 
 namespace kv {
@@ -26,26 +25,20 @@ constexpr std::size_t kSpeedPiece = 7;
 constexpr std::size_t kKeptPieces = 12;  // no field beyond index 11 is read
 
 // The first pieces of a sentence as views, and how many pieces it has in all.
-struct SentencePieces {
-    std::array<std::string_view, kKeptPieces> Views{};
-    std::size_t Count = 0;
-
-    explicit SentencePieces(std::string_view sentence)
-        : Count(SplitNmeaInto(sentence, Views)) {}
-    std::string_view operator[](std::size_t i) const {
-        return i < Count && i < Views.size() ? Views[i] : std::string_view();
-    }
-};
+using SentencePieces = TextPieces<kKeptPieces>;
+// RMC pieces read at import: nothing beyond the speed.
+using RmcImportPieces = TextPieces<kSpeedPiece + 1>;
 
 bool GgaUsable(std::string_view sentence, const SentencePieces& pieces) {
-    return sentence.starts_with(kGgaPrefix) || pieces.Count >= kGgaMinPieces;
+    return sentence.starts_with(kGgaPrefix) || pieces.Count() >= kGgaMinPieces;
 }
 
 }  // namespace
 
 GgaFields ParseGga(std::string_view sentence) {
     GgaFields out;
-    const SentencePieces pieces(sentence);
+    SentencePieces pieces;
+    pieces.SplitNmea(sentence);
     if (!GgaUsable(sentence, pieces)) return out;
     out.Ok = true;
     out.Hdop = ToDouble(pieces[kHdopPiece]);
@@ -57,13 +50,15 @@ GgaFields ParseGga(std::string_view sentence) {
 }
 
 void ReadImportSentences(CMagRecord& record, std::string_view gga, std::string_view rmc) {
-    const SentencePieces ggaPieces(gga);
+    SentencePieces ggaPieces;
+    ggaPieces.SplitNmea(gga);
     if (GgaUsable(gga, ggaPieces)) {
         record.Altitude = static_cast<float>(ToDouble(ggaPieces[kAltitudePiece]));
         record.HeightOverEllipsoid = static_cast<float>(ToDouble(ggaPieces[kGeoidSeparationPiece]));
     }
-    const SentencePieces rmcPieces(rmc);
-    const bool rmcUsable = rmc.starts_with(kRmcPrefix) || rmcPieces.Count >= kRmcMinPieces;
+    RmcImportPieces rmcPieces;
+    rmcPieces.SplitNmea(rmc);
+    const bool rmcUsable = rmc.starts_with(kRmcPrefix) || rmcPieces.Count() >= kRmcMinPieces;
     // The speed stays in the sentence's unit (knots).
     record.SpeedOverGround = rmcUsable ? static_cast<float>(ToDouble(rmcPieces[kSpeedPiece])) : 0.0f;
 }

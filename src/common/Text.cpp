@@ -10,6 +10,8 @@
 #include <limits>
 #include <locale>
 
+#include "common/TextPieces.h"
+
 namespace kv {
 
 namespace {
@@ -23,41 +25,18 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr int kNoInteger = std::numeric_limits<int>::max();  // ToInt of non-numeric text
 constexpr std::size_t kTypicalTokens = 8;
 
-// Cuts `text` at every character of `delimiters`. Pieces empty before trimming are dropped, kept
-// pieces are trimmed, and a piece that trimming emptied is dropped only when it is the last one;
-// so such a piece is held back until a later piece shows it is not the last.
-template <typename Emit>
-void ForEachPiece(std::string_view text, std::string_view delimiters, Emit&& emit) {
-    bool pendingEmpty = false;
-    std::size_t begin = 0;
-    while (begin <= text.size()) {
-        std::size_t end = text.find_first_of(delimiters, begin);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > begin) {
-            std::string_view piece = TrimView(text.substr(begin, end - begin));
-            if (pendingEmpty) {
-                emit(std::string_view());
-                pendingEmpty = false;
-            }
-            if (piece.empty())
-                pendingEmpty = true;
-            else
-                emit(piece);
-        }
-        begin = end + 1;
-    }
-}
-
-std::vector<std::string> SplitInto(std::string_view text, std::string_view delimiters) {
+template <typename IsDelimiter>
+std::vector<std::string> SplitInto(std::string_view text, IsDelimiter isDelimiter) {
     std::vector<std::string> pieces;
-    ForEachPiece(text, delimiters, [&](std::string_view p) { pieces.emplace_back(p); });
+    ForEachTextPiece(text, isDelimiter, [&](std::string_view p) { pieces.emplace_back(p); });
     return pieces;
 }
 
-std::size_t SplitIntoViews(std::string_view text, std::string_view delimiters,
+template <typename IsDelimiter>
+std::size_t SplitIntoViews(std::string_view text, IsDelimiter isDelimiter,
                            std::span<std::string_view> out) {
     std::size_t count = 0;
-    ForEachPiece(text, delimiters, [&](std::string_view p) {
+    ForEachTextPiece(text, isDelimiter, [&](std::string_view p) {
         if (count < out.size()) out[count] = p;
         ++count;
     });
@@ -101,18 +80,18 @@ std::string_view TrimView(std::string_view text) {
 std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
 
 std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter) {
-    return SplitInto(text, std::string_view(&delimiter, 1));
+    return SplitInto(text, [delimiter](char c) { return c == delimiter; });
 }
 
-std::vector<std::string> SplitNmea(std::string_view text) { return SplitInto(text, ",*"); }
+std::vector<std::string> SplitNmea(std::string_view text) { return SplitInto(text, IsNmeaDelimiter); }
 
 std::size_t SplitTrimmedInto(std::string_view text, char delimiter,
                              std::span<std::string_view> out) {
-    return SplitIntoViews(text, std::string_view(&delimiter, 1), out);
+    return SplitIntoViews(text, [delimiter](char c) { return c == delimiter; }, out);
 }
 
 std::size_t SplitNmeaInto(std::string_view text, std::span<std::string_view> out) {
-    return SplitIntoViews(text, ",*", out);
+    return SplitIntoViews(text, IsNmeaDelimiter, out);
 }
 
 std::vector<std::string> Tokenize(std::string_view text, std::string_view delimiters) {

@@ -8,10 +8,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/Nmea.h"
 #include "common/Text.h"
+#include "common/TextPieces.h"
 #include "common/TimeStamp.h"
 #include "import/FileText.h"
-#include "import/TextPieces.h"
 
 namespace kv {
 
@@ -47,29 +48,6 @@ std::int64_t SysTimeSeconds(double value) {
 }
 
 float ToFloat(std::string_view text) { return static_cast<float>(ToDouble(text)); }
-
-// Import-time reading of the two sentences, with the rules of ReadImportSentences (a test holds
-// the two together) but on pieces cut by a byte loop: a log has two million sentences.
-constexpr std::string_view kGgaPrefix = "$GNGGA";
-constexpr std::string_view kRmcPrefix = "$GNRMC";
-constexpr std::size_t kGgaMinPieces = 13;  // read whatever the prefix from this many pieces
-constexpr std::size_t kRmcMinPieces = 14;
-constexpr std::size_t kAltitudePiece = 9;
-constexpr std::size_t kGeoidSeparationPiece = 11;
-constexpr std::size_t kSpeedPiece = 7;
-
-void ReadSentences(CMagRecord& r, std::string_view gga, std::string_view rmc) {
-    TextPieces<kGeoidSeparationPiece + 1> g;
-    g.SplitNmea(gga);
-    if (gga.starts_with(kGgaPrefix) || g.Count() >= kGgaMinPieces) {
-        r.Altitude = ToFloat(g[kAltitudePiece]);
-        r.HeightOverEllipsoid = ToFloat(g[kGeoidSeparationPiece]);
-    }
-    TextPieces<kSpeedPiece + 1> m;
-    m.SplitNmea(rmc);
-    const bool rmcUsable = rmc.starts_with(kRmcPrefix) || m.Count() >= kRmcMinPieces;
-    r.SpeedOverGround = rmcUsable ? ToFloat(m[kSpeedPiece]) : 0.0f;
-}
 
 // Value of the decimal digits t[from, from + count), or -1 when one is not a digit.
 int DigitsAt(std::string_view t, std::size_t from, std::size_t count) {
@@ -147,7 +125,7 @@ bool ParseStandardRow(CMagRecord& r, const RowPieces& a, const RowFields& f, int
     if (a.Count() >= 4) {
         r.GgaSentence.assign(a[1]);
         r.RmcSentence.assign(a[3]);
-        ReadSentences(r, a[1], a[3]);
+        ReadImportSentences(r, a[1], a[3]);
     } else {
         r.GgaSentence.clear();
         r.RmcSentence.clear();
