@@ -138,6 +138,84 @@ TEST(ProjectFile, RecordLayoutIsByteExact) {
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 68, bytes.begin() + 68 + 106), expected.b);
 }
 
+// The writer's acquisition, line, settings and colour blocks against the independent byte
+// builder: a round trip alone would not notice a field misplaced the same way in both directions.
+TEST(ProjectFile, AcquisitionLineSettingsAndColourBlocksAreByteExact) {
+    CMagSurvey s;
+    s.BaseCorrectedOffset = 1.5;
+    s.CutoffFrequency = 0.3;
+    s.RefLatitude = -20.25;
+    s.RefLongitude = 135.5;
+    s.BackgroundRemoved = true;
+    s.CurrentAcq = 0;
+    CMagAcq& a = s.Acquisitions.emplace_back();
+    a.Reserved2 = 7;
+    a.Reserved3 = 8;
+    a.BaseMode = 2;
+    a.LevelSource = 0;
+    a.Reserved1 = 9;
+    a.AutoLineMethod = 1;
+    a.SampleRate = 10.0;
+    a.BaseSampleRate = 1.0;
+    a.MedianReadSpace = 0.25;
+    a.AzimuthDiff = 30.0;
+    a.MinReadSpace = 6.0;
+    a.MinLineLength = 12.0;
+    a.ImportStats = {0.0, 1.5, 3.0, 4.5, 6.0, 7.5};
+    a.Text1 = "t1";
+    a.Name = "A";
+    a.Text3 = "t3";
+    a.CsvFormat = 1;
+    a.HasBase = true;
+    a.RecordsDeleted = true;
+    SurveyLine& l = s.Lines.emplace_back();
+    l.Acquisition = &a;
+    l.Name = "L1";
+    l.AcqIndex = 0;
+    l.StartIndex = 3;
+    l.EndIndex = 8;
+    l.MedianMag = 100.0;
+    l.MeanMag = 101.0;
+    l.Azimuth = 102.0;
+    l.Length = 103.0;
+    l.MidY = 104.0;
+    l.MidX = 105.0;
+    l.NextLineDistance = 106.0;
+    l.EnabledCount = 5;
+    l.DirectionSign = -1;
+    l.LevelCorrection = -3.25;
+    l.ResampleSpace = 2.5;
+    l.Reversed = true;
+    ProjectDocSettings d;
+    d.DataPointEdit = true;
+    d.ResetByBaseFlag = true;
+    d.MapOption = true;
+    d.ManualLineLeveling = true;
+    d.LinesPerPage = 6;
+    d.ProfileResampleSpace = 3.0;
+    d.UpwardHeight = 15.0;
+    d.DownwardHeight = 4.0;
+    d.Images[1].PresenceCount = 64;
+    d.Images[1].Resolution = 128;
+    d.Images[1].IdwPower = 3;
+    d.Images[1].ResampleSpace = 4.5;
+    d.Images[1].Levels = {-10.0, 0.0, 12.5};
+    d.Images[1].Colors = {0x00FF0000u, 0x0000FF00u, 0x000000FFu};
+
+    Bytes expected;
+    kvtest::SurveyHeader(expected, 60, 1, 0, 0, 0);
+    Bytes name;
+    name.Text("A");
+    kvtest::AcquisitionHead(expected, 0, 12.0, 1, name);
+    expected.I32(1);
+    kvtest::Line(expected, "L1", 0, 3, 8, 1);
+    const int presence[4] = {0, 64, 0, 0};
+    kvtest::DocSettings(expected, 15.0, 4.0, presence);
+    kvtest::ImageBlock(expected, 128, 3, 4.5,
+                       {{-10.0, 0x00FF0000u}, {0.0, 0x0000FF00u}, {12.5, 0x000000FFu}});
+    EXPECT_EQ(EncodeProject(s, d), expected.b);
+}
+
 TEST(ProjectFile, TextLengthPrefixForms) {
     struct Case {
         std::size_t length;
