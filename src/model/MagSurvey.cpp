@@ -25,6 +25,10 @@ int CMagSurvey::IndexOf(const CMagAcq* acq) const {
     return -1;
 }
 
+const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line) {
+    return line.Acquisition ? line.Acquisition : survey.AcqAt(line.AcqIndex);
+}
+
 void SetAllEnabled(CMagAcq& acq, bool enabled) {
     for (auto& r : acq.Records) r.MagValid = enabled;
 }

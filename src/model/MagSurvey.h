@@ -38,6 +38,11 @@ public:
     int IndexOf(const CMagAcq* acq) const;
 };
 
+// The acquisition a line lies in: its reference, or for a line without one (loaded from a file
+// with indices outside its acquisition, or kept when the acquisitions were emptied) the
+// acquisition at its stored list position, as a reopened project would resolve it.
+const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line);
+
 // Sets MagValid of every record; no undo entry.
 void SetAllEnabled(CMagAcq& acq, bool enabled);
 

@@ -91,10 +91,6 @@ void ShiftReadings(const WmmModel& model, double date, double sign,
     for (auto& w : workers) w.join();
 }
 
-const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line) {
-    return line.Acquisition ? line.Acquisition : survey.AcqAt(line.AcqIndex);
-}
-
 }  // namespace
 
 double DecimalYear(std::int64_t timeSeconds) {

@@ -50,10 +50,6 @@ void MergeSort(std::vector<SurveyLine>& lines) {
     if (from != &lines) lines = std::move(*from);
 }
 
-const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line) {
-    return line.Acquisition ? line.Acquisition : survey.AcqAt(line.AcqIndex);
-}
-
 }  // namespace
 
 double LevelledValue(const CMagAcq& acq, const CMagRecord& record, const SurveyLine& line,

@@ -90,14 +90,10 @@ void DrawDisabledReadings(QPainter& painter, const MapFrame& f, const QRect& cli
     for (const QPoint& p : pixels) stamper.Stamp(p);
 }
 
-const CMagAcq* AcquisitionOfLine(const CMagSurvey& survey, const SurveyLine& line) {
-    return line.Acquisition ? line.Acquisition : survey.AcqAt(line.AcqIndex);
-}
-
 // First and last readings of a line, or false when its indices do not fit its acquisition.
 bool LineEnds(const CMagSurvey& survey, const SurveyLine& line, const CMagRecord*& first,
               const CMagRecord*& last) {
-    const CMagAcq* acq = AcquisitionOfLine(survey, line);
+    const CMagAcq* acq = LineAcquisition(survey, line);
     const int n = acq ? static_cast<int>(acq->Records.size()) : 0;
     if (line.StartIndex < 0 || line.EndIndex < 0 || line.StartIndex >= n || line.EndIndex >= n)
         return false;
