@@ -89,14 +89,6 @@ void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissi
 }
 
 void SaveProject(CKelvorateDoc& doc, const std::string& path) {
-    // The project file keeps an image's settings (resolution, power, colours) only while the image
-    // holds a grid, and opening a project leaves every grid empty: grid again the images whose
-    // settings were loaded, so that saving does not drop them.
-    constexpr int kImagePlotTypes[] = {4, 8, 9, 10};
-    for (std::size_t i = 0; i < doc.Images.size(); ++i) {
-        if (doc.Images[i].Grid.empty() && !doc.Images[i].Levels.empty() && !doc.Survey.Lines.empty())
-            doc.PrepareImage(kImagePlotTypes[i]);
-    }
     // The document saves only a project with acquisitions; an emptied project is written by the
     // same writer so that the file on disk always shows what the command left.
     const std::string error = doc.HasAcquisitions()

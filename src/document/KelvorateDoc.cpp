@@ -1,6 +1,7 @@
 // Document core: Close, Open, Save, the file-stored settings and the enable rules.
 #include "document/KelvorateDoc.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kv {
@@ -82,6 +83,23 @@ std::string CKelvorateDoc::Save(const std::string& path) {
     return error;
 }
 
+namespace {
+
+// Whether an image's colour block is written: a gridded image gives its row count, as always. An
+// image not gridded since the project was opened still carries the settings and colour table the
+// user chose; it claims its resolution as its row count so that saving does not silently drop
+// them (readers only ask whether the count is zero).
+int StoredPresenceCount(const CMagImage& image) {
+    if (image.GridRowCount() > 0) return image.GridRowCount();
+    const CMagImage defaults;
+    const bool customised = !image.Levels.empty() || image.Resolution != defaults.Resolution ||
+                            image.IdwPower != defaults.IdwPower ||
+                            image.ResampleSpace != defaults.ResampleSpace;
+    return customised ? std::max(image.Resolution, 1) : 0;
+}
+
+}  // namespace
+
 ProjectDocSettings CKelvorateDoc::FileSettings() const {
     ProjectDocSettings s;
     s.DataPointEdit = DataPointEdit;
@@ -98,7 +116,7 @@ ProjectDocSettings CKelvorateDoc::FileSettings() const {
     for (std::size_t i = 0; i < Images.size(); ++i) {
         const CMagImage& image = Images[i];
         ImageColorBlock& block = s.Images[i];
-        block.PresenceCount = image.GridRowCount();
+        block.PresenceCount = StoredPresenceCount(image);
         block.Resolution = image.Resolution;
         block.IdwPower = image.IdwPower;
         block.ResampleSpace = image.ResampleSpace;

@@ -175,6 +175,28 @@ TEST_F(DocCore, SaveOpenSaveGivesIdenticalFiles) {
     EXPECT_EQ(bytesA, bytesB);
 }
 
+TEST_F(DocCore, ImageSettingsSurviveSavingWithoutAGrid) {
+    Populate();
+    doc_.Images[2].Resolution = 256;
+    doc_.Images[2].IdwPower = 4;
+    const std::string first = (dir_ / "settings1.Mag").string();
+    const std::string second = (dir_ / "settings2.Mag").string();
+    ASSERT_EQ(doc_.Save(first), "");
+    // Opening leaves every grid empty; saving again must still carry what the user chose.
+    CKelvorateDoc reopened;
+    ASSERT_EQ(reopened.Open(first), "");
+    ASSERT_EQ(reopened.Images[0].GridRowCount(), 0);
+    ASSERT_EQ(reopened.Save(second), "");
+    CKelvorateDoc again;
+    ASSERT_EQ(again.Open(second), "");
+    EXPECT_EQ(again.Images[0].Levels, (std::vector<double>{1.0, 2.0}));
+    EXPECT_EQ(again.Images[0].Colors, (std::vector<std::uint32_t>{0x11u, 0x22u}));
+    EXPECT_EQ(again.Images[2].Resolution, 256);
+    EXPECT_EQ(again.Images[2].IdwPower, 4);
+    // An untouched image still writes no block.
+    EXPECT_EQ(again.FileSettings().Images[1].PresenceCount, 0);
+}
+
 TEST_F(DocCore, SaveWithoutAcquisitionsDoesNothing) {
     const std::string path = (dir_ / "empty.Mag").string();
     EXPECT_EQ(doc_.Save(path), "");
