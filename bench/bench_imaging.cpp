@@ -235,8 +235,9 @@ CMagSurvey FiveHundredLines() {
     }
     for (int l = 0; l < kLines; ++l) {
         SurveyLine line;
-        ComputeLineStats(line, acq, 0, l * kReadings, (l + 1) * kReadings - 1,
-                         "L" + std::to_string(l));
+        std::string name = "L";
+        name += std::to_string(l);
+        ComputeLineStats(line, acq, 0, l * kReadings, (l + 1) * kReadings - 1, name);
         survey.Lines.push_back(line);
     }
     return survey;
