@@ -3,13 +3,13 @@
 // The log (1 000 000 standard-layout rows with both NMEA sentences, about 250 MB) is generated
 // once into the temp folder.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "BenchMemory.h"
 #include "import/LoggerCsv.h"
 #include "processing/LowPass.h"
 
@@ -70,16 +70,10 @@ const std::string& EnsureLog() {
     return path;
 }
 
-double PeakRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024.0;  // kB on Linux
-}
-
 void BM_ImportLoggerCsv(benchmark::State& state) {
     const std::string& path = EnsureLog();
     const double fileMb = std::filesystem::file_size(path) / 1048576.0;
-    const double rssBefore = PeakRssMb();
+    const double rssBefore = bench::PeakResidentMiB();
     double arrayMb = 0.0, sentencesMb = 0.0;
     std::size_t records = 0;
     for (auto _ : state) {
@@ -94,7 +88,7 @@ void BM_ImportLoggerCsv(benchmark::State& state) {
         benchmark::DoNotOptimize(acq.Records.data());
         if (acq.SampleRate != kRateHz || acq.BaseMode != 3) state.SkipWithError("not filtered");
     }
-    const double peak = PeakRssMb();
+    const double peak = bench::PeakResidentMiB();
     state.counters["records"] = static_cast<double>(records);
     state.counters["file_MB"] = fileMb;
     state.counters["record_array_MB"] = arrayMb;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchMemory.h"
 #include "model/ProjectFile.h"
 
 namespace {
@@ -17,34 +18,9 @@ constexpr int kRecords = 1000000;
 constexpr int kAcquisitions = 4;
 constexpr int kLinesPerAcquisition = 500;
 
-// Resident set peak in MiB since the last reset.
-double PeakResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        std::getline(status, key);
-    }
-    return 0;
-}
-double ResidentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kib = 0;
-            status >> kib;
-            return kib / 1024.0;
-        }
-        std::getline(status, key);
-    }
-    return 0;
-}
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+using bench::PeakResidentMiB;
+using bench::ResetPeak;
+using bench::ResidentMiB;
 
 // A survey of realistic readings: full GGA and RMC sentences, every number filled.
 kv::CMagSurvey MakeSurvey() {
