@@ -15,11 +15,33 @@
 
 namespace kv {
 
+// What a command changed, so that a front end repaints and refreshes only what it must.
+enum DocChange : unsigned {
+    kChangeData = 1u << 0,       // readings, lines or values of an acquisition
+    kChangeAcqList = 1u << 1,    // the acquisition list or the current acquisition
+    kChangeDisplay = 1u << 2,    // plot type, zoom, pans, edit modes, Hide, profile page
+    kChangeSelection = 1u << 3,  // the advanced-edit band
+    kChangeImageGrid = 1u << 4,  // an image's grid or colours
+};
+
 class DocObserver {
 public:
     virtual ~DocObserver() = default;
     virtual void RedrawAllViews() {}
     virtual void RefreshToolbarLists() {}
+    // Finer notice of what changed (a combination of DocChange bits); called besides the two above.
+    virtual void DocumentChanged(unsigned /*changes*/) {}
+    // The modified flag turned on or off.
+    virtual void ModifiedChanged(bool /*modified*/) {}
+};
+
+// What the toolbar's plot-type and acquisition lists show after a refresh. Without acquisitions
+// the lists are left as they are (Update false).
+struct ToolbarLists {
+    bool Update = false;
+    int PlotTypeIndex = 0;              // entry to select in the plot-type list
+    std::vector<std::string> AcqNames;  // acquisition names in list order
+    int CurrentAcq = -1;                // entry to select in the acquisition list
 };
 
 class CKelvorateDoc {
@@ -44,6 +66,39 @@ public:
     void NotifyToolbar() { if (observer_) observer_->RefreshToolbarLists(); }
 
     bool HasAcquisitions() const { return !Survey.Acquisitions.empty(); }
+
+    // ---- modified state: set by every command that changes data or a stored setting; cleared
+    // by Open, Save and Close ----
+    bool IsModified() const { return modified_; }
+    void SetModified(bool modified);
+    // Marks the document modified and tells the observer what changed.
+    void MarkChanged(unsigned changes);
+
+    // ---- navigation and edit-mode commands: each returns whether a redraw is due ----
+    bool Previous();                  // 32786, Left arrow
+    bool Next();                      // 32787, Right arrow
+    bool SwitchView();                // 32790, Escape
+    bool ZoomIn();                    // 32792, "+"
+    bool ZoomOut();                   // 32853, "-"
+    bool MoveUp();                    // 32855, Up arrow
+    bool MoveDown();                  // 32856, Down arrow
+    bool Home();                      // 32857, Home
+    bool ToggleHide();                // 32789, M
+    bool ToggleDataPointEdit();       // 32785, E
+    bool ToggleAdvancedEdit();        // 32793, L
+    bool ToggleManualLineLeveling();  // 1
+    // Empties the advanced-edit band and its segment data, zeroes the click positions and puts
+    // the band width back to 10 m.
+    void ClearSelection();
+
+    // ---- the toolbar's two lists ----
+    ToolbarLists ToolbarListContents() const;
+    // Plot-type list selection changed: stores PlotType; true when the effective plot type
+    // (the stored one with acquisitions, -1 without) changed, so the window must repaint.
+    bool SelectPlotType(int index);
+    // Acquisition list selection accepted: an index in range becomes CurrentAcq. The window
+    // repaints in every case.
+    bool SelectAcquisition(int index);
 
     // ---- core: Close, Open, Save, records, acquisitions (model commands) ----
     std::string PathName;  // file of the last successful Open or Save; empty when untitled
@@ -179,6 +234,7 @@ public:
 
 private:
     DocObserver* observer_ = nullptr;
+    bool modified_ = false;
 };
 
 }  // namespace kv
