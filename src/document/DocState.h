@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "processing/EditSelection.h"
+
 namespace kv {
 
 struct MapViewState {
@@ -14,13 +16,21 @@ struct MapViewState {
     double PanVertical = 0.0;
     double PanHorizontal = 0.0;
     double PlotScale = 1.0;
-    double ClickNorth = 0.0;
+    double ClickNorth = 0.0;          // m, first point of the advanced-edit segment
     double ClickEast = 0.0;
-    std::vector<int> Selection;       // advanced-edit selection: record indices of the current acq
+    double ClickNorth2 = 0.0;         // m, second point
+    double ClickEast2 = 0.0;
+    // The advanced-edit band: north (m) of its five corners, the fifth closing on the first;
+    // empty when there is no band. Its emptiness is what "there is a selection" means.
+    std::vector<double> Selection;
+    std::vector<double> SelectionEast;  // m, east of the same corners
+    std::vector<int> SelectedRecords;   // current acquisition's readings inside the band
+    SelectionSegment Segment;           // statistics and sub-segments of SelectedRecords
 
     bool AtHome() const {
         return PanVertical == 0.0 && PanHorizontal == 0.0 && Zoom == 1.0 && SelectionWidth == 10.0;
     }
+    bool HasBand() const { return !Selection.empty() && Selection.size() == SelectionEast.size(); }
 };
 
 struct ProfileState {

@@ -25,8 +25,10 @@ bool DrawMap(QPainter& painter, CKelvorateDoc& doc, const QRect& client, PlotVie
     o.WholeSurvey = wholeSurvey;
     o.SurveyExtent = wholeSurvey || doc.MapOption;
     if (!wholeSurvey) {
-        o.SelectionEast = views.SelectionEast;
-        o.SelectionNorth = views.SelectionNorth;
+        if (doc.MapView.HasBand()) {
+            o.SelectionEast = doc.MapView.SelectionEast;
+            o.SelectionNorth = doc.MapView.Selection;
+        }
     }
     return DrawLocationMap(painter, doc.Survey, doc.MapView, o, client, &views.LocalXY);
 }

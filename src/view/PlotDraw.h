@@ -34,13 +34,11 @@ bool IsProfilePlotType(int plotType);
 bool IsImagePlotType(int plotType);
 
 // What the view keeps between drawings: the plots built by the last drawing (the mouse editing
-// reads their panel layout), the local-coordinate cache, and the advanced-edit band to outline.
+// reads their panel layout) and the local-coordinate cache.
 struct PlotViews {
     LocalXYCache LocalXY;
     TimeSeriesPlot TimeSeries;
     ProfilePlot Profile;
-    std::vector<double> SelectionEast;   // m, band corners (closed); empty when none
-    std::vector<double> SelectionNorth;  // m
 };
 
 // Draws the document's current plot into the client rectangle (the layout always follows the
