@@ -16,8 +16,8 @@ class CMagAcq;
 // ---- band geometry ----
 
 // The band around the segment from (east1, north1) to (east2, north2), metres: corners 0 and 1
-// offset a quarter turn anticlockwise from the segment's azimuth, 2 and 3 a quarter turn
-// clockwise, corner 4 closing on corner 0.
+// offset a quarter turn clockwise from the segment's azimuth (to its right), 2 and 3 to its
+// left, corner 4 closing on corner 0.
 struct SelectionBand {
     std::vector<double> North;  // m, 5 values
     std::vector<double> East;   // m, 5 values
