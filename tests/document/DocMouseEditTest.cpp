@@ -44,6 +44,16 @@ protected:
         StartBand(doc, 0, fromNorth);
         FinishBand(doc, 0, toNorth);
     }
+    void AddLines(CMagAcq& acq, std::vector<std::pair<int, int>> ranges) {
+        for (auto [s, e] : ranges) {
+            SurveyLine l;
+            l.Acquisition = &acq;
+            l.AcqIndex = 0;
+            l.StartIndex = s;
+            l.EndIndex = e;
+            doc.Survey.Lines.push_back(l);
+        }
+    }
     static std::vector<int> Range(int first, int last) {
         std::vector<int> v;
         for (int i = first; i <= last; ++i) v.push_back(i);
@@ -224,14 +234,7 @@ TEST_F(DocMouseEdit, BasePanelBridgesSpikesAndLevelPanelEditsLinePositions) {
     EXPECT_TRUE(acq.UndoList.empty());
 
     // Lines over 6..8 then 1..2: levelled positions 0..2 are readings 6..8, 3..4 readings 1..2.
-    for (auto [s, e] : {std::pair{6, 8}, std::pair{1, 2}}) {
-        SurveyLine l;
-        l.Acquisition = &acq;
-        l.AcqIndex = 0;
-        l.StartIndex = s;
-        l.EndIndex = e;
-        doc.Survey.Lines.push_back(l);
-    }
+    AddLines(acq, {{6, 8}, {1, 2}});
     ASSERT_TRUE(TimeSeriesRectangleEdit(doc, SeriesPanel::Level, {2, 3}, false));
     EXPECT_EQ(States(acq), (std::vector<bool>{true, false, true, true, true, true, true, true, false, true}));
     EXPECT_TRUE(acq.UndoList.empty()) << "the level panel records no undo";
@@ -239,14 +242,7 @@ TEST_F(DocMouseEdit, BasePanelBridgesSpikesAndLevelPanelEditsLinePositions) {
 
 TEST_F(DocMouseEdit, ManualLevelingClickMovesTheWholeLine) {
     CMagAcq& acq = Flight(20);
-    for (auto [s, e] : {std::pair{0, 9}, std::pair{10, 19}}) {
-        SurveyLine l;
-        l.Acquisition = &acq;
-        l.AcqIndex = 0;
-        l.StartIndex = s;
-        l.EndIndex = e;
-        doc.Survey.Lines.push_back(l);
-    }
+    AddLines(acq, {{0, 9}, {10, 19}});
     const auto before = LevelledSeries(doc.Survey).Points;
     // Five nT above the curve at reading 13.
     ASSERT_TRUE(ManualLevelingClick(doc, static_cast<double>(kT0 + 13) + 0.2, 50013.0 + 5));
