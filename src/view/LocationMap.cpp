@@ -193,8 +193,8 @@ std::string LocationMapTitle(const CMagSurvey& survey, const LocationMapOptions&
     return prefix + " Location Map";
 }
 
-bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
-                     const LocationMapOptions& o, const QRect& client, LocalXYCache* cache) {
+bool LayoutLocationMap(CMagSurvey& survey, MapViewState& view, const LocationMapOptions& o,
+                       const QRect& client, LocalXYCache* cache) {
     if (survey.Acquisitions.empty() || survey.Current() == nullptr) return false;
     if (cache)
         cache->Refresh(survey);
@@ -207,7 +207,20 @@ bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
     view.PlotRect[1] = client.top();
     view.PlotRect[2] = client.left() + client.width();
     view.PlotRect[3] = client.top() + client.height();
+    return true;
+}
 
+bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
+                     const LocationMapOptions& o, const QRect& client, LocalXYCache* cache) {
+    return LayoutLocationMap(survey, view, o, client, cache) &&
+           PaintLocationMap(painter, survey, view, o);
+}
+
+bool PaintLocationMap(QPainter& painter, const CMagSurvey& survey, const MapViewState& view,
+                      const LocationMapOptions& o) {
+    if (survey.Acquisitions.empty() || survey.Current() == nullptr) return false;
+    const QRect client = PlotRectOf(view);
+    if (client.width() <= 0 || client.height() <= 0) return false;
     MapFrame f(view);
     f.Scale = view.PlotScale;
     f.Window = VisibleWindow(view);
@@ -265,6 +278,23 @@ void DrawSelectionOutline(QPainter& painter, const MapViewState& view,
     painter.setPen(pen);
     painter.drawPolyline(poly);
     painter.restore();
+}
+
+QRect PaintReadingSquares(QPainter& painter, const CMagAcq& acq, const MapViewState& view,
+                          const std::vector<int>& indices) {
+    const ReadingPixelMapper mapper(view);
+    const int half = static_cast<int>(kReadingHalfSize * view.PlotScale);
+    QRect touched;
+    for (int i : indices) {
+        if (i < 0 || static_cast<std::size_t>(i) >= acq.Records.size()) continue;
+        const CMagRecord& r = acq.Records[static_cast<std::size_t>(i)];
+        const QPointF p = mapper(r.LocalX, r.LocalY);
+        const QRect square(static_cast<int>(std::lround(p.x())) - half,
+                           static_cast<int>(std::lround(p.y())) - half, 2 * half + 1, 2 * half + 1);
+        painter.fillRect(square, r.MagValid ? kEnabledReadingColor : kDisabledReadingColor);
+        touched |= square;
+    }
+    return touched;
 }
 
 }  // namespace kv

@@ -12,6 +12,7 @@
 
 namespace kv {
 
+class CMagAcq;
 class CMagSurvey;
 class LocalXYCache;
 
@@ -45,6 +46,19 @@ struct LocationMapOptions {
 bool DrawLocationMap(QPainter& painter, CMagSurvey& survey, MapViewState& view,
                      const LocationMapOptions& options, const QRect& client,
                      LocalXYCache* cache = nullptr);
+
+// The two halves of DrawLocationMap. The layout brings the local coordinates up to date and
+// stores the extents and PlotRect (what mouse editing reads); the painting only draws the map
+// laid out last. Both return false when there is nothing to draw.
+bool LayoutLocationMap(CMagSurvey& survey, MapViewState& view, const LocationMapOptions& options,
+                       const QRect& client, LocalXYCache* cache = nullptr);
+bool PaintLocationMap(QPainter& painter, const CMagSurvey& survey, const MapViewState& view,
+                      const LocationMapOptions& options);
+
+// Squares of the listed readings of the current acquisition in their present state, in the map
+// laid out last (a rectangle edit repaints only these). Returns the device rectangle touched.
+QRect PaintReadingSquares(QPainter& painter, const CMagAcq& acq, const MapViewState& view,
+                          const std::vector<int>& indices);
 
 // Title of a map: the current acquisition's name, or the survey's name text for the survey map,
 // followed by " Location Map".

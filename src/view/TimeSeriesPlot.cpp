@@ -181,6 +181,10 @@ void TimeSeriesPlot::Layout(const QRect& client) {
 
 void TimeSeriesPlot::Draw(QPainter& painter, const QRect& client, bool hide) {
     Layout(client);
+    Paint(painter, hide);
+}
+
+void TimeSeriesPlot::Paint(QPainter& painter, bool hide) const {
     painter.save();
     painter.setPen(Qt::black);
     painter.setFont(CellFont("Arial", TitleStrip.height() * 0.6, true));

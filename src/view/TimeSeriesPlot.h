@@ -37,6 +37,8 @@ public:
 
     // Lays out and draws the title and panels.
     void Draw(QPainter& painter, const QRect& client, bool hide);
+    // Draws the title and panels as laid out last.
+    void Paint(QPainter& painter, bool hide) const;
 
     QRect TitleStrip;  // device pixels, set by Layout
 };
