@@ -16,14 +16,14 @@ bool IsImagePlotType(int t) {
 
 namespace {
 
-LocationMapOptions MapOptions(const CKelvorateDoc& doc, bool wholeSurvey) {
+LocationMapOptions MapOptions(const CKelvorateDoc& doc, bool wholeSurvey, bool bandAsOverlay) {
     LocationMapOptions o;
     o.Hide = doc.Hide;
     o.AdvancedEdit = doc.AdvancedEdit;
     o.EditMode = doc.EditMode;
     o.WholeSurvey = wholeSurvey;
     o.SurveyExtent = wholeSurvey || doc.MapOption;
-    if (!wholeSurvey && doc.MapView.HasBand()) {
+    if (!wholeSurvey && !bandAsOverlay && doc.MapView.HasBand()) {
         o.SelectionEast = doc.MapView.SelectionEast;
         o.SelectionNorth = doc.MapView.Selection;
     }
@@ -65,7 +65,7 @@ bool LayoutPlot(CKelvorateDoc& doc, const QRect& client, PlotViews& views) {
     const int type = doc.Survey.PlotType;
     bool ok = false;
     if (type == kCurrentAcqMap || type == kSurveyMap)
-        ok = LayoutLocationMap(doc.Survey, doc.MapView, MapOptions(doc, type == kSurveyMap), client,
+        ok = LayoutLocationMap(doc.Survey, doc.MapView, MapOptions(doc, type == kSurveyMap, true), client,
                                &views.LocalXY);
     else if (type == kTimeSeriesPlot) {
         ok = views.TimeSeries.Build(doc.Survey, doc.Hide);
@@ -94,7 +94,8 @@ bool PaintPlot(QPainter& painter, CKelvorateDoc& doc, const PlotViews& views) {
     const int type = doc.Survey.PlotType;
     if (!views.LaidOut || type != views.LaidOutType) return false;
     if (type == kCurrentAcqMap || type == kSurveyMap)
-        return PaintLocationMap(painter, doc.Survey, doc.MapView, MapOptions(doc, type == kSurveyMap));
+        return PaintLocationMap(painter, doc.Survey, doc.MapView,
+                                MapOptions(doc, type == kSurveyMap, views.BandAsOverlay));
     if (type == kTimeSeriesPlot) {
         views.TimeSeries.Paint(painter, doc.Hide);
         return true;

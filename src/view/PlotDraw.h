@@ -43,6 +43,9 @@ struct PlotViews {
     bool LaidOut = false;  // the last layout found something to draw
     int LaidOutType = -1;  // plot type of the last layout
     QRect Client;          // client rectangle of the last layout
+    // The widget paints the advanced-edit band over its cached picture itself, so that a drag can
+    // hide it without a repaint of the map; pictures draw it into the map.
+    bool BandAsOverlay = false;
 };
 
 // The layout step before drawing: brings the local coordinates up to date and stores the map

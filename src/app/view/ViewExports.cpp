@@ -1,0 +1,63 @@
+#include "app/view/ViewExports.h"
+
+#include "app/framework/MessageBoxes.h"
+#include "app/view/KelvorateView.h"
+#include "document/KelvorateDoc.h"
+
+namespace kv {
+
+namespace {
+
+struct PictureDialog {
+    const char* Title;
+    const char* Filter;
+    const char* Suffix;
+};
+
+PictureDialog DialogOf(PictureFormat format) {
+    switch (format) {
+        case PictureFormat::Bmp:
+            return {"Export Plot to Bmp File", "BMP File (*.bmp);;All Files (*.*)", "bmp"};
+        case PictureFormat::Jpeg:
+            return {"Export Plot to JPG File", "JPG File (*.jpg);;All Files (*.*)", "jpg"};
+        case PictureFormat::Png:
+        default:
+            return {"Export Plot to PNG file", "PNG File (*.png);;All Files (*.*)", "png"};
+    }
+}
+
+QString AskPath(CKelvorateView& view, const PictureDialog& d) {
+    if (!view.Dialogs().SavePath) return {};
+    return view.Dialogs().SavePath(&view, QString::fromLatin1(d.Title),
+                                   QString::fromLatin1(d.Filter), QString::fromLatin1(d.Suffix));
+}
+
+bool Report(CKelvorateView& view, const std::string& error) {
+    if (error.empty()) return true;
+    ShowMessage(&view, QString::fromStdString(error));
+    return false;
+}
+
+}  // namespace
+
+bool ExportPicture(CKelvorateView& view, PictureFormat format) {
+    const QString path = AskPath(view, DialogOf(format));
+    if (path.isEmpty()) return false;
+    const std::string error = SavePlotImage(view.Document(), view.Views(), view.size(),
+                                            path.toStdString(), format, 1.0, 1.0);
+    // The export laid the plot out itself; the screen keeps its own layout.
+    view.RedrawFromDocument();
+    return Report(view, error);
+}
+
+bool ExportKml(CKelvorateView& view) {
+    const QString path = AskPath(view, {"Export Plot to Google Earth KML file",
+                                        "KML File (*.kml);;All Files (*.*)", "kml"});
+    if (path.isEmpty()) return false;
+    const std::string error =
+        ExportKmlPicture(view.Document(), view.Views(), view.size(), path.toStdString());
+    view.InvalidatePicture();
+    return Report(view, error);
+}
+
+}  // namespace kv
