@@ -1,5 +1,6 @@
 #include "app/view/MouseEditing.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -16,6 +17,8 @@ namespace kv {
 namespace {
 
 constexpr int kOverlayMargin = 4;  // pixels around a rubber band repainted when it moves
+
+bool PointerGrabbable() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
 
 // Band pen colour: red while the band disables, green while it enables or makes a line.
 QColor BandColor(const CKelvorateDoc& doc) {
@@ -43,7 +46,8 @@ void MouseEditing::StartRectangle(QPoint p, Drag kind) {
     TrackStart = TrackPoint = p;
     Tracking = true;
     // Qt cannot clip the cursor: a grab keeps the drag's events coming to the view instead.
-    view_.grabMouse();
+    // Platforms without a pointer (offscreen) have nothing to grab.
+    if (PointerGrabbable()) view_.grabMouse();
 }
 
 void MouseEditing::Press(QMouseEvent* event) {
@@ -108,7 +112,7 @@ void MouseEditing::Release(QMouseEvent* event) {
     if (drag_ != Drag::Band) TrackRect = QRect(TrackStart, p).normalized();
     TrackPoint = p;
     Tracking = false;
-    view_.releaseMouse();
+    if (PointerGrabbable()) view_.releaseMouse();
     if (drag_ == Drag::MapRectangle)
         FinishMapRectangle();
     else if (drag_ == Drag::SeriesRectangle)
@@ -122,7 +126,7 @@ void MouseEditing::Cancel() {
     if (!Tracking) return;
     Tracking = false;
     TrackRect = QRect();
-    view_.releaseMouse();
+    if (PointerGrabbable()) view_.releaseMouse();
     view_.update();
 }
 
