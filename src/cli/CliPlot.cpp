@@ -10,6 +10,7 @@
 #include "export/KmlExport.h"
 #include "view/PictureExport.h"
 #include "view/PlotDraw.h"
+#include "view/ProfilePlot.h"
 
 namespace kv {
 
@@ -65,8 +66,19 @@ void PrepareImageOrFail(CKelvorateDoc& doc, int plotType, CliIo& io) {
         Fail("the image of plot type " + std::to_string(plotType) + " could not be gridded");
 }
 
+// --page N (from 1) of a profile plot type; the pages hold LinesPerPage lines each.
+void ApplyPageOption(CKelvorateDoc& doc, const CliArgs& args, int plot) {
+    if (!args.Has("--page")) return;
+    if (!IsProfilePlotType(plot)) FailUsage("--page applies to the profile plot types 3, 5, 6 and 7");
+    const int page = args.Int("--page", 1);
+    const int pages = ProfilePageCount(static_cast<int>(doc.Survey.Lines.size()), doc.Profile.LinesPerPage);
+    if (page < 1 || page > pages)
+        FailUsage("--page must be between 1 and " + std::to_string(pages) + " for this project");
+    doc.Profile.PageIndex = page - 1;
+}
+
 int CmdRender(const Words& words, CliIo& io) {
-    const CliArgs args(words, {{"--plot", 1}, {"--size", 1}, {"--acq", 1}});
+    const CliArgs args(words, {{"--plot", 1}, {"--size", 1}, {"--acq", 1}, {"--page", 1}, {"--hide", 0}});
     CKelvorateDoc doc;
     OpenForDrawing(doc, args, "render takes a project and an output picture");
     const std::string out = args.Positional()[1];
@@ -81,6 +93,8 @@ int CmdRender(const Words& words, CliIo& io) {
     if (IsImagePlotType(plot)) PrepareImageOrFail(doc, plot, io);
     else if (IsProfilePlotType(plot)) RequireLines(doc);
     else if (!doc.Survey.Current()) Fail("the project has no current acquisition; choose one with --acq N");
+    ApplyPageOption(doc, args, plot);
+    if (args.Has("--hide")) doc.Hide = true;
     EnsureParentFolder(out);
     PlotViews views;
     const std::string error = SavePlotImage(doc, views, SizeOption(args), out, format, 1.0, 1.0);
