@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "BenchMillionReadings.h"
 #include "document/KelvorateDoc.h"
 #include "imaging/ColorTable.h"
 #include "view/ImageDraw.h"
@@ -17,38 +18,13 @@ namespace {
 
 using namespace kv;
 
-constexpr int kLines = 100;
-constexpr int kPerLine = 10000;          // 1 000 000 readings in all
-constexpr double kLineLengthM = 2000.0;
-constexpr double kLineGapM = 10.0;
-constexpr double kMetrePerDegLat = 110946.0, kMetrePerDegLon = 92925.0;  // near 33.5 S
+using kv::bench::kLines;
+using kv::bench::kPerLine;
 
-// A survey flown as back-and-forth lines at 10 Hz, one acquisition, every 97th reading disabled.
 CKelvorateDoc& MillionReadings() {
     static CKelvorateDoc doc = [] {
         CKelvorateDoc d;
-        d.Survey.Acquisitions.emplace_back();
-        CMagAcq& acq = d.Survey.Acquisitions.back();
-        acq.Name = "Bench";
-        acq.Records.resize(static_cast<std::size_t>(kLines) * kPerLine);
-        std::size_t i = 0;
-        for (int k = 0; k < kLines; ++k) {
-            for (int j = 0; j < kPerLine; ++j, ++i) {
-                const double along = kLineLengthM * j / (kPerLine - 1);
-                const double east = (k % 2) ? kLineLengthM - along : along;
-                CMagRecord& r = acq.Records[i];
-                r.Latitude = -33.5 + k * kLineGapM / kMetrePerDegLat;
-                r.Longitude = 151.0 + east / kMetrePerDegLon;
-                r.TimeSeconds = 1700000000 + static_cast<std::int64_t>(i / 10);
-                r.Milliseconds = static_cast<std::uint16_t>((i % 10) * 100);
-                r.Mag = 50000.0f + 20.0f * std::sin(static_cast<float>(i) * 1e-3f);
-                r.FltMag = r.Mag;
-                r.Altitude = 100.0f;
-                r.Track = (k % 2) ? -90.0f : 90.0f;
-                r.MagValid = i % 97 != 0;
-            }
-        }
-        d.Survey.CurrentAcq = 0;
+        kv::bench::FillMillionReadings(d);
         return d;
     }();
     return doc;

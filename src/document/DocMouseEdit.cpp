@@ -126,11 +126,12 @@ std::vector<int> MapRectangleEdit(CKelvorateDoc& doc, const std::vector<int>& se
     if (!acq || selected.empty()) return changed;
     const bool target = RectangleEditEnables(doc);
     doc.MapView.SelectedRecords = selected;
+    for (int i : selected)
+        if (i >= 0 && static_cast<std::size_t>(i) < acq->Records.size() &&
+            acq->Records[static_cast<std::size_t>(i)].MagValid != target)
+            changed.push_back(i);
     BeginUndoBatch(*acq);
-    for (int i : selected) {
-        if (i < 0 || static_cast<std::size_t>(i) >= acq->Records.size()) continue;
-        if (SetRecordsEnabled(*acq, {i}, target) > 0) changed.push_back(i);
-    }
+    SetRecordsEnabled(*acq, changed, target);
     if (!changed.empty()) doc.MarkChanged(kChangeData);
     return changed;
 }

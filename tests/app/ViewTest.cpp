@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "../view/ViewFixtures.h"
 #include "app/view/KelvorateView.h"
+#include "app/view/ViewScreenshots.h"
 #include "document/KelvorateDoc.h"
 #include "model/RecordEdit.h"
 #include "view/MapGeometry.h"
@@ -177,6 +180,19 @@ TEST_F(ViewInput, TimeSeriesRightDragWithHideMakesALineAboveTenReadings) {
     view->RedrawFromDocument();
     Drag(Qt::LeftButton, pixel(4) + QPoint(-1, 3), pixel(13) + QPoint(1, -3));
     EXPECT_EQ(doc.Survey.Current()->UndoList, Range(4, 13));
+}
+
+TEST_F(ViewInput, ScreenshotsShowTheBandAndARubberBandAndLeaveTheReadings) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TakeViewScreenshots(doc, *view, nullptr, dir.path());
+    for (const char* name : {"view-rubber-line.png", "view-advanced-band.png", "view-rubber-band.png"}) {
+        const QImage shot(QDir(dir.path()).filePath(name));
+        EXPECT_EQ(shot.size(), QSize(800, 600)) << name;
+    }
+    for (const CMagRecord& r : doc.Survey.Current()->Records) EXPECT_TRUE(r.MagValid);
+    EXPECT_FALSE(doc.MapView.HasBand());
+    EXPECT_FALSE(doc.AdvancedEdit);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ void TakeViewScreenshots(CKelvorateDoc& doc, CKelvorateView& view, QWidget* main
     Save(window, outDir, "advanced-band");
     doc.UndoRecordEdit();
     doc.ClearSelection();
+    view.RedrawFromDocument();
 
     // A rubber band in the middle of a Data Point Edit drag, cancelled before it edits.
     doc.AdvancedEdit = false;
