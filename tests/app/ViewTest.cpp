@@ -182,6 +182,35 @@ TEST_F(ViewInput, TimeSeriesRightDragWithHideMakesALineAboveTenReadings) {
     EXPECT_EQ(doc.Survey.Current()->UndoList, Range(4, 13));
 }
 
+TEST_F(ViewInput, ManualLevelingClickRaisesTheLineUnderTheClick) {
+    CMagAcq& acq = *doc.Survey.Current();
+    acq.LevelSource = 0;
+    for (auto [s, e] : {std::pair{0, 14}, std::pair{15, 29}}) {
+        SurveyLine l;
+        l.Acquisition = &acq;
+        l.AcqIndex = 0;
+        l.StartIndex = s;
+        l.EndIndex = e;
+        doc.Survey.Lines.push_back(l);
+    }
+    doc.Survey.PlotType = 1;
+    doc.ManualLineLeveling = true;
+    view->RedrawFromDocument();
+    const ChartPanel& level = view->Views().TimeSeries.LevelPanel;
+    ASSERT_TRUE(view->Views().TimeSeries.LevelShown);
+    const ChartPoint& p = level.Series.front()[20];
+    const QPoint at = level.PixelOf(p.X, p.Y + 0.25 * (level.YMax - level.YMin));
+    const double yMin = level.YMin, yMax = level.YMax;
+    const double expected = level.YMax - (at.y() - level.PlotArea.top()) * (yMax - yMin) /
+                                             level.PlotArea.height() - p.Y;
+    QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(doc.EditMode, 5);
+    EXPECT_NEAR(doc.Survey.Lines[1].LevelCorrection, expected, 1e-3);
+    EXPECT_EQ(doc.Survey.Lines[0].LevelCorrection, 0.0);
+    EXPECT_EQ(level.YMin, yMin) << "the axes stay so that the shift shows";
+    EXPECT_EQ(level.YMax, yMax);
+}
+
 TEST_F(ViewInput, ScreenshotsShowTheBandAndARubberBandAndLeaveTheReadings) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

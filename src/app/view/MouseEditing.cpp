@@ -91,7 +91,14 @@ void MouseEditing::PressOnSeries(QPoint p, bool right) {
     if (!ts.LevelShown || !ts.LevelPanel.PlotArea.contains(p)) return;
     double t = 0, v = 0;
     ChartValue(ts.LevelPanel, p, t, v);
-    if (ManualLevelingClick(doc, t, v)) view_.RedrawFromDocument();
+    // The curve moves on unchanged axes, so the shift the click made can be seen.
+    const double yMin = ts.LevelPanel.YMin, yMax = ts.LevelPanel.YMax;
+    if (!ManualLevelingClick(doc, t, v)) return;
+    view_.RedrawFromDocument();
+    ChartPanel& level = view_.Views().TimeSeries.LevelPanel;
+    level.YMin = yMin;
+    level.YMax = yMax;
+    view_.InvalidatePicture();
 }
 
 void MouseEditing::Move(QMouseEvent* event) {
