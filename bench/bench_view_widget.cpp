@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <cstdlib>
 
@@ -22,29 +23,35 @@ constexpr int kWidth = 1600, kHeight = 1000;
 struct Bench {
     CKelvorateDoc Doc;
     std::unique_ptr<CKelvorateView> View;
+    QImage Screen{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
     explicit Bench(int plotType) {
         kv::bench::FillMillionReadings(Doc);
         Doc.Survey.PlotType = plotType;
         View = std::make_unique<CKelvorateView>(Doc);
         View->resize(kWidth, kHeight);
         View->show();
+        QApplication::processEvents();
         View->RedrawFromDocument();
-        View->repaint();
+        Paint();
     }
+    // The widget's paint event onto a screen-sized surface: an offscreen window is never
+    // exposed, so its own repaints would cost nothing.
+    void Paint() { View->render(&Screen, QPoint(), QRegion(), QWidget::RenderFlags()); }
     void Mouse(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
         QMouseEvent e(type, at, View->mapToGlobal(at), button, held, Qt::NoModifier);
         QApplication::sendEvent(View.get(), &e);
     }
 };
 
+// Held until the process ends: widgets must not outlive the application object at exit.
 Bench& MapBench() {
-    static Bench b(0);
-    return b;
+    static Bench* b = new Bench(0);
+    return *b;
 }
 
 void BM_MapRepaintUnchanged(benchmark::State& state) {
     Bench& b = MapBench();
-    for (auto _ : state) b.View->repaint();
+    for (auto _ : state) b.Paint();
 }
 BENCHMARK(BM_MapRepaintUnchanged)->Unit(benchmark::kMillisecond);
 
@@ -52,7 +59,7 @@ void BM_MapRedrawFromDocument(benchmark::State& state) {
     Bench& b = MapBench();
     for (auto _ : state) {
         b.View->RedrawFromDocument();
-        b.View->repaint();
+        b.Paint();
     }
 }
 BENCHMARK(BM_MapRedrawFromDocument)->Unit(benchmark::kMillisecond);
@@ -68,7 +75,7 @@ void DragSteps(benchmark::State& state, bool band) {
         const QPointF at(600 + step % 400, 400 + step % 300);
         ++step;
         b.Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
-        QApplication::processEvents();
+        b.Paint();
     }
     b.View->CancelDrag();
     b.Doc.DataPointEdit = b.Doc.AdvancedEdit = false;
@@ -94,12 +101,12 @@ void BM_RectangleEdit100k(benchmark::State& state) {
         state.PauseTiming();
         for (std::size_t i = 0; i < 10 * kPerLine; ++i) acq.Records[i].MagValid = true;
         b.View->RedrawFromDocument();
-        b.View->repaint();
+        b.Paint();
         state.ResumeTiming();
         b.Mouse(QEvent::MouseButtonPress, southWest, Qt::LeftButton, Qt::LeftButton);
         b.Mouse(QEvent::MouseMove, corner, Qt::NoButton, Qt::LeftButton);
         b.Mouse(QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
-        QApplication::processEvents();
+        b.Paint();
     }
     state.counters["changed"] = static_cast<double>(acq.UndoList.size());
     b.Doc.DataPointEdit = false;
@@ -107,15 +114,15 @@ void BM_RectangleEdit100k(benchmark::State& state) {
 BENCHMARK(BM_RectangleEdit100k)->Unit(benchmark::kMillisecond);
 
 Bench& SeriesBench() {
-    static Bench b(1);
-    return b;
+    static Bench* b = new Bench(1);
+    return *b;
 }
 
 void BM_TimeSeriesFirstPaint(benchmark::State& state) {
     Bench& b = SeriesBench();
     for (auto _ : state) {
         b.View->RedrawFromDocument();  // build and layout of the six channels
-        b.View->repaint();
+        b.Paint();
     }
 }
 BENCHMARK(BM_TimeSeriesFirstPaint)->Unit(benchmark::kMillisecond);
@@ -124,14 +131,14 @@ void BM_TimeSeriesRepaint(benchmark::State& state) {
     Bench& b = SeriesBench();
     for (auto _ : state) {
         b.View->InvalidatePicture();  // the panels drawn again from the built series
-        b.View->repaint();
+        b.Paint();
     }
 }
 BENCHMARK(BM_TimeSeriesRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_TimeSeriesRepaintUnchanged(benchmark::State& state) {
     Bench& b = SeriesBench();
-    for (auto _ : state) b.View->repaint();
+    for (auto _ : state) b.Paint();
 }
 BENCHMARK(BM_TimeSeriesRepaintUnchanged)->Unit(benchmark::kMillisecond);
 

@@ -44,6 +44,30 @@ QImage PointSprite(const QColor& color) {
     return img;
 }
 
+// The circles of many points stamped into one transparent layer covering the area plus the
+// circles' overhang: the same pixels as one sprite drawn per point, at one blit per pass.
+QImage StampedPoints(QSize area, QPoint origin, const std::vector<QPoint>& centres,
+                     const QColor& color) {
+    const QImage sprite = PointSprite(color);
+    std::vector<std::pair<QPoint, QRgb>> footprint;
+    for (int y = 0; y < sprite.height(); ++y)
+        for (int x = 0; x < sprite.width(); ++x)
+            if (qAlpha(sprite.pixel(x, y)) != 0)
+                footprint.push_back({QPoint(x, y), sprite.pixel(x, y)});
+    QImage layer(area.width() + 2 * kPointHalf, area.height() + 2 * kPointHalf,
+                 QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QRgb* bits = reinterpret_cast<QRgb*>(layer.bits());
+    const std::size_t stride = static_cast<std::size_t>(layer.bytesPerLine()) / sizeof(QRgb);
+    for (auto& f : footprint) f.second = qPremultiply(f.second);
+    for (const QPoint& c : centres) {
+        const int left = c.x() - origin.x(), top = c.y() - origin.y();
+        for (const auto& [offset, rgb] : footprint)
+            bits[static_cast<std::size_t>(top + offset.y()) * stride + left + offset.x()] = rgb;
+    }
+    return layer;
+}
+
 // Position of tick i of n between lo and hi, in pixels from 0 to size.
 double TickValue(double lo, double hi, int i, int n) { return lo + i * (hi - lo) / n; }
 
@@ -123,25 +147,37 @@ void ChartPanel::ClearSeries() {
 void ChartPanel::DrawPoints(QPainter& painter, bool hide) const {
     if (Series.empty() || PlotArea.isEmpty()) return;
     const auto& pts = Series.front();
-    // One sprite per distinct pixel and pass: dense series cost what the area can show.
+    // One sprite per distinct pixel and state: dense series cost what the area can show. One
+    // walk over the points sorts the pixels into the enabled and the disabled lists, in point
+    // order, and the enabled ones are drawn first as before.
     const QRect area = PlotArea.adjusted(0, 0, 1, 1);
-    std::vector<bool> seen;
-    for (int pass = 0; pass < 2; ++pass) {
-        const bool enabled = pass == 0;
-        if (!enabled && hide) break;
-        const QImage sprite = PointSprite(enabled ? kEnabledPoint : kDisabledPoint);
-        seen.assign(static_cast<std::size_t>(area.width()) * area.height(), false);
-        for (const auto& p : pts) {
-            if (p.Enabled != enabled || !InRange(p.X, p.Y)) continue;
-            const QPoint c = PixelOf(p.X, p.Y);
-            if (!area.contains(c)) continue;
-            const std::size_t i =
-                static_cast<std::size_t>(c.y() - area.top()) * area.width() + (c.x() - area.left());
-            if (seen[i]) continue;
-            seen[i] = true;
-            painter.drawImage(c.x() - kPointHalf, c.y() - kPointHalf, sprite);
-        }
+    const std::size_t cells = static_cast<std::size_t>(area.width()) * area.height();
+    std::vector<bool> seen[2] = {std::vector<bool>(cells, false),
+                                 std::vector<bool>(hide ? 0 : cells, false)};
+    std::vector<QPoint> pixels[2];
+    // PixelOf with its constants taken once: this loop runs over every reading of a flight.
+    const int left = PlotArea.left(), top = PlotArea.top();
+    const int width = PlotArea.width(), height = PlotArea.height();
+    const int bottom = top + height;
+    const double xs = XMax - XMin, ys = YMax - YMin;
+    const int areaRight = area.left() + area.width(), areaBottom = area.top() + area.height();
+    for (const auto& p : pts) {
+        const int pass = p.Enabled ? 0 : 1;
+        if ((pass == 1 && hide) || !InRange(p.X, p.Y)) continue;
+        const int px = xs != 0 ? left + ToPixel((p.X - XMin) * width / xs) : left + width / 2;
+        const int py = ys != 0 ? ToPixel(bottom - (p.Y - YMin) * height / ys) : bottom - height / 2;
+        if (px < area.left() || py < area.top() || px >= areaRight || py >= areaBottom) continue;
+        const std::size_t i =
+            static_cast<std::size_t>(py - area.top()) * area.width() + (px - area.left());
+        if (seen[pass][i]) continue;
+        seen[pass][i] = true;
+        pixels[pass].emplace_back(px, py);
     }
+    for (int pass = 0; pass < 2; ++pass)
+        if (!pixels[pass].empty())
+            painter.drawImage(area.left() - kPointHalf, area.top() - kPointHalf,
+                              StampedPoints(area.size(), area.topLeft(), pixels[pass],
+                                            pass == 0 ? kEnabledPoint : kDisabledPoint));
 }
 
 void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
