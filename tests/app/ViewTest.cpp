@@ -211,6 +211,36 @@ TEST_F(ViewInput, ManualLevelingClickRaisesTheLineUnderTheClick) {
     EXPECT_EQ(level.YMax, yMax);
 }
 
+TEST_F(ViewInput, PictureExportsWriteTheClientAreaThroughTheirSaveDialogs) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList asked;
+    QString answer;
+    view->Dialogs().SavePath = [&](QWidget*, const QString& title, const QString& filter,
+                                   const QString& suffix) {
+        asked << title + "|" + filter + "|" + suffix;
+        return answer;
+    };
+    struct Case {
+        int id;
+        const char* file;
+        const char* dialog;
+    };
+    for (const Case c : {Case{32892, "plot.bmp", "Export Plot to Bmp File|BMP File (*.bmp);;All Files (*.*)|bmp"},
+                         Case{32895, "plot.jpg", "Export Plot to JPG File|JPG File (*.jpg);;All Files (*.*)|jpg"},
+                         Case{32899, "plot.png", "Export Plot to PNG file|PNG File (*.png);;All Files (*.*)|png"}}) {
+        answer = QDir(dir.path()).filePath(c.file);
+        view->HandleViewCommand(c.id);
+        EXPECT_EQ(asked.back(), c.dialog);
+        EXPECT_EQ(QImage(answer).size(), QSize(800, 600)) << c.file;
+    }
+    answer.clear();
+    view->HandleViewCommand(32899);
+    EXPECT_FALSE(view->CanExportKml()) << "a location map has no ground overlay";
+    view->HandleViewCommand(32897);
+    EXPECT_EQ(asked.size(), 4) << "the KML export asks nothing for a map";
+}
+
 TEST_F(ViewInput, ScreenshotsShowTheBandAndARubberBandAndLeaveTheReadings) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

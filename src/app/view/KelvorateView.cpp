@@ -146,7 +146,9 @@ void CKelvorateView::resizeEvent(QResizeEvent*) { Relayout(); }
 
 void CKelvorateView::OpenLineEditSelection(int editMode) {
     doc_.EditMode = editMode;
-    if (dialogs_.LineEditSelection && dialogs_.LineEditSelection(doc_, editMode, this))
+    const bool band = doc_.AdvancedEdit && doc_.MapView.HasBand() && doc_.HasAcquisitions() &&
+                      doc_.Survey.PlotType == 0;
+    if (band && dialogs_.LineEditSelection && dialogs_.LineEditSelection(doc_, editMode, this))
         RedrawFromDocument();
     else
         update();

@@ -43,9 +43,14 @@ bool Report(CKelvorateView& view, const std::string& error) {
 bool ExportPicture(CKelvorateView& view, PictureFormat format) {
     const QString path = AskPath(view, DialogOf(format));
     if (path.isEmpty()) return false;
-    const std::string error = SavePlotImage(view.Document(), view.Views(), view.size(),
+    // A stale image is gridded first, with progress; the picture then only draws.
+    view.RedrawFromDocument();
+    PlotViews& views = view.Views();
+    // The picture is the plain drawing, band outline included, not the screen's overlay.
+    views.BandAsOverlay = false;
+    const std::string error = SavePlotImage(view.Document(), views, view.size(),
                                             path.toStdString(), format, 1.0, 1.0);
-    // The export laid the plot out itself; the screen keeps its own layout.
+    views.BandAsOverlay = true;
     view.RedrawFromDocument();
     return Report(view, error);
 }
