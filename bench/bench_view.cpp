@@ -76,7 +76,8 @@ void BM_FramedImage512(benchmark::State& state) {
     image.Grid.assign(kRes, std::vector<float>(kRes));
     for (int r = 0; r < kRes; ++r)
         for (int c = 0; c < kRes; ++c)
-            image.Grid[r][c] = (r - c) % 50 == 0 ? CMagImage::BlankValue : static_cast<float>((r + c) % 120);
+            image.Grid[r][c] =
+                (r - c) % 50 == 0 ? CMagImage::BlankValue : static_cast<float>((r + c) % 120);
     const ColorTable table = DefaultColorTable(0, 120);
     image.Colors = table.Colors;
     image.Levels = table.Levels;

@@ -80,8 +80,12 @@ void DragSteps(benchmark::State& state, bool band) {
     b.View->CancelDrag();
     b.Doc.DataPointEdit = b.Doc.AdvancedEdit = false;
 }
-void BM_RubberBandStep(benchmark::State& state) { DragSteps(state, false); }
-void BM_RubberLineStep(benchmark::State& state) { DragSteps(state, true); }
+void BM_RubberBandStep(benchmark::State& state) {
+    DragSteps(state, false);
+}
+void BM_RubberLineStep(benchmark::State& state) {
+    DragSteps(state, true);
+}
 BENCHMARK(BM_RubberBandStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RubberLineStep)->Unit(benchmark::kMicrosecond);
 

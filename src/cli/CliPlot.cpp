@@ -17,7 +17,7 @@ namespace kv {
 namespace {
 
 constexpr int kDefaultWidthPx = 1200, kDefaultHeightPx = 900;
-constexpr int kMaxSidePx = 16384;   // larger pictures exceed what the image writers handle well
+constexpr int kMaxSidePx = 16384;  // larger pictures exceed what the image writers handle well
 
 QSize SizeOption(const CliArgs& args) {
     if (!args.Has("--size")) return {kDefaultWidthPx, kDefaultHeightPx};
@@ -69,30 +69,40 @@ void PrepareImageOrFail(CKelvorateDoc& doc, int plotType, CliIo& io) {
 // --page N (from 1) of a profile plot type; the pages hold LinesPerPage lines each.
 void ApplyPageOption(CKelvorateDoc& doc, const CliArgs& args, int plot) {
     if (!args.Has("--page")) return;
-    if (!IsProfilePlotType(plot)) FailUsage("--page applies to the profile plot types 3, 5, 6 and 7");
+    if (!IsProfilePlotType(plot))
+        FailUsage("--page applies to the profile plot types 3, 5, 6 and 7");
     const int page = args.Int("--page", 1);
-    const int pages = ProfilePageCount(static_cast<int>(doc.Survey.Lines.size()), doc.Profile.LinesPerPage);
+    const int pages =
+        ProfilePageCount(static_cast<int>(doc.Survey.Lines.size()), doc.Profile.LinesPerPage);
     if (page < 1 || page > pages)
         FailUsage("--page must be between 1 and " + std::to_string(pages) + " for this project");
     doc.Profile.PageIndex = page - 1;
 }
 
 int CmdRender(const Words& words, CliIo& io) {
-    const CliArgs args(words, {{"--plot", 1}, {"--size", 1}, {"--acq", 1}, {"--page", 1}, {"--hide", 0}});
+    const CliArgs args(words,
+                       {{"--plot", 1}, {"--size", 1}, {"--acq", 1}, {"--page", 1}, {"--hide", 0}});
     CKelvorateDoc doc;
     OpenForDrawing(doc, args, "render takes a project and an output picture");
     const std::string out = args.Positional()[1];
     PictureFormat format = PictureFormat::Png;
-    if (EndsWith(out, ".png")) format = PictureFormat::Png;
-    else if (EndsWith(out, ".jpg") || EndsWith(out, ".jpeg")) format = PictureFormat::Jpeg;
-    else if (EndsWith(out, ".bmp")) format = PictureFormat::Bmp;
-    else FailUsage("the picture must end in .png, .jpg or .bmp");
+    if (EndsWith(out, ".png"))
+        format = PictureFormat::Png;
+    else if (EndsWith(out, ".jpg") || EndsWith(out, ".jpeg"))
+        format = PictureFormat::Jpeg;
+    else if (EndsWith(out, ".bmp"))
+        format = PictureFormat::Bmp;
+    else
+        FailUsage("the picture must end in .png, .jpg or .bmp");
     const int plot = args.Int("--plot", doc.Survey.PlotType);
     if (plot < 0 || plot > 10) FailUsage("--plot must be 0 to 10");
     doc.Survey.PlotType = plot;
-    if (IsImagePlotType(plot)) PrepareImageOrFail(doc, plot, io);
-    else if (IsProfilePlotType(plot)) RequireLines(doc);
-    else if (!doc.Survey.Current()) Fail("the project has no current acquisition; choose one with --acq N");
+    if (IsImagePlotType(plot))
+        PrepareImageOrFail(doc, plot, io);
+    else if (IsProfilePlotType(plot))
+        RequireLines(doc);
+    else if (!doc.Survey.Current())
+        Fail("the project has no current acquisition; choose one with --acq N");
     ApplyPageOption(doc, args, plot);
     if (args.Has("--hide")) doc.Hide = true;
     EnsureParentFolder(out);

@@ -27,8 +27,8 @@ bool OnCurrentMap(const CKelvorateDoc& doc) {
 void SelectAndSplit(CKelvorateDoc& doc, bool split) {
     MapViewState& v = doc.MapView;
     const CMagAcq* acq = doc.Survey.Current();
-    v.SelectedRecords =
-        acq && v.HasBand() ? ReadingsInBand(*acq, v.SelectionEast, v.Selection) : std::vector<int>{};
+    v.SelectedRecords = acq && v.HasBand() ? ReadingsInBand(*acq, v.SelectionEast, v.Selection)
+                                           : std::vector<int>{};
     v.Segment.Acquisition = acq;
     v.Segment.Records = v.SelectedRecords;
     SplitSelection(v.Segment, split);
@@ -143,8 +143,8 @@ void StartBand(CKelvorateDoc& doc, double east, double north) {
 
 void BuildSelection(CKelvorateDoc& doc) {
     MapViewState& v = doc.MapView;
-    SelectionBand band =
-        BuildSelectionBand(v.ClickEast, v.ClickNorth, v.ClickEast2, v.ClickNorth2, v.SelectionWidth);
+    SelectionBand band = BuildSelectionBand(v.ClickEast, v.ClickNorth, v.ClickEast2, v.ClickNorth2,
+                                            v.SelectionWidth);
     v.Selection = std::move(band.North);
     v.SelectionEast = std::move(band.East);
 }
@@ -230,7 +230,8 @@ int ConfirmLineEditSelection(CKelvorateDoc& doc, const LineEditSelectionModel& m
         // The band's own disable or enable is taken back before its readings become a line.
         UndoBatch(*acq);
         SelectAndSplit(doc, !chosenSegments.empty());
-        line = AddSelectionToLine(doc.Survey, *acq, doc.Survey.CurrentAcq, v.Segment, chosenSegments);
+        line =
+            AddSelectionToLine(doc.Survey, *acq, doc.Survey.CurrentAcq, v.Segment, chosenSegments);
     } else {
         return -1;
     }

@@ -92,17 +92,17 @@ constexpr int kSegmentTableSpareRows = 8;  // empty rows below the segments
 struct LineEditSelectionModel {
     bool Valid = false;  // false: the dialog must not open (no band, not advanced editing, ...)
     int EditMode = 0;    // 1 disable, 2 enable, 3 add to a line
-    std::string WindowTitle;       // "Disable Data Selection", ...
-    std::string DefaultButtonText; // "Disable Sel. Data", ...
-    std::string AllButtonText;     // button 1032: "Disable All Data", ...
-    int GapFactor = 10;            // editable, 1..1000
+    std::string WindowTitle;        // "Disable Data Selection", ...
+    std::string DefaultButtonText;  // "Disable Sel. Data", ...
+    std::string AllButtonText;      // button 1032: "Disable All Data", ...
+    int GapFactor = 10;             // editable, 1..1000
     double MedianSpacingM = 0, MedianIntervalS = 0, MedianAzimuthDeg = 0;
-    double LengthM = 0;            // total line length
-    double TotalTimeS = 0;         // time of the last selected reading minus the first
-    double LineWidthM = 10;        // the band width
+    double LengthM = 0;      // total line length
+    double TotalTimeS = 0;   // time of the last selected reading minus the first
+    double LineWidthM = 10;  // the band width
     // Segment table rows below the header: column texts "No. Seg" .. "Med Interval(sec)".
     std::vector<std::array<std::string, kSegmentTableColumns>> Rows;
-    int LongestRow = -1;           // table row of the longest segment (header is row 0), or -1
+    int LongestRow = -1;  // table row of the longest segment (header is row 0), or -1
 };
 
 // Opening from the view (commands 32860, 32861, 2, keys Delete and Insert): sets EditMode,
@@ -110,8 +110,8 @@ struct LineEditSelectionModel {
 LineEditSelectionModel OpenLineEditSelection(CKelvorateDoc& doc, int editMode);
 
 // "Recalculate": stores the gap factor and the line width (m), selects and splits again.
-void RecalculateLineEditSelection(CKelvorateDoc& doc, LineEditSelectionModel& model,
-                                  int gapFactor, double lineWidthM);
+void RecalculateLineEditSelection(CKelvorateDoc& doc, LineEditSelectionModel& model, int gapFactor,
+                                  double lineWidthM);
 
 // Default button or button 1032 confirmed: `chosenSegments` are sub-segment indices (0-based,
 // see ChosenSegments for turning table rows into them); empty means all. Disables or enables

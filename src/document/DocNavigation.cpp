@@ -7,14 +7,16 @@ namespace kv {
 
 namespace {
 
-constexpr double kPanStep = 0.1;      // of the extent's span per press
-constexpr double kPanLimit = 1.0;     // pans stop once a whole span away
+constexpr double kPanStep = 0.1;   // of the extent's span per press
+constexpr double kPanLimit = 1.0;  // pans stop once a whole span away
 constexpr double kZoomStep = 0.1;
-constexpr double kZoomInLimit = 0.15;  // the last step in reaches about 0.1
-constexpr double kZoomOutLimit = 5.0;  // the last step out reaches about 5.1
+constexpr double kZoomInLimit = 0.15;         // the last step in reaches about 0.1
+constexpr double kZoomOutLimit = 5.0;         // the last step out reaches about 5.1
 constexpr double kHomeSelectionWidth = 10.0;  // m
 
-bool IsProfileType(int t) { return t == 3 || t == 5 || t == 6 || t == 7; }
+bool IsProfileType(int t) {
+    return t == 3 || t == 5 || t == 6 || t == 7;
+}
 
 // A display change that ends in a redraw. Settings kept in the project file (plot type, Hide,
 // the edit modes) make the document modified; zoom, pans and the profile page do not.

@@ -8,17 +8,17 @@
 namespace kv {
 
 struct MapViewState {
-    int PlotRect[4] = {0, 0, 0, 0};   // left, top, right, bottom of the last layout, pixels
-    double SelectionWidth = 10.0;     // m, full width of the advanced-edit band
+    int PlotRect[4] = {0, 0, 0, 0};  // left, top, right, bottom of the last layout, pixels
+    double SelectionWidth = 10.0;    // m, full width of the advanced-edit band
     double NorthMin = 0, NorthMax = 0, EastMin = 0, EastMax = 0;
     double LatMin = 0, LatMax = 0, LonMin = 0, LonMax = 0;
     double Zoom = 1.0;
     double PanVertical = 0.0;
     double PanHorizontal = 0.0;
     double PlotScale = 1.0;
-    double ClickNorth = 0.0;          // m, first point of the advanced-edit segment
+    double ClickNorth = 0.0;  // m, first point of the advanced-edit segment
     double ClickEast = 0.0;
-    double ClickNorth2 = 0.0;         // m, second point
+    double ClickNorth2 = 0.0;  // m, second point
     double ClickEast2 = 0.0;
     // The advanced-edit band: north (m) of its five corners, the fifth closing on the first;
     // empty when there is no band. Its emptiness is what "there is a selection" means.

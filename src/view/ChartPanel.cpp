@@ -14,17 +14,19 @@ namespace kv {
 
 namespace {
 
-constexpr double kZeroLabel = 1e-14;          // tick values closer to 0 are written as 0
-constexpr double kLargestRoundable = 9e18;    // beyond this llround would overflow
-constexpr int kPointHalf = 2;                 // point circles span (p - 2) .. (p + 2)
-constexpr int kTickLength = 4;                // pixels
-constexpr int kLabelGap = 3;                  // pixels between a tick label and the area
+constexpr double kZeroLabel = 1e-14;        // tick values closer to 0 are written as 0
+constexpr double kLargestRoundable = 9e18;  // beyond this llround would overflow
+constexpr int kPointHalf = 2;               // point circles span (p - 2) .. (p + 2)
+constexpr int kTickLength = 4;              // pixels
+constexpr int kLabelGap = 3;                // pixels between a tick label and the area
 const QColor kAxisColor{0, 0, 0};
 const QColor kGridLineColor{192, 192, 192};
 const QColor kEnabledPoint{0, 0, 255};
 const QColor kDisabledPoint{192, 192, 192};
 
-int Rnd(double v) { return static_cast<int>(std::round(v)); }
+int Rnd(double v) {
+    return static_cast<int>(std::round(v));
+}
 
 // Pixel offsets far outside any area are held at +-1e9 so the conversion to int cannot overflow.
 constexpr double kFarPixel = 1e9;
@@ -69,7 +71,9 @@ QImage StampedPoints(QSize area, QPoint origin, const std::vector<QPoint>& centr
 }
 
 // Position of tick i of n between lo and hi, in pixels from 0 to size.
-double TickValue(double lo, double hi, int i, int n) { return lo + i * (hi - lo) / n; }
+double TickValue(double lo, double hi, int i, int n) {
+    return lo + i * (hi - lo) / n;
+}
 
 }  // namespace
 
@@ -99,8 +103,8 @@ void ChartPanel::Layout(const QRect& strip) {
         const int shift = static_cast<int>(0.02 * w);
         const int top = Rnd(0.06 * h);
         const int bottom = Rnd(0.25 * h);
-        PlotArea = QRect(strip.left() + side + shift, strip.top() + top, w - 2 * side,
-                         h - top - bottom);
+        PlotArea =
+            QRect(strip.left() + side + shift, strip.top() + top, w - 2 * side, h - top - bottom);
         yLabelWidth = static_cast<int>(Rnd(0.12 * w) * 0.5);
     } else {
         const int side = Rnd(0.15 * w);
@@ -109,7 +113,8 @@ void ChartPanel::Layout(const QRect& strip) {
         yLabelWidth = Rnd(0.12 * w);
     }
     const int band = Rnd(0.12 * h);
-    YLabelArea = QRect(PlotArea.left() - yLabelWidth, PlotArea.top(), yLabelWidth, PlotArea.height());
+    YLabelArea =
+        QRect(PlotArea.left() - yLabelWidth, PlotArea.top(), yLabelWidth, PlotArea.height());
     TitleArea = QRect(PlotArea.left(), PlotArea.top() - band, PlotArea.width(), band);
     XLabelArea = QRect(PlotArea.left(), PlotArea.top() + PlotArea.height(), PlotArea.width(), band);
 }
@@ -198,7 +203,8 @@ void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
     int lastLabelRight = INT_MIN;
     for (int i = 0; i <= XDivisions && XDivisions > 0; ++i) {
         const double v = TickValue(XMin, XMax, i, XDivisions);
-        const int x = left + static_cast<int>(static_cast<double>(i) * PlotArea.width() / XDivisions);
+        const int x =
+            left + static_cast<int>(static_cast<double>(i) * PlotArea.width() / XDivisions);
         if (i > 0 && i < XDivisions) {
             painter.setPen(gridPen);
             painter.drawLine(x, top, x, bottom);
@@ -216,7 +222,8 @@ void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
     // Horizontal grid and y tick labels.
     for (int j = 0; j <= YDivisions && YDivisions > 0; ++j) {
         const double v = TickValue(YMin, YMax, j, YDivisions);
-        const int y = bottom - static_cast<int>(static_cast<double>(j) * PlotArea.height() / YDivisions);
+        const int y =
+            bottom - static_cast<int>(static_cast<double>(j) * PlotArea.height() / YDivisions);
         if (j > 0 && j < YDivisions) {
             painter.setPen(gridPen);
             painter.drawLine(left, y, right, y);

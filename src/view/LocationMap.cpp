@@ -45,7 +45,9 @@ struct MapFrame {
 class SquareStamper {
 public:
     SquareStamper(QPainter& painter, const QRect& client, int half, const QColor& color)
-        : painter_(painter), client_(client.adjusted(-half, -half, half, half)), half_(half),
+        : painter_(painter),
+          client_(client.adjusted(-half, -half, half, half)),
+          half_(half),
           color_(color),
           seen_(static_cast<std::size_t>(client_.width()) * client_.height(), false) {}
 
@@ -159,13 +161,13 @@ void DrawTicks(QPainter& painter, const MapFrame& f, const QFont& tickFont) {
     painter.setPen(kFrameColor);
     for (int i = 0; i <= kGridDivisions; ++i) {
         const double lat = w.LatLow + i * (w.LatHigh - w.LatLow) / kGridDivisions;
-        DrawAnchoredText(painter,
-                         f.Device(kLatLabelX * f.Scale, i * s / kGridDivisions + kLatLabelDy * f.Scale),
-                         FormatFixed(lat, kTickDecimals), TextAnchor::TopCenter);
+        DrawAnchoredText(
+            painter, f.Device(kLatLabelX * f.Scale, i * s / kGridDivisions + kLatLabelDy * f.Scale),
+            FormatFixed(lat, kTickDecimals), TextAnchor::TopCenter);
         const double lon = w.LonLow + i * (w.LonHigh - w.LonLow) / kGridDivisions;
-        DrawAnchoredText(painter,
-                         f.Device(i * s / kGridDivisions + kLonLabelDx * f.Scale, kLonLabelY * f.Scale),
-                         FormatFixed(lon, kTickDecimals), TextAnchor::TopRight);
+        DrawAnchoredText(
+            painter, f.Device(i * s / kGridDivisions + kLonLabelDx * f.Scale, kLonLabelY * f.Scale),
+            FormatFixed(lon, kTickDecimals), TextAnchor::TopRight);
     }
 }
 
@@ -176,8 +178,8 @@ void DrawTitles(QPainter& painter, const MapFrame& f, int base, const std::strin
     const QRectF rect = f.Transform.mapRect(
         QRectF(QPointF(0, kTitleBottom * s), QPointF(kMapFrameSize * s, kTitleTop * s)));
     DrawCenteredText(painter, rect, title);
-    painter.setFont(CellFont("Times New Roman",
-                             static_cast<int>(kLonTitleFont * base + 0.5) * f.YScale, true));
+    painter.setFont(
+        CellFont("Times New Roman", static_cast<int>(kLonTitleFont * base + 0.5) * f.YScale, true));
     DrawAnchoredText(painter, f.Device(kLonTitleX * s, kLonTitleY * s), "Longitude (Degree)",
                      TextAnchor::TopLeft);
     painter.setFont(CellFont("Times New Roman", kLatTitleFont * base * f.YScale, true));

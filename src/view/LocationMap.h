@@ -24,10 +24,10 @@ inline const QColor kDisabledReadingColor{192, 192, 192};
 inline const QColor kLineSegmentColor{251, 247, 25};
 inline const QColor kRedBandColor{255, 0, 0};
 inline const QColor kGreenBandColor{0, 255, 0};
-constexpr int kFramePenWidth = 3;     // pixels
-constexpr int kSegmentPenWidth = 8;   // pixels
-constexpr int kBandPenWidth = 2;      // pixels
-constexpr int kReadingHalfSize = 2;   // pixels at PlotScale 1: a 5 x 5 square
+constexpr int kFramePenWidth = 3;    // pixels
+constexpr int kSegmentPenWidth = 8;  // pixels
+constexpr int kBandPenWidth = 2;     // pixels
+constexpr int kReadingHalfSize = 2;  // pixels at PlotScale 1: a 5 x 5 square
 
 struct LocationMapOptions {
     bool Hide = false;          // hide disabled readings, line labels and segments

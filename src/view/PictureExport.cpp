@@ -84,7 +84,8 @@ std::string WriteBmp(const std::string& path, const QImage& picture) {
     const std::vector<char> pixels = BmpPixels(img, bits);
     std::vector<char> fileHeader(kFileHeaderBytes, 0), info(kInfoHeaderBytes, 0);
     PutU16(fileHeader, 0, kBmpMagic);
-    PutU32(fileHeader, 2, static_cast<std::uint32_t>(pixels.size() + kFileHeaderBytes + kInfoHeaderBytes));
+    PutU32(fileHeader, 2,
+           static_cast<std::uint32_t>(pixels.size() + kFileHeaderBytes + kInfoHeaderBytes));
     PutU32(fileHeader, 10, kFileHeaderBytes + kInfoHeaderBytes);
     PutU32(info, 0, kInfoHeaderBytes);
     PutU32(info, 4, static_cast<std::uint32_t>(img.width()));
@@ -121,13 +122,13 @@ std::string SavePlotImage(CKelvorateDoc& doc, PlotViews& views, const QSize& cli
     if (img.isNull()) return "The picture for \"" + path + "\" would be empty.";
     if (format == PictureFormat::Bmp) return WriteBmp(path, img);
     const QString file = QString::fromStdString(path);
-    const bool ok = format == PictureFormat::Png ? img.save(file, "PNG")
-                                                 : img.save(file, "JPEG", kJpegQuality);
+    const bool ok =
+        format == PictureFormat::Png ? img.save(file, "PNG") : img.save(file, "JPEG", kJpegQuality);
     return ok ? std::string{} : "Cannot write the picture file \"" + path + "\".";
 }
 
 std::string ExportKmlPicture(CKelvorateDoc& doc, PlotViews& views, const QSize& clientSize,
-                             const std::string& kmlPath) {
+                             const std::string& kmlPath, const ProgressFn& progress) {
     const int type = doc.Survey.PlotType;
     const int index = ImageIndexOfPlotType(type);
     if (!doc.HasAcquisitions() || index < 0)
@@ -139,15 +140,17 @@ std::string ExportKmlPicture(CKelvorateDoc& doc, PlotViews& views, const QSize& 
     image.Refresh();
     std::string error;
     if (!image.Prepare(doc.Survey, type, doc.Profile.ResampleSpace, doc.UpwardHeight,
-                       doc.DownwardHeight)) {
-        error = "The image for \"" + kmlPath + "\" cannot be gridded: the survey has no line points.";
+                       doc.DownwardHeight, progress)) {
+        error =
+            "The image for \"" + kmlPath + "\" cannot be gridded: the survey has no line points.";
     } else {
         const BareRatios r = BareImageRatios(static_cast<double>(image.EastMax) - image.EastMin,
                                              static_cast<double>(image.NorthMax) - image.NorthMin,
                                              clientSize.width(), clientSize.height());
         image.WidthRatio = r.Width;
         image.HeightRatio = r.Height;
-        error = SavePlotImage(doc, views, clientSize, pngPath, PictureFormat::Png, r.Width, r.Height);
+        error =
+            SavePlotImage(doc, views, clientSize, pngPath, PictureFormat::Png, r.Width, r.Height);
         const LatLonBox box{image.LatMax, image.LatMin, image.LonMax, image.LonMin};
         if (error.empty() && !WriteKml(kmlPath, pngPath, box))
             error = "Cannot write the KML file \"" + kmlPath + "\".";

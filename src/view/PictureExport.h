@@ -6,6 +6,8 @@
 #include <QSize>
 #include <string>
 
+#include "imaging/MagImage.h"
+
 namespace kv {
 
 class CKelvorateDoc;
@@ -33,7 +35,8 @@ std::string WriteBmp(const std::string& path, const QImage& picture);
 // The KML export of the current image plot: grids the image afresh for bare drawing, writes the
 // aspect-true PNG beside kmlPath (KmlPicturePath) and the KML ground overlay, then clears the
 // bare flag again. Error text naming the file or the reason, empty on success.
+// The gridding reports to progress, which may cancel it (nothing is written then).
 std::string ExportKmlPicture(CKelvorateDoc& doc, PlotViews& views, const QSize& clientSize,
-                             const std::string& kmlPath);
+                             const std::string& kmlPath, const ProgressFn& progress = {});
 
 }  // namespace kv

@@ -7,7 +7,8 @@
 namespace kv {
 
 bool IsProfilePlotType(int t) {
-    return t == kFieldProfile || t == kGradientProfile || t == kUpwardProfile || t == kDownwardProfile;
+    return t == kFieldProfile || t == kGradientProfile || t == kUpwardProfile ||
+           t == kDownwardProfile;
 }
 
 bool IsImagePlotType(int t) {
@@ -65,8 +66,8 @@ bool LayoutPlot(CKelvorateDoc& doc, const QRect& client, PlotViews& views) {
     const int type = doc.Survey.PlotType;
     bool ok = false;
     if (type == kCurrentAcqMap || type == kSurveyMap)
-        ok = LayoutLocationMap(doc.Survey, doc.MapView, MapOptions(doc, type == kSurveyMap, true), client,
-                               &views.LocalXY);
+        ok = LayoutLocationMap(doc.Survey, doc.MapView, MapOptions(doc, type == kSurveyMap, true),
+                               client, &views.LocalXY);
     else if (type == kTimeSeriesPlot) {
         ok = views.TimeSeries.Build(doc.Survey, doc.Hide);
         if (ok) views.TimeSeries.Layout(client);

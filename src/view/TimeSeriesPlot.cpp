@@ -14,14 +14,16 @@ namespace kv {
 
 namespace {
 
-constexpr double kRangeStart = 1e31;      // starting minimum (negated: maximum) of a value scan
-constexpr double kNoValue = 1e30;         // a scan whose extreme is beyond this found no value
+constexpr double kRangeStart = 1e31;  // starting minimum (negated: maximum) of a value scan
+constexpr double kNoValue = 1e30;     // a scan whose extreme is beyond this found no value
 constexpr double kSecondsPerDivision = 60;
 constexpr int kMinDivisions = 2, kMaxDivisions = 40;
-constexpr double kTitleStrip = 0.06;      // fraction of the client height for the title
+constexpr double kTitleStrip = 0.06;                 // fraction of the client height for the title
 constexpr double kTrackMin = -180, kTrackMax = 180;  // degrees
 
-double TimeOf(const CMagRecord& r) { return static_cast<double>(r.TimeSeconds) + r.Milliseconds / 1000.0; }
+double TimeOf(const CMagRecord& r) {
+    return static_cast<double>(r.TimeSeconds) + r.Milliseconds / 1000.0;
+}
 
 // y range of a series, over enabled points only when enabledOnly; false when none qualifies.
 bool ValueRange(const std::vector<ChartPoint>& pts, bool enabledOnly, double& lo, double& hi) {
@@ -78,7 +80,8 @@ int TimeDivisions(double spanSeconds) {
 }
 
 TimeSeriesPlot::TimeSeriesPlot() {
-    for (ChartPanel* p : {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel, &BasePanel})
+    for (ChartPanel* p :
+         {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel, &BasePanel})
         p->Series.resize(1);
 }
 
@@ -86,7 +89,8 @@ bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide) {
     const CMagAcq* acq = survey.Current();
     if (acq == nullptr || acq->Records.empty()) return false;
     AcqIndex = survey.CurrentAcq;
-    for (ChartPanel* p : {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel, &BasePanel})
+    for (ChartPanel* p :
+         {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel, &BasePanel})
         p->ClearSeries();
     auto& mag = MagPanel.Series.front();
     auto& flt = FltMagPanel.Series.front();
@@ -107,7 +111,8 @@ bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide) {
         track.push_back({t, r.Track, on});
         alt.push_back({t, r.Altitude, on});
         if (baseValues)
-            base.push_back({t, acq->BaseMode == 1 ? r.Base : BaseCorrectedValue(*acq, r, offset), on});
+            base.push_back(
+                {t, acq->BaseMode == 1 ? r.Base : BaseCorrectedValue(*acq, r, offset), on});
     }
 
     LevelShown = !LinesOfAcquisition(survey, -1).empty();

@@ -89,7 +89,8 @@ TEST_F(ViewInput, AdvancedDragLeavesAnOutlinedBandAndExpandWidensIt) {
     const QImage shown = view->grab().toImage();
     int red = 0;
     for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) red += QColor(shown.pixel(x, y)) == QColor(255, 0, 0);
+        for (int x = 0; x < shown.width(); ++x)
+            red += QColor(shown.pixel(x, y)) == QColor(255, 0, 0);
     EXPECT_GT(red, 20) << "the band is outlined in red while it disables";
 
     for (int i = 0; i < 5; ++i) view->HandleViewCommand(32863);
@@ -201,8 +202,9 @@ TEST_F(ViewInput, ManualLevelingClickRaisesTheLineUnderTheClick) {
     const ChartPoint& p = level.Series.front()[20];
     const QPoint at = level.PixelOf(p.X, p.Y + 0.25 * (level.YMax - level.YMin));
     const double yMin = level.YMin, yMax = level.YMax;
-    const double expected = level.YMax - (at.y() - level.PlotArea.top()) * (yMax - yMin) /
-                                             level.PlotArea.height() - p.Y;
+    const double expected =
+        level.YMax - (at.y() - level.PlotArea.top()) * (yMax - yMin) / level.PlotArea.height() -
+        p.Y;
     QTest::mouseClick(view.get(), Qt::LeftButton, {}, at);
     EXPECT_EQ(doc.EditMode, 5);
     EXPECT_NEAR(doc.Survey.Lines[1].LevelCorrection, expected, 1e-3);
@@ -226,9 +228,11 @@ TEST_F(ViewInput, PictureExportsWriteTheClientAreaThroughTheirSaveDialogs) {
         const char* file;
         const char* dialog;
     };
-    for (const Case c : {Case{32892, "plot.bmp", "Export Plot to Bmp File|BMP File (*.bmp);;All Files (*.*)|bmp"},
-                         Case{32895, "plot.jpg", "Export Plot to JPG File|JPG File (*.jpg);;All Files (*.*)|jpg"},
-                         Case{32899, "plot.png", "Export Plot to PNG file|PNG File (*.png);;All Files (*.*)|png"}}) {
+    for (const Case c :
+         {Case{32892, "plot.bmp", "Export Plot to Bmp File|BMP File (*.bmp);;All Files (*.*)|bmp"},
+          Case{32895, "plot.jpg", "Export Plot to JPG File|JPG File (*.jpg);;All Files (*.*)|jpg"},
+          Case{32899, "plot.png",
+               "Export Plot to PNG file|PNG File (*.png);;All Files (*.*)|png"}}) {
         answer = QDir(dir.path()).filePath(c.file);
         view->HandleViewCommand(c.id);
         EXPECT_EQ(asked.back(), c.dialog);
@@ -245,7 +249,8 @@ TEST_F(ViewInput, ScreenshotsShowTheBandAndARubberBandAndLeaveTheReadings) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     TakeViewScreenshots(doc, *view, nullptr, dir.path());
-    for (const char* name : {"view-rubber-line.png", "view-advanced-band.png", "view-rubber-band.png"}) {
+    for (const char* name :
+         {"view-rubber-line.png", "view-advanced-band.png", "view-rubber-band.png"}) {
         const QImage shot(QDir(dir.path()).filePath(name));
         EXPECT_EQ(shot.size(), QSize(800, 600)) << name;
     }

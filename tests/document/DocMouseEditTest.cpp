@@ -193,7 +193,8 @@ TEST_F(DocMouseEdit, ConfirmedSegmentsDisableOrJoinIntoOneLine) {
     ASSERT_EQ(line, 0);
     EXPECT_EQ(doc.Survey.Lines[0].StartIndex, 0);
     EXPECT_EQ(doc.Survey.Lines[0].EndIndex, 29);
-    for (int i = 0; i < 30; ++i) EXPECT_EQ(acq.Records[i].MagValid, i != 15) << "batch undone " << i;
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(acq.Records[i].MagValid, i != 15) << "batch undone " << i;
     EXPECT_TRUE(doc.IsModified());
 }
 
@@ -230,13 +231,15 @@ TEST_F(DocMouseEdit, BasePanelBridgesSpikesAndLevelPanelEditsLinePositions) {
     for (int i = 3; i <= 5; ++i) EXPECT_FLOAT_EQ(acq.Records[i].Base, 100.0f + i);
     ASSERT_TRUE(TimeSeriesRectangleEdit(doc, SeriesPanel::Base, {0, 1}, true));
     EXPECT_FLOAT_EQ(acq.Records[0].Base, 102.0f);
-    EXPECT_FALSE(TimeSeriesRectangleEdit(doc, SeriesPanel::Base, {0, 9}, true)) << "nothing to bridge from";
+    EXPECT_FALSE(TimeSeriesRectangleEdit(doc, SeriesPanel::Base, {0, 9}, true))
+        << "nothing to bridge from";
     EXPECT_TRUE(acq.UndoList.empty());
 
     // Lines over 6..8 then 1..2: levelled positions 0..2 are readings 6..8, 3..4 readings 1..2.
     AddLines(acq, {{6, 8}, {1, 2}});
     ASSERT_TRUE(TimeSeriesRectangleEdit(doc, SeriesPanel::Level, {2, 3}, false));
-    EXPECT_EQ(States(acq), (std::vector<bool>{true, false, true, true, true, true, true, true, false, true}));
+    EXPECT_EQ(States(acq),
+              (std::vector<bool>{true, false, true, true, true, true, true, true, false, true}));
     EXPECT_TRUE(acq.UndoList.empty()) << "the level panel records no undo";
 }
 

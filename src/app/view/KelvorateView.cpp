@@ -78,7 +78,9 @@ bool CKelvorateView::CanExportKml() const {
     return doc_.HasAcquisitions() && IsImagePlotType(doc_.Survey.PlotType);
 }
 
-bool CKelvorateView::CanExportPicture() const { return true; }
+bool CKelvorateView::CanExportPicture() const {
+    return true;
+}
 
 void CKelvorateView::RedrawFromDocument() {
     gridRefused_ = false;
@@ -131,7 +133,9 @@ void CKelvorateView::RepaintSquares(const std::vector<int>& indices) {
     update(touched);
 }
 
-void CKelvorateView::CancelDrag() { mouse_->Cancel(); }
+void CKelvorateView::CancelDrag() {
+    mouse_->Cancel();
+}
 
 void CKelvorateView::paintEvent(QPaintEvent* event) {
     if (ImageIsStale(doc_) && !gridRefused_ && !CommandRunning())
@@ -142,7 +146,9 @@ void CKelvorateView::paintEvent(QPaintEvent* event) {
     mouse_->PaintOverlay(painter);
 }
 
-void CKelvorateView::resizeEvent(QResizeEvent*) { Relayout(); }
+void CKelvorateView::resizeEvent(QResizeEvent*) {
+    Relayout();
+}
 
 void CKelvorateView::OpenLineEditSelection(int editMode) {
     doc_.EditMode = editMode;
@@ -206,25 +212,32 @@ bool CKelvorateView::HandleKeyDown(int key) {
 void CKelvorateView::keyPressEvent(QKeyEvent* event) {
     const QString text = event->text();
     const bool character = text.size() == 1 && text[0].isPrint();
-    const bool handledKey = !character && (event->key() == Qt::Key_Escape ||
-                                           event->key() == Qt::Key_Home ||
-                                           event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
-                                           event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
-                                           event->key() == Qt::Key_Insert ||
-                                           event->key() == Qt::Key_Delete);
+    const bool handledKey =
+        !character && (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Home ||
+                       event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                       event->key() == Qt::Key_Up || event->key() == Qt::Key_Down ||
+                       event->key() == Qt::Key_Insert || event->key() == Qt::Key_Delete);
     if (!character && !handledKey) {
         QWidget::keyPressEvent(event);
         return;
     }
+    // A key that changes the plot or the data ends a drag first: its layout would be stale.
+    CancelDrag();
     const bool redraw = character ? HandleCharacter(text[0]) : HandleKeyDown(event->key());
     if (redraw) RedrawFromDocument();
     // The band and the edit modes show over the picture; they may have changed without a redraw.
     update();
 }
 
-void CKelvorateView::mousePressEvent(QMouseEvent* event) { mouse_->Press(event); }
-void CKelvorateView::mouseMoveEvent(QMouseEvent* event) { mouse_->Move(event); }
-void CKelvorateView::mouseReleaseEvent(QMouseEvent* event) { mouse_->Release(event); }
+void CKelvorateView::mousePressEvent(QMouseEvent* event) {
+    mouse_->Press(event);
+}
+void CKelvorateView::mouseMoveEvent(QMouseEvent* event) {
+    mouse_->Move(event);
+}
+void CKelvorateView::mouseReleaseEvent(QMouseEvent* event) {
+    mouse_->Release(event);
+}
 
 void CKelvorateView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;

@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kOverlayMargin = 4;  // pixels around a rubber band repainted when it moves
 
-bool PointerGrabbable() { return QGuiApplication::platformName() != QLatin1String("offscreen"); }
+bool PointerGrabbable() {
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
 
 // Band pen colour: red while the band disables, green while it enables or makes a line.
 QColor BandColor(const CKelvorateDoc& doc) {
@@ -54,7 +56,8 @@ void MouseEditing::Press(QMouseEvent* event) {
     CKelvorateDoc& doc = view_.Document();
     const QPoint p = event->position().toPoint();
     const bool right = event->button() == Qt::RightButton;
-    if (event->button() != Qt::LeftButton && !right) return;
+    if ((event->button() != Qt::LeftButton && !right) || Tracking) return;
+    button_ = event->button();
     if (!doc.HasAcquisitions()) return;
     if (doc.Survey.PlotType == 1) {
         PressOnSeries(p, right);
@@ -114,7 +117,8 @@ void MouseEditing::Move(QMouseEvent* event) {
 }
 
 void MouseEditing::Release(QMouseEvent* event) {
-    if (!Tracking) return;
+    // The drag ends with the button that began it; it finishes as the kind of drag it began as.
+    if (!Tracking || event->button() != button_) return;
     const QPoint p = event->position().toPoint();
     if (drag_ != Drag::Band) TrackRect = QRect(TrackStart, p).normalized();
     TrackPoint = p;
@@ -165,12 +169,24 @@ void MouseEditing::FinishSeriesRectangle() {
     const TimeSeriesPlot& ts = view_.Views().TimeSeries;
     const ChartPanel* panel = nullptr;
     switch (seriesPanel_) {
-        case SeriesPanel::Mag: panel = &ts.MagPanel; break;
-        case SeriesPanel::FltMag: panel = &ts.FltMagPanel; break;
-        case SeriesPanel::Base: panel = &ts.BasePanel; break;
-        case SeriesPanel::Altitude: panel = &ts.AltitudePanel; break;
-        case SeriesPanel::Track: panel = &ts.TrackPanel; break;
-        case SeriesPanel::Level: panel = &ts.LevelPanel; break;
+        case SeriesPanel::Mag:
+            panel = &ts.MagPanel;
+            break;
+        case SeriesPanel::FltMag:
+            panel = &ts.FltMagPanel;
+            break;
+        case SeriesPanel::Base:
+            panel = &ts.BasePanel;
+            break;
+        case SeriesPanel::Altitude:
+            panel = &ts.AltitudePanel;
+            break;
+        case SeriesPanel::Track:
+            panel = &ts.TrackPanel;
+            break;
+        case SeriesPanel::Level:
+            panel = &ts.LevelPanel;
+            break;
     }
     if (TrackRect.isEmpty()) return;
     const std::vector<int> collected = panel->PointsInRect(TrackRect);
@@ -234,13 +250,15 @@ QString MouseEditing::PositionText(QPoint p) const {
         const MapPosition at = PixelToMap(v, p.x(), p.y());
         const MapWindow w = VisibleWindow(v);
         // Latitude and longitude are read on the same linear scales as the tick labels.
-        const double fx = w.EastHigh != w.EastLow ? (at.East - w.EastLow) / (w.EastHigh - w.EastLow) : 0;
-        const double fy = w.NorthHigh != w.NorthLow ? (at.North - w.NorthLow) / (w.NorthHigh - w.NorthLow) : 0;
+        const double fx =
+            w.EastHigh != w.EastLow ? (at.East - w.EastLow) / (w.EastHigh - w.EastLow) : 0;
+        const double fy =
+            w.NorthHigh != w.NorthLow ? (at.North - w.NorthLow) / (w.NorthHigh - w.NorthLow) : 0;
         const double lat = w.LatLow + fy * (w.LatHigh - w.LatLow);
         const double lon = w.LonLow + fx * (w.LonHigh - w.LonLow);
-        return QString::fromStdString("Lat " + FormatFixed(lat, 6) + "  Lon " + FormatFixed(lon, 6) +
-                                      "  East " + FormatFixed(at.East, 1) + " m  North " +
-                                      FormatFixed(at.North, 1) + " m");
+        return QString::fromStdString("Lat " + FormatFixed(lat, 6) + "  Lon " +
+                                      FormatFixed(lon, 6) + "  East " + FormatFixed(at.East, 1) +
+                                      " m  North " + FormatFixed(at.North, 1) + " m");
     }
     double x = 0, y = 0;
     if (type == 1) {

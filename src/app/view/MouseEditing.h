@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <Qt>
 
 #include "document/DocMouseEdit.h"
 
@@ -50,6 +51,7 @@ private:
 
     CKelvorateView& view_;
     Drag drag_ = Drag::MapRectangle;
+    Qt::MouseButton button_ = Qt::NoButton;  // the button that started the drag
     SeriesPanel seriesPanel_ = SeriesPanel::Mag;
 };
 

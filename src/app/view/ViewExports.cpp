@@ -1,6 +1,9 @@
 #include "app/view/ViewExports.h"
 
+#include <QObject>
+
 #include "app/framework/MessageBoxes.h"
+#include "app/framework/ProgressRunner.h"
 #include "app/view/KelvorateView.h"
 #include "document/KelvorateDoc.h"
 
@@ -48,21 +51,25 @@ bool ExportPicture(CKelvorateView& view, PictureFormat format) {
     PlotViews& views = view.Views();
     // The picture is the plain drawing, band outline included, not the screen's overlay.
     views.BandAsOverlay = false;
-    const std::string error = SavePlotImage(view.Document(), views, view.size(),
-                                            path.toStdString(), format, 1.0, 1.0);
+    const std::string error =
+        SavePlotImage(view.Document(), views, view.size(), path.toStdString(), format, 1.0, 1.0);
     views.BandAsOverlay = true;
     view.RedrawFromDocument();
     return Report(view, error);
 }
 
 bool ExportKml(CKelvorateView& view) {
-    const QString path = AskPath(view, {"Export Plot to Google Earth KML file",
-                                        "KML File (*.kml);;All Files (*.*)", "kml"});
+    const QString path = AskPath(
+        view, {"Export Plot to Google Earth KML file", "KML File (*.kml);;All Files (*.*)", "kml"});
     if (path.isEmpty()) return false;
-    const std::string error =
-        ExportKmlPicture(view.Document(), view.Views(), view.size(), path.toStdString());
+    std::string error;
+    const bool ran = RunWithProgress(
+        &view, QObject::tr("Gridding the image..."), [&](const ProgressFn& progress) {
+            error = ExportKmlPicture(view.Document(), view.Views(), view.size(), path.toStdString(),
+                                     progress);
+        });
     view.InvalidatePicture();
-    return Report(view, error);
+    return ran && Report(view, error);
 }
 
 }  // namespace kv
