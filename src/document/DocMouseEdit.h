@@ -113,7 +113,8 @@ LineEditSelectionModel OpenLineEditSelection(CKelvorateDoc& doc, int editMode);
 void RecalculateLineEditSelection(CKelvorateDoc& doc, LineEditSelectionModel& model, int gapFactor,
                                   double lineWidthM);
 
-// Default button or button 1032 confirmed: `chosenSegments` are sub-segment indices (0-based,
+// Default button or button 1032 confirmed, with model.GapFactor holding the gap factor field
+// as it stands then: `chosenSegments` are sub-segment indices (0-based,
 // see ChosenSegments for turning table rows into them); empty means all. Disables or enables
 // with one undo batch, or (mode 3) undoes the last batch and adds a line. Returns the index of
 // the line added in mode 3 (-1 otherwise); the document is marked modified and redrawn.

@@ -31,7 +31,8 @@ bool Redisplay(CKelvorateDoc& doc, unsigned changes, bool storedSetting) {
 bool StepAcquisition(CKelvorateDoc& doc, int step) {
     const int count = static_cast<int>(doc.Survey.Acquisitions.size());
     const int target = doc.Survey.CurrentAcq + step;
-    if (doc.Survey.CurrentAcq < 0 || target < 0 || target >= count) return false;
+    // From no current acquisition Next reaches the first; an index beyond the list goes nowhere.
+    if (target < 0 || target >= count) return false;
     doc.Survey.CurrentAcq = target;
     doc.MapView.Zoom = 1.0;
     doc.MapView.PanVertical = 0.0;

@@ -102,6 +102,12 @@ TEST_F(DocNavigation, AcquisitionChangeResetsZoomAndPansButKeepsBandWidth) {
     EXPECT_EQ(doc.Survey.CurrentAcq, 1);
     doc.Survey.CurrentAcq = 0;
     EXPECT_FALSE(doc.Previous());
+    doc.Survey.CurrentAcq = -1;
+    EXPECT_FALSE(doc.Previous());
+    EXPECT_TRUE(doc.Next()) << "from no current acquisition to the first";
+    EXPECT_EQ(doc.Survey.CurrentAcq, 0);
+    doc.Survey.CurrentAcq = 7;
+    EXPECT_FALSE(doc.Previous()) << "an index beyond the list leads nowhere";
     doc.Survey.PlotType = 2;
     EXPECT_FALSE(doc.Next()) << "the survey map neither pans nor pages";
 }
