@@ -286,14 +286,29 @@ QRect PaintReadingSquares(QPainter& painter, const CMagAcq& acq, const MapViewSt
                           const std::vector<int>& indices) {
     const ReadingPixelMapper mapper(view);
     const int half = static_cast<int>(kReadingHalfSize * view.PlotScale);
-    QRect touched;
-    for (int i : indices) {
+    const QRect client = PlotRectOf(view).adjusted(-half, -half, half, half);
+    if (client.isEmpty()) return {};
+    // Of readings sharing a pixel only the last listed shows, as when each is drawn in turn; a
+    // dense stretch of a flight then costs one square per pixel.
+    std::vector<bool> seen(static_cast<std::size_t>(client.width()) * client.height(), false);
+    std::vector<std::pair<QPoint, bool>> shown;
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        const int i = *it;
         if (i < 0 || static_cast<std::size_t>(i) >= acq.Records.size()) continue;
         const CMagRecord& r = acq.Records[static_cast<std::size_t>(i)];
         const QPointF p = mapper(r.LocalX, r.LocalY);
-        const QRect square(static_cast<int>(std::lround(p.x())) - half,
-                           static_cast<int>(std::lround(p.y())) - half, 2 * half + 1, 2 * half + 1);
-        painter.fillRect(square, r.MagValid ? kEnabledReadingColor : kDisabledReadingColor);
+        const QPoint c(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+        if (!client.contains(c)) continue;
+        const std::size_t cell = static_cast<std::size_t>(c.y() - client.top()) * client.width() +
+                                 (c.x() - client.left());
+        if (seen[cell]) continue;
+        seen[cell] = true;
+        shown.push_back({c, r.MagValid});
+    }
+    QRect touched;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        const QRect square(it->first.x() - half, it->first.y() - half, 2 * half + 1, 2 * half + 1);
+        painter.fillRect(square, it->second ? kEnabledReadingColor : kDisabledReadingColor);
         touched |= square;
     }
     return touched;
