@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -16,14 +19,18 @@
 namespace kv::test {
 
 // Calls `act` once on the first modal widget of type W that is not `except`, polling the event
-// loop; gives up silently after a few seconds (the test then fails on its own checks).
+// loop. A watcher with an `except` window gives up as soon as that window closes (the modal
+// widget it waited for never came); any watcher gives up after a few seconds (the test then
+// fails on its own checks).
 template <class W>
 void WhenModal(std::function<void(W*)> act, QWidget* except = nullptr) {
     auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, except, tries] {
-        W* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if ((!w || w == except) && ++*tries < 500) return;
+    const QPointer<QWidget> owner(except);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, except, owner, tries] {
+        const bool ownerGone = except && (owner.isNull() || !owner->isVisible());
+        W* w = ownerGone ? nullptr : qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!ownerGone && (!w || w == except) && ++*tries < 500) return;
         timer->stop();
         timer->deleteLater();
         if (w && w != except) act(w);
@@ -52,10 +59,17 @@ inline void TypeInto(QWidget* dialog, const char* field, const QString& text) {
     QTest::keyClicks(edit, text);
 }
 
-inline void ClickButton(QWidget* dialog, const char* name) {
-    auto* b = dialog->findChild<QAbstractButton*>(QString::fromLatin1(name));
+// Clicks a button where a user would: check boxes and radio buttons on their indicator, since
+// a layout may stretch them far beyond their text.
+inline void Click(QAbstractButton* b) {
     Q_ASSERT(b);
-    QTest::mouseClick(b, Qt::LeftButton);
+    const bool indicator = qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b);
+    QTest::mouseClick(b, Qt::LeftButton, {},
+                      indicator ? QPoint(b->height() / 2, b->height() / 2) : b->rect().center());
+}
+
+inline void ClickButton(QWidget* dialog, const char* name) {
+    Click(dialog->findChild<QAbstractButton*>(QString::fromLatin1(name)));
 }
 
 inline void PressOk(QWidget* dialog) { ClickButton(dialog, "ok"); }
