@@ -59,6 +59,9 @@ TEST(FieldExchange, BoundsInTheirShortestNaturalForm) {
     EXPECT_EQ(FormatFieldNumber(1000000000), "1000000000");
     EXPECT_EQ(FormatFieldNumber(0.1), "0.1");
     EXPECT_EQ(FormatFieldNumber(-48123.4), "-48123.4");
+    // An untouched field stores exactly the value it was opened with.
+    for (double v : {20 * 0.499702036380768, 0.1 + 0.2, 1e-7, -2.5e300})
+        EXPECT_EQ(*ParseFieldReal(FormatFieldNumber(v)), v) << v;
 }
 
 // A refused OK shows the message, leaves every bound value as it was and puts the focus on the

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <charconv>
 #include <cmath>
 
 #include "app/framework/MessageBoxes.h"
@@ -44,14 +45,22 @@ bool IsWholeNumber(const QString& t) {
     return i == t.size();
 }
 
-constexpr double kLargestPlainInteger = 1e15;  // beyond, doubles print in exponent form
+constexpr double kLargestPlainInteger = 1e15;   // beyond, doubles print in exponent form
+constexpr double kSmallestPlainDecimal = 1e-5;  // below, the zeros would hide the digits
 
 }  // namespace
 
 QString FormatFieldNumber(double value) {
     if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < kLargestPlainInteger)
         return QString::number(static_cast<long long>(value));
-    return QString::number(value, 'g', 15);
+    // The shortest text that reads back to the same double, so that OK on an untouched field
+    // stores exactly the value the dialog opened with; plain decimals for everyday magnitudes.
+    char text[64];
+    const double magnitude = std::abs(value);
+    const bool plain = magnitude >= kSmallestPlainDecimal && magnitude < kLargestPlainInteger;
+    const auto result = std::to_chars(text, text + sizeof text, value,
+                                      plain ? std::chars_format::fixed : std::chars_format::general);
+    return QString::fromLatin1(text, result.ptr - text);
 }
 
 std::optional<double> ParseFieldReal(const QString& text) {

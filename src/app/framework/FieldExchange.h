@@ -20,7 +20,7 @@ class QWidget;
 namespace kv {
 
 // The text of a number as the fields show it and as range messages name bounds: the shortest
-// natural form (1, 43200, 0.0001, 1000000000).
+// natural form that reads back to the same value (1, 43200, 0.0001, 1000000000).
 QString FormatFieldNumber(double value);
 
 // Strict reading of a whole field (blanks around it allowed): the same numbers the engine reads,
