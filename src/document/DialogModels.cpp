@@ -48,8 +48,7 @@ std::optional<LowPassFilterModel> OpenLowPassFilter(const CKelvorateDoc& doc) {
 std::vector<std::string> ApplyLowPassFilter(CKelvorateDoc& doc, const LowPassFilterModel& model,
                                             const std::string& coefficientDir) {
     return doc.ApplyFilterCommand(model.CutoffHz, model.ApplyTo == kApplyToAll,
-                                  model.DisableFiltering, model.BackgroundRemoval,
-                                  coefficientDir);
+                                  model.DisableFiltering, model.BackgroundRemoval, coefficientDir);
 }
 
 std::optional<BaseCorrectionSettings> OpenBaseCorrection(const CKelvorateDoc& doc) {
@@ -196,6 +195,8 @@ bool ApplyBatchLevelingModel(CKelvorateDoc& doc, const std::vector<int>& display
     return true;
 }
 
-void CloseLineDefinition(CKelvorateDoc& doc, int choice) { doc.LineDefinitionClosed(choice); }
+void CloseLineDefinition(CKelvorateDoc& doc, int choice) {
+    doc.LineDefinitionClosed(choice);
+}
 
 }  // namespace kv

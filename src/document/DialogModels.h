@@ -59,7 +59,9 @@ struct LowPassFilterModel {
 };
 std::optional<LowPassFilterModel> OpenLowPassFilter(const CKelvorateDoc& doc);
 // Whether the cutoff box takes input for the state of "Disable Filtering".
-inline bool CutoffEnabled(bool disableFiltering) { return !disableFiltering; }
+inline bool CutoffEnabled(bool disableFiltering) {
+    return !disableFiltering;
+}
 // Returns the messages to show (the background toggle's failure).
 std::vector<std::string> ApplyLowPassFilter(CKelvorateDoc& doc, const LowPassFilterModel& model,
                                             const std::string& coefficientDir);
@@ -144,7 +146,9 @@ bool DeleteLineRows(CKelvorateDoc& doc, const std::vector<int>& displayed, int f
 // "Auto. Calc. Level Corr. Value" and "Remove Median".
 void AutoLevelLines(CKelvorateDoc& doc, bool removeMedian);
 // "Batch Change Leveling..." is offered only without median removal.
-inline bool BatchLevelingEnabled(bool removeMedian) { return !removeMedian; }
+inline bool BatchLevelingEnabled(bool removeMedian) {
+    return !removeMedian;
+}
 ColorRangeModel OpenBatchLeveling(const CKelvorateDoc& doc, const std::vector<int>& displayed);
 // The "(+)" value is Max, the "(-)" value Min. False (nothing changed) unless (+) > (-).
 bool ApplyBatchLevelingModel(CKelvorateDoc& doc, const std::vector<int>& displayed,

@@ -210,11 +210,15 @@ TEST_F(DialogRunners, LevelCorrectionSource) {
 
 TEST_F(DialogRunners, ProfileDisplayRanges) {
     doc_.Survey.PlotType = 3;
-    EXPECT_EQ(TypeAndOk<CDisplaySettingDlg>(RunProfileDisplayDialog, "linesPerPage", QStringLiteral("0")),
-              "Enter an integer between 1 and 10000.");
-    EXPECT_EQ(TypeAndOk<CDisplaySettingDlg>(RunProfileDisplayDialog, "resampleSpace", QStringLiteral("0.05")),
+    EXPECT_EQ(
+        TypeAndOk<CDisplaySettingDlg>(RunProfileDisplayDialog, "linesPerPage", QStringLiteral("0")),
+        "Enter an integer between 1 and 10000.");
+    EXPECT_EQ(TypeAndOk<CDisplaySettingDlg>(RunProfileDisplayDialog, "resampleSpace",
+                                            QStringLiteral("0.05")),
               "Enter a number between 0.1 and 1000000000.");
-    EXPECT_EQ(TypeAndOk<CDisplaySettingDlg>(RunProfileDisplayDialog, "resampleSpace", QStringLiteral("1000000000")), "");
+    EXPECT_EQ(TypeAndOk<CDisplaySettingDlg>(RunProfileDisplayDialog, "resampleSpace",
+                                            QStringLiteral("1000000000")),
+              "");
     EXPECT_EQ(doc_.Profile.ResampleSpace, 1e9);
     doc_.Survey.PlotType = 0;  // the command serves the profile plots only
     EXPECT_FALSE(RunProfileDisplayDialog(doc_, &parent_));

@@ -108,7 +108,7 @@ TEST_F(LineDefinition, CellEdits) {
     EXPECT_EQ(doc_.Survey.Lines[4].LevelCorrection, 4.25);
     EditCell(table_, 2, 5, QStringLiteral("n/a"));  // unreadable: 0
     EXPECT_EQ(doc_.Survey.Lines[2].LevelCorrection, 0.0);
-    EXPECT_EQ(table_->CellText(2, 5), "0.0");  // the table is rebuilt from the survey
+    EXPECT_EQ(table_->CellText(2, 5), "0.0");      // the table is rebuilt from the survey
     EditCell(table_, 1, 3, QStringLiteral("99"));  // "Start Rec." refuses editing
     EXPECT_EQ(doc_.Survey.Lines[0].StartIndex, 0);
     EditCell(table_, 6, 2, QStringLiteral("ghost"));  // an empty row: its "Acq. ID" is empty
@@ -269,8 +269,8 @@ TEST_F(ImageDisplay, GridSettingsAndTheirRanges) {
     test::PressOk(dialog_.get());
     EXPECT_EQ(message, "Enter a number between 0.1 and 10000.");
     test::TypeInto(dialog_.get(), "resampleSpace", QStringLiteral("4"));
-    const auto radios = dialog_->findChild<QGroupBox*>(QStringLiteral("resolution"))
-                            ->findChildren<QRadioButton*>();
+    const auto radios =
+        dialog_->findChild<QGroupBox*>(QStringLiteral("resolution"))->findChildren<QRadioButton*>();
     test::Click(radios.at(3));
     test::PressOk(dialog_.get());
     ApplyImageDisplay(doc_, dialog_->Model());

@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -72,6 +72,8 @@ inline void ClickButton(QWidget* dialog, const char* name) {
     Click(dialog->findChild<QAbstractButton*>(QString::fromLatin1(name)));
 }
 
-inline void PressOk(QWidget* dialog) { ClickButton(dialog, "ok"); }
+inline void PressOk(QWidget* dialog) {
+    ClickButton(dialog, "ok");
+}
 
 }  // namespace kv::test

@@ -213,7 +213,8 @@ TEST_F(DialogModels, DeletingRowsOfOneAcquisitionAmongInterleavedLines) {
 
 TEST_F(DialogModels, BatchLevelingOfTheDisplayedLines) {
     const double corrections[] = {-3.2, 9.0, -1.0, 9.0, 0.0};
-    for (int i = 0; i < 5; ++i) doc_.Survey.Lines[static_cast<size_t>(i)].LevelCorrection = corrections[i];
+    for (int i = 0; i < 5; ++i)
+        doc_.Survey.Lines[static_cast<size_t>(i)].LevelCorrection = corrections[i];
     doc_.Survey.Lines.push_back(Line(doc_.Survey, 0, "A4", 2.5));
     const std::vector<int> shown = DisplayedLines(doc_, 0);  // -3.2, -1.0, 0.0, 2.5
     const ColorRangeModel proposal = OpenBatchLeveling(doc_, shown);

@@ -12,8 +12,7 @@ namespace kv {
 CAcqSplitDlg::CAcqSplitDlg(const SplitPartsModel& model, QWidget* parent)
     : CFieldDialog(parent, tr("Acquisition Split")), model_(model) {
     auto* parts = NumberEdit(this, QStringLiteral("parts"));
-    auto* deleteOriginal =
-        new QCheckBox(tr("Delete Oroginal Acquisition After Splittinh"), this);
+    auto* deleteOriginal = new QCheckBox(tr("Delete Oroginal Acquisition After Splittinh"), this);
     deleteOriginal->setObjectName(QStringLiteral("deleteOriginal"));
 
     auto* row = new QHBoxLayout;

@@ -52,8 +52,15 @@ QGroupBox* RadioGroup(QWidget* parent, const QString& title, const QStringList& 
 
 QGroupBox* ApplyToGroup(QWidget* parent, QButtonGroup** group) {
     return RadioGroup(parent, QObject::tr("Apply to"),
-                      {QObject::tr("Current Acquisition"), QObject::tr("All Acquisitions")},
-                      group, QStringLiteral("applyTo"));
+                      {QObject::tr("Current Acquisition"), QObject::tr("All Acquisitions")}, group,
+                      QStringLiteral("applyTo"));
+}
+
+QPushButton* CommandButton(QWidget* parent, const QString& text, const QString& objectName) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
 }
 
 QLineEdit* NumberEdit(QWidget* parent, const QString& objectName) {

@@ -12,6 +12,7 @@ class QButtonGroup;
 class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
+class QPushButton;
 
 namespace kv {
 
@@ -37,6 +38,8 @@ QGroupBox* RadioGroup(QWidget* parent, const QString& title, const QStringList& 
                       QButtonGroup** group, const QString& objectName);
 // The "Apply to" pair "Current Acquisition" (0) / "All Acquisitions" (1).
 QGroupBox* ApplyToGroup(QWidget* parent, QButtonGroup** group);
+// A push button that never acts as the dialog's default button.
+QPushButton* CommandButton(QWidget* parent, const QString& text, const QString& objectName);
 // An edit field for a number, wide enough for a dozen digits whatever the font.
 QLineEdit* NumberEdit(QWidget* parent, const QString& objectName);
 

@@ -18,55 +18,60 @@
 
 namespace kv {
 
-bool RunSplitGapDialog(CKelvorateDoc& doc, QWidget* parent) {
-    const std::optional<SplitGapModel> model = OpenSplitGap(doc);
+namespace {
+
+// Opens a dialog on its model (nothing when the command's preconditions are missing) and hands
+// the confirmed result to `apply`.
+template <class Dialog, class Model, class Apply>
+bool RunFieldDialog(const std::optional<Model>& model, QWidget* parent, Apply apply) {
     if (!model) return false;
-    CSplitAcqDlg dialog(*model, parent);
+    Dialog dialog(*model, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
-    ApplySplitGap(doc, dialog.Model());
+    apply(dialog.Model());
     return true;
+}
+
+}  // namespace
+
+bool RunSplitGapDialog(CKelvorateDoc& doc, QWidget* parent) {
+    return RunFieldDialog<CSplitAcqDlg>(OpenSplitGap(doc), parent,
+                                        [&](const SplitGapModel& m) { ApplySplitGap(doc, m); });
 }
 
 bool RunSplitPartsDialog(CKelvorateDoc& doc, QWidget* parent) {
-    const std::optional<SplitPartsModel> model = OpenSplitParts(doc);
-    if (!model) return false;
-    CAcqSplitDlg dialog(*model, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    ApplySplitParts(doc, dialog.Model());
-    return true;
+    return RunFieldDialog<CAcqSplitDlg>(OpenSplitParts(doc), parent,
+                                        [&](const SplitPartsModel& m) { ApplySplitParts(doc, m); });
 }
 
 bool RunLowPassFilterDialog(CKelvorateDoc& doc, QWidget* parent) {
-    const std::optional<LowPassFilterModel> model = OpenLowPassFilter(doc);
-    if (!model) return false;
-    CLowPassFltDlg dialog(*model, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
     // The World Magnetic Model coefficient files lie beside the program.
     const std::string coefficients = QCoreApplication::applicationDirPath().toStdString();
-    std::vector<std::string> messages;
-    const bool ran = RunWithProgress(parent, QObject::tr("Filtering..."), [&](const ProgressFn&) {
-        messages = ApplyLowPassFilter(doc, dialog.Model(), coefficients);
-    });
-    ShowMessages(parent, messages);
-    return ran;
+    bool ran = false;
+    const bool confirmed = RunFieldDialog<CLowPassFltDlg>(
+        OpenLowPassFilter(doc), parent, [&](const LowPassFilterModel& m) {
+            std::vector<std::string> messages;
+            ran = RunWithProgress(parent, QObject::tr("Filtering..."), [&](const ProgressFn&) {
+                messages = ApplyLowPassFilter(doc, m, coefficients);
+            });
+            ShowMessages(parent, messages);
+        });
+    return confirmed && ran;
 }
 
 bool RunBaseCorrectionDialog(CKelvorateDoc& doc, QWidget* parent) {
-    const std::optional<BaseCorrectionSettings> model = OpenBaseCorrection(doc);
-    if (!model) return false;
-    CBaseCorDlg dialog(*model, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    ApplyBaseCorrectionModel(doc, dialog.Model());
-    return true;
+    return RunFieldDialog<CBaseCorDlg>(
+        OpenBaseCorrection(doc), parent,
+        [&](const BaseCorrectionSettings& m) { ApplyBaseCorrectionModel(doc, m); });
 }
 
 bool RunAutoLineDialog(CKelvorateDoc& doc, QWidget* parent) {
-    const std::optional<AutoLineSettings> model = OpenAutoLine(doc);
-    if (!model) return false;
-    CAutoLineDlg dialog(*model, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    return RunWithProgress(parent, QObject::tr("Generating lines..."),
-                           [&](const ProgressFn&) { ApplyAutoLineModel(doc, dialog.Model()); });
+    bool ran = false;
+    const bool confirmed =
+        RunFieldDialog<CAutoLineDlg>(OpenAutoLine(doc), parent, [&](const AutoLineSettings& m) {
+            ran = RunWithProgress(parent, QObject::tr("Generating lines..."),
+                                  [&](const ProgressFn&) { ApplyAutoLineModel(doc, m); });
+        });
+    return confirmed && ran;
 }
 
 bool RunLineDefinitionDialog(CKelvorateDoc& doc, QWidget* parent) {
@@ -80,12 +85,9 @@ bool RunLineDefinitionDialog(CKelvorateDoc& doc, QWidget* parent) {
 }
 
 bool RunLevelCorrectionDialog(CKelvorateDoc& doc, QWidget* parent) {
-    const std::optional<LevelCorrectionModel> model = OpenLevelCorrection(doc);
-    if (!model) return false;
-    CLevelCorDlg dialog(*model, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    ApplyLevelCorrectionModel(doc, dialog.Model());
-    return true;
+    return RunFieldDialog<CLevelCorDlg>(
+        OpenLevelCorrection(doc), parent,
+        [&](const LevelCorrectionModel& m) { ApplyLevelCorrectionModel(doc, m); });
 }
 
 bool RunImageDisplayDialog(CKelvorateDoc& doc, QWidget* parent) {
@@ -98,12 +100,9 @@ bool RunImageDisplayDialog(CKelvorateDoc& doc, QWidget* parent) {
 }
 
 bool RunProfileDisplayDialog(CKelvorateDoc& doc, QWidget* parent) {
-    const std::optional<ProfileDisplayModel> model = OpenProfileDisplay(doc);
-    if (!model) return false;
-    CDisplaySettingDlg dialog(*model, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    ApplyProfileDisplay(doc, dialog.Model());
-    return true;
+    return RunFieldDialog<CDisplaySettingDlg>(
+        OpenProfileDisplay(doc), parent,
+        [&](const ProfileDisplayModel& m) { ApplyProfileDisplay(doc, m); });
 }
 
 }  // namespace kv

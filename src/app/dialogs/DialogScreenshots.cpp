@@ -106,9 +106,9 @@ void TakeDialogScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QStrin
     // The display settings open for the plot types they serve; the plot type is put back after.
     const int plotType = doc.Survey.PlotType;
     doc.Survey.PlotType = 3;
-    Grab(new CDisplaySettingDlg(OpenProfileDisplay(doc).value_or(ProfileDisplayModel{}),
-                                mainWindow),
-         outDir, QStringLiteral("DisplaySettingDlg"));
+    Grab(
+        new CDisplaySettingDlg(OpenProfileDisplay(doc).value_or(ProfileDisplayModel{}), mainWindow),
+        outDir, QStringLiteral("DisplaySettingDlg"));
     doc.Survey.PlotType = 4;
     ImageDisplayModel image = OpenImageDisplay(doc).value_or(ImageDisplayModel{});
     if (image.Levels.empty()) doc.DefaultImageColors(image);

@@ -33,13 +33,6 @@ std::uint32_t FromQColor(const QColor& c) {
            (static_cast<std::uint32_t>(c.green()) << 8) | static_cast<std::uint32_t>(c.blue());
 }
 
-QPushButton* Button(QWidget* parent, const QString& text, const QString& name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel& model,
@@ -50,9 +43,9 @@ CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel
     grid_->SetBeginEditFilter([](int, int column) { return column == kLevelColumn; });
     connect(grid_, &CVexGrid::CellEdited, this, &CImgDisplayDlg::CellEdited);
     connect(grid_, &CVexGrid::CellDoubleClicked, this, &CImgDisplayDlg::CellDoubleClicked);
-    auto* reverse = Button(this, tr("Reverse Color"), QStringLiteral("reverseColor"));
-    auto* defaults = Button(this, tr("Default Table"), QStringLiteral("defaultTable"));
-    auto* levels = Button(this, tr("Set Color Level..."), QStringLiteral("setColorLevel"));
+    auto* reverse = CommandButton(this, tr("Reverse Color"), QStringLiteral("reverseColor"));
+    auto* defaults = CommandButton(this, tr("Default Table"), QStringLiteral("defaultTable"));
+    auto* levels = CommandButton(this, tr("Set Color Level..."), QStringLiteral("setColorLevel"));
     connect(reverse, &QPushButton::clicked, this, &CImgDisplayDlg::ReverseColor);
     connect(defaults, &QPushButton::clicked, this, &CImgDisplayDlg::DefaultTable);
     connect(levels, &QPushButton::clicked, this, &CImgDisplayDlg::SetColorLevel);
@@ -71,10 +64,9 @@ CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel
     tableLayout->addLayout(tableButtons);
 
     QButtonGroup* resolution = nullptr;
-    QGroupBox* resolutionBox =
-        RadioGroup(this, tr("Grid Resolution"),
-                   {tr("64X64"), tr("128X128"), tr("256X256"), tr("512X512")}, &resolution,
-                   QStringLiteral("resolution"));
+    QGroupBox* resolutionBox = RadioGroup(
+        this, tr("Grid Resolution"), {tr("64X64"), tr("128X128"), tr("256X256"), tr("512X512")},
+        &resolution, QStringLiteral("resolution"));
     auto* power = NumberEdit(this, QStringLiteral("idwPower"));
     auto* resample = NumberEdit(this, QStringLiteral("resampleSpace"));
     auto* gridForm = new QFormLayout;
@@ -116,7 +108,6 @@ void CImgDisplayDlg::FillTable() {
                            QString::fromStdString(FormatFixed(model_.Levels[k], kLevelDecimals)));
     }
     grid_->resizeColumnToContents(kLevelColumn);
-    grid_->horizontalHeader()->setStretchLastSection(true);
 }
 
 void CImgDisplayDlg::CellEdited(int row, int column, const QString& text) {

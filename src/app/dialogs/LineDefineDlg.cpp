@@ -21,13 +21,6 @@ constexpr int kNumberColumnWidth = 40;  // px
 constexpr int kNameColumnWidth = 150;   // px, "Acq. ID" and "Line ID"
 constexpr int kAcqIdColumn = 1;
 
-QPushButton* Button(QWidget* parent, const QString& text, const QString& name) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 CLineDefineDlg::CLineDefineDlg(CKelvorateDoc& doc, const LineDefinitionModel& model,
@@ -36,8 +29,7 @@ CLineDefineDlg::CLineDefineDlg(CKelvorateDoc& doc, const LineDefinitionModel& mo
     setWindowTitle(tr("Line Definition"));
     combo_ = new QComboBox(this);
     combo_->setObjectName(QStringLiteral("lineList"));
-    for (const std::string& item : model.ComboItems)
-        combo_->addItem(QString::fromStdString(item));
+    for (const std::string& item : model.ComboItems) combo_->addItem(QString::fromStdString(item));
     combo_->setCurrentIndex(model.Choice);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
@@ -47,14 +39,14 @@ CLineDefineDlg::CLineDefineDlg(CKelvorateDoc& doc, const LineDefinitionModel& mo
     connect(table_, &CVexGrid::CellEdited, this, &CLineDefineDlg::CellEdited);
     connect(table_, &CVexGrid::CellDoubleClicked, this, &CLineDefineDlg::CellDoubleClicked);
 
-    auto* remove = Button(this, tr("Delete"), QStringLiteral("delete"));
+    auto* remove = CommandButton(this, tr("Delete"), QStringLiteral("delete"));
     auto* autoCalc =
-        Button(this, tr("Auto. Calc. Level Corr. Value"), QStringLiteral("autoCalc"));
+        CommandButton(this, tr("Auto. Calc. Level Corr. Value"), QStringLiteral("autoCalc"));
     removeMedian_ = new QCheckBox(tr("Remove Median"), this);
     removeMedian_->setObjectName(QStringLiteral("removeMedian"));
     removeMedian_->setChecked(model.RemoveMedian);
-    batch_ = Button(this, tr("Batch Change Leveling..."), QStringLiteral("batchLeveling"));
-    auto* exit = Button(this, tr("Exit"), QStringLiteral("exit"));
+    batch_ = CommandButton(this, tr("Batch Change Leveling..."), QStringLiteral("batchLeveling"));
+    auto* exit = CommandButton(this, tr("Exit"), QStringLiteral("exit"));
     connect(remove, &QPushButton::clicked, this, &CLineDefineDlg::DeleteSelectedLines);
     connect(autoCalc, &QPushButton::clicked, this, &CLineDefineDlg::AutoCalcLevelCorrection);
     connect(removeMedian_, &QCheckBox::clicked, this, &CLineDefineDlg::AutoCalcLevelCorrection);
@@ -81,18 +73,18 @@ CLineDefineDlg::CLineDefineDlg(CKelvorateDoc& doc, const LineDefinitionModel& mo
     resize(std::max(sizeHint().width(), table_->horizontalHeader()->length() + 80), 420);
 }
 
-int CLineDefineDlg::Choice() const { return combo_->currentIndex(); }
+int CLineDefineDlg::Choice() const {
+    return combo_->currentIndex();
+}
 
 void CLineDefineDlg::Rebuild() {
     displayed_ = DisplayedLines(doc_, Choice());
     const std::vector<LineTableRow> rows = LineTableRows(doc_.Survey, displayed_);
     static const char* const kHeaders[] = {
-        "Acq. ID",      "Line ID",     "Start Rec.", "End Rec.", "Leveling Correct Mag(nT)",
-        "Line Azimuth", "Length(m)",   "Median Mag(nT)"};
-    table_->SetGridSize(static_cast<int>(rows.size()) + kLineTableEmptyRows + 1,
-                        kLineTableColumns);
-    for (int c = 1; c < kLineTableColumns; ++c)
-        table_->SetCellText(0, c, tr(kHeaders[c - 1]));
+        "Acq. ID",      "Line ID",   "Start Rec.",    "End Rec.", "Leveling Correct Mag(nT)",
+        "Line Azimuth", "Length(m)", "Median Mag(nT)"};
+    table_->SetGridSize(static_cast<int>(rows.size()) + kLineTableEmptyRows + 1, kLineTableColumns);
+    for (int c = 1; c < kLineTableColumns; ++c) table_->SetCellText(0, c, tr(kHeaders[c - 1]));
     for (int r = 1; r < table_->GridRows(); ++r) {
         table_->SetCellText(r, 0, QString::number(r));
         const bool filled = r <= static_cast<int>(rows.size());

@@ -72,12 +72,9 @@ CLineEditSelDlg::CLineEditSelDlg(const LineEditSelView& view, Recalculate recalc
     table_->SetBeginEditFilter([](int, int) { return false; });
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    auto* recalc = new QPushButton(tr("Recalculate"), this);
-    recalc->setObjectName(QStringLiteral("recalculate"));
-    recalc->setAutoDefault(false);
-    auto* all = new QPushButton(QString::fromStdString(view.AllButtonText), this);
-    all->setObjectName(QStringLiteral("applyAll"));
-    all->setAutoDefault(false);
+    auto* recalc = CommandButton(this, tr("Recalculate"), QStringLiteral("recalculate"));
+    auto* all =
+        CommandButton(this, QString::fromStdString(view.AllButtonText), QStringLiteral("applyAll"));
     connect(recalc, &QPushButton::clicked, this, &CLineEditSelDlg::RecalculateSegments);
     connect(all, &QPushButton::clicked, this, &CLineEditSelDlg::ApplyToAll);
     QDialogButtonBox* buttons = OkCancelButtons(QString::fromStdString(view.DefaultButtonText));
@@ -118,10 +115,10 @@ void CLineEditSelDlg::FillTable() {
     for (int c = 0; c < kColumns; ++c) table_->SetCellText(0, c, tr(kHeaders[c]));
     for (int r = 1; r < table_->GridRows(); ++r)
         for (int c = 0; c < kColumns; ++c)
-            table_->SetCellText(
-                r, c,
-                r <= segments ? QString::fromStdString(view_.Rows[std::size_t(r - 1)][std::size_t(c)])
-                              : QString());
+            table_->SetCellText(r, c,
+                                r <= segments ? QString::fromStdString(
+                                                    view_.Rows[std::size_t(r - 1)][std::size_t(c)])
+                                              : QString());
     table_->resizeColumnsToContents();
     table_->SetGridColumnWidth(0, std::max(kNumberColumnWidth, table_->GridColumnWidth(0)));
     if (view_.LongestRow >= 1 && view_.LongestRow <= segments)

@@ -25,7 +25,7 @@ struct LineEditSelView {
     double TotalTimeS = 0;
     double LineWidthM = 10;
     std::vector<std::array<std::string, 8>> Rows;  // "No. Seg" .. "Med Interval(sec)" texts
-    int LongestRow = -1;                            // table row (header is row 0), -1 for none
+    int LongestRow = -1;                           // table row (header is row 0), -1 for none
 };
 
 inline constexpr IntRange kGapFactorRange{1, 1000};

@@ -51,7 +51,9 @@ bool RunLineEditSelectionDialog(CKelvorateDoc& doc, int editMode, QWidget* paren
 #else
 
 namespace kv {
-bool RunLineEditSelectionDialog(CKelvorateDoc&, int, QWidget*) { return false; }
+bool RunLineEditSelectionDialog(CKelvorateDoc&, int, QWidget*) {
+    return false;
+}
 }  // namespace kv
 
 #endif

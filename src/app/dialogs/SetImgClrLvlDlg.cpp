@@ -19,8 +19,8 @@ CSetImgClrLvlDlg::CSetImgClrLvlDlg(const ColorRangeModel& leveling, QWidget* par
     Build(tr("(+) Leveling:"), tr("(-) Leveling:"), &model_.Max, &model_.Min);
 }
 
-void CSetImgClrLvlDlg::Build(const QString& firstLabel, const QString& secondLabel,
-                             double* first, double* second) {
+void CSetImgClrLvlDlg::Build(const QString& firstLabel, const QString& secondLabel, double* first,
+                             double* second) {
     auto* firstEdit = NumberEdit(this, QStringLiteral("first"));
     auto* secondEdit = NumberEdit(this, QStringLiteral("second"));
     auto* form = new QFormLayout;

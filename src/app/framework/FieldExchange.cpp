@@ -14,7 +14,9 @@ namespace kv {
 
 namespace {
 
-bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Length of the run of digits starting at i.
 qsizetype Digits(const QString& t, qsizetype i) {
@@ -51,15 +53,17 @@ constexpr double kSmallestPlainDecimal = 1e-5;  // below, the zeros would hide t
 }  // namespace
 
 QString FormatFieldNumber(double value) {
-    if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < kLargestPlainInteger)
+    if (std::isfinite(value) && value == std::trunc(value) &&
+        std::abs(value) < kLargestPlainInteger)
         return QString::number(static_cast<long long>(value));
     // The shortest text that reads back to the same double, so that OK on an untouched field
     // stores exactly the value the dialog opened with; plain decimals for everyday magnitudes.
     char text[64];
     const double magnitude = std::abs(value);
     const bool plain = magnitude >= kSmallestPlainDecimal && magnitude < kLargestPlainInteger;
-    const auto result = std::to_chars(text, text + sizeof text, value,
-                                      plain ? std::chars_format::fixed : std::chars_format::general);
+    const auto result =
+        std::to_chars(text, text + sizeof text, value,
+                      plain ? std::chars_format::fixed : std::chars_format::general);
     return QString::fromLatin1(text, result.ptr - text);
 }
 

@@ -38,6 +38,7 @@ CVexGrid::CVexGrid(QWidget* parent) : QTableWidget(parent) {
                     QAbstractItemView::AnyKeyPressed);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
     verticalHeader()->hide();
     // Rows as high as the text needs, whatever the style's default.
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPadding);
@@ -74,11 +75,18 @@ void CVexGrid::SetGridSize(int rows, int columns) {
     }
     for (int c = 0; c < columnCount(); ++c)
         if (!horizontalHeaderItem(c)) setHorizontalHeaderItem(c, new QTableWidgetItem);
+    // Keyboard focus starts on the first data cell, not on a fixed one.
+    if (rowCount() > 0 && columnCount() > 1 && currentColumn() < 1)
+        setCurrentCell(0, 1, QItemSelectionModel::NoUpdate);
 }
 
-void CVexGrid::SetGridColumnWidth(int column, int pixels) { setColumnWidth(column, pixels); }
+void CVexGrid::SetGridColumnWidth(int column, int pixels) {
+    setColumnWidth(column, pixels);
+}
 
-int CVexGrid::GridColumnWidth(int column) const { return columnWidth(column); }
+int CVexGrid::GridColumnWidth(int column) const {
+    return columnWidth(column);
+}
 
 QTableWidgetItem* CVexGrid::ItemAt(int row, int column) const {
     if (row < 0 || column < 0 || row > rowCount() || column >= columnCount()) return nullptr;
@@ -148,10 +156,9 @@ QString CVexGrid::TrimBlanksAndTabs(const QString& text) {
 bool CVexGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Only a user's start of editing asks the dialog; the view also calls edit() merely to
     // check whether an editor is open.
-    const bool starting = trigger != QAbstractItemView::NoEditTriggers &&
-                          (editTriggers() & trigger);
-    if (starting && index.isValid() && beginEdit_ &&
-        !beginEdit_(index.row() + 1, index.column()))
+    const bool starting =
+        trigger != QAbstractItemView::NoEditTriggers && (editTriggers() & trigger);
+    if (starting && index.isValid() && beginEdit_ && !beginEdit_(index.row() + 1, index.column()))
         return false;
     return QTableWidget::edit(index, trigger, event);
 }
