@@ -12,7 +12,7 @@
 namespace kv {
 
 namespace {
-constexpr int kNumberEditChars = 18;  // room for a value of 15 significant digits
+constexpr int kNumberEditChars = 21;  // a signed value of 17 significant digits
 }
 
 CFieldDialog::CFieldDialog(QWidget* parent, const QString& caption) : QDialog(parent) {
