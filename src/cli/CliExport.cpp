@@ -5,13 +5,12 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliPlot.h"
+#include "document/DialogModels.h"
 #include "document/KelvorateDoc.h"
 
 namespace kv {
 
 namespace {
-
-constexpr double kMinResampleM = 0.1, kMaxResampleM = 10000.0;  // the settings dialog's range
 
 std::string OpenProject(CKelvorateDoc& doc, const CliArgs& args, std::size_t positional,
                         const char* what) {
@@ -112,36 +111,36 @@ int CmdImage(const Words& words, CliIo& io) {
     const int plot = ImagePlotOption(doc, args);
     doc.Survey.PlotType = plot;   // the settings dialog works on the image shown
 
-    CKelvorateDoc::ImageSettings settings = doc.CurrentImageSettings();
+    ImageDisplayModel settings = *OpenImageDisplay(doc);
     if (args.Has("--resolution")) {
-        const int r = args.Int("--resolution", 64);
-        const int index = r == 64 ? 0 : r == 128 ? 1 : r == 256 ? 2 : r == 512 ? 3 : -1;
+        const int index = OfferedResolutionIndex(args.Int("--resolution", 64));
         if (index < 0) FailUsage("--resolution must be 64, 128, 256 or 512");
         settings.ResolutionIndex = index;
     }
     settings.IdwPower = args.Int("--power", settings.IdwPower);
-    if (settings.IdwPower < 1 || settings.IdwPower > 10) FailUsage("--power must be 1 to 10");
+    if (!kIdwPowerRange.Contains(settings.IdwPower)) FailUsage("--power must be 1 to 10");
     if (args.Has("--resample")) {
         settings.ResampleSpace = args.Double("--resample", settings.ResampleSpace);
-        if (settings.ResampleSpace < kMinResampleM || settings.ResampleSpace > kMaxResampleM)
+        if (!kImageResampleRange.Contains(settings.ResampleSpace))
             FailUsage("--resample must be 0.1 to 10000 m");
     }
-    doc.ApplyImageSettings(settings);
+    ApplyImageDisplay(doc, settings);
 
     // The project keeps image settings with a gridded image only; colours also need the grid's
     // value range and a colour table to change.
     PrepareImageOrFail(doc, plot, io);
     if (args.Has("--levels") || args.Has("--default-colors") || args.Has("--reverse-colors")) {
-        settings = doc.CurrentImageSettings();
+        settings = *OpenImageDisplay(doc);
         if (args.Has("--default-colors")) doc.DefaultImageColors(settings);
         if (args.Has("--levels")) {
-            const double low = ParseDouble(args.Values("--levels")[0], "--levels");
-            const double high = ParseDouble(args.Values("--levels")[1], "--levels");
-            const std::string refused = CKelvorateDoc::SetImageColorRange(settings, low, high);
+            ColorRangeModel range;
+            range.Min = ParseDouble(args.Values("--levels")[0], "--levels");
+            range.Max = ParseDouble(args.Values("--levels")[1], "--levels");
+            const std::string refused = ApplyColorRange(settings, range);
             if (!refused.empty()) Fail(refused);
         }
         if (args.Has("--reverse-colors")) CKelvorateDoc::ReverseImageColors(settings);
-        doc.ApplyImageSettings(settings);
+        ApplyImageDisplay(doc, settings);
     }
     SaveProject(doc, project);
     const CMagImage& image = *doc.ImageOfPlotType(plot);

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/CliCommands.h"
+#include "document/DialogModels.h"
 #include "document/KelvorateDoc.h"
 #include "processing/BackgroundField.h"
 
@@ -54,12 +55,15 @@ int CmdFilter(const Words& words, CliIo& io) {
         FailUsage("--cutoff and --no-filter exclude each other");
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "filter");
-    const double cutoff = args.Double("--cutoff", doc.Survey.CutoffFrequency);
-    const bool background =
-        Choice(args, "--background", {"off", "on"}, doc.Survey.BackgroundRemoved ? 1 : 0) == 1;
+    LowPassFilterModel model = *OpenLowPassFilter(doc);
+    model.CutoffHz = args.Double("--cutoff", model.CutoffHz);
+    model.BackgroundRemoval =
+        Choice(args, "--background", {"off", "on"}, model.BackgroundRemoval ? 1 : 0) == 1;
+    model.DisableFiltering = args.Has("--no-filter");
+    if (args.Has("--current")) model.ApplyTo = kApplyToCurrent;
+    const double cutoff = model.CutoffHz;
     const std::vector<std::string> messages =
-        doc.ApplyFilterCommand(cutoff, !args.Has("--current"), args.Has("--no-filter"),
-                               background, ProgramDirectory());
+        ApplyLowPassFilter(doc, model, ProgramDirectory());
     const bool failed = ReportMessages(messages, io);
     SaveProject(doc, project);
     if (args.Has("--no-filter")) io.Out << "Filtering disabled (FltMag = Mag)";
@@ -73,12 +77,11 @@ int CmdBaseCorr(const Words& words, CliIo& io) {
     const CliArgs args(words, With({{"--mode", 1}, {"--offset", 1}}));
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "basecorr");
-    // The dialog opens on the current acquisition's mode, "Corr. by Flt. Data" when it has none.
-    const CMagAcq* current = doc.Survey.Current();
-    const int initial = (current && current->BaseMode > 0) ? current->BaseMode - 1 : 2;
-    const int choice = Choice(args, "--mode", {"none", "raw", "flt"}, initial);
-    const double offset = args.Double("--offset", doc.Survey.BaseCorrectedOffset);
-    doc.BaseCorrectionCommand(choice, offset, !args.Has("--current"));
+    BaseCorrectionSettings model = *OpenBaseCorrection(doc);
+    model.Choice = Choice(args, "--mode", {"none", "raw", "flt"}, model.Choice);
+    model.OffsetNt = args.Double("--offset", model.OffsetNt);
+    if (args.Has("--current")) model.ApplyToAll = false;
+    ApplyBaseCorrectionModel(doc, model);
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         io.Out << acq.Name << ": BaseMode " << acq.BaseMode << ", LevelSource " << acq.LevelSource
@@ -92,12 +95,14 @@ int CmdAutoLines(const Words& words, CliIo& io) {
                                     {"--min-length", 1}}));
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "autolines");
-    const CMagAcq& current = CurrentOrFail(doc);
-    const int method = Choice(args, "--method", {"azimuth", "space", "both"}, current.AutoLineMethod);
-    const double azimuthDiff = args.Double("--azimuth-diff", current.AzimuthDiff);
-    const double minSpace = args.Double("--min-space", current.MinReadSpace);
-    const double minLength = args.Double("--min-length", current.MinLineLength);
-    doc.AutoLineCommand(method, azimuthDiff, minSpace, minLength, !args.Has("--current"));
+    CurrentOrFail(doc);
+    AutoLineSettings model = *OpenAutoLine(doc);
+    model.Method = Choice(args, "--method", {"azimuth", "space", "both"}, model.Method);
+    model.AzimuthDiffDeg = args.Double("--azimuth-diff", model.AzimuthDiffDeg);
+    model.MinReadSpaceM = args.Double("--min-space", model.MinReadSpaceM);
+    model.MinLineLengthM = args.Double("--min-length", model.MinLineLengthM);
+    if (args.Has("--current")) model.ApplyToAll = false;
+    ApplyAutoLineModel(doc, model);
     SaveProject(doc, project);
     io.Out << doc.Survey.Lines.size() << " lines\n";
     for (const SurveyLine& line : doc.Survey.Lines) {
@@ -115,10 +120,13 @@ int CmdLevel(const Words& words, CliIo& io) {
         FailUsage("--remove-median goes with --auto");
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "level");
-    const CMagAcq& current = CurrentOrFail(doc);
-    const int source = Choice(args, "--source", {"raw", "flt", "base"}, current.LevelSource);
-    doc.LevelCorrectionCommand(source, args.Has("--auto"), args.Has("--remove-median"),
-                               !args.Has("--current"));
+    CurrentOrFail(doc);
+    LevelCorrectionModel model = *OpenLevelCorrection(doc);
+    model.Source = Choice(args, "--source", {"raw", "flt", "base"}, model.Source);
+    if (args.Has("--current")) model.ApplyTo = kApplyToCurrent;
+    ApplyLevelCorrectionModel(doc, model);
+    // The line definition dialog's "Auto. Calc. Level Corr. Value".
+    if (args.Has("--auto")) AutoLevelLines(doc, args.Has("--remove-median"));
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions)
         io.Out << acq.Name << ": LevelSource " << acq.LevelSource << "\n";
@@ -156,9 +164,11 @@ int CmdSplit(const Words& words, CliIo& io) {
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "split");
     CurrentOrFail(doc);
-    const int parts = args.Int("--parts", 4);   // the split dialog opens with 4
-    if (parts <= 0) FailUsage("--parts must be a positive whole number");
-    doc.SplitCurrentAcquisition(parts, args.Has("--delete-original"));
+    SplitPartsModel model = *OpenSplitParts(doc);
+    model.Parts = args.Int("--parts", model.Parts);
+    if (model.Parts <= 0) FailUsage("--parts must be a positive whole number");
+    model.DeleteOriginal = args.Has("--delete-original");
+    ApplySplitParts(doc, model);
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions)
         io.Out << acq.Name << ": " << acq.Records.size() << " records\n";

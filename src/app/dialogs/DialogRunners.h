@@ -10,8 +10,8 @@ namespace kv {
 
 class CKelvorateDoc;
 
-bool RunSplitGapDialog(CKelvorateDoc& doc, QWidget* parent);       // CAcqSplitDlg, 32901
-bool RunSplitPartsDialog(CKelvorateDoc& doc, QWidget* parent);     // CSplitAcqDlg, 32842
+bool RunSplitGapDialog(CKelvorateDoc& doc, QWidget* parent);       // CSplitAcqDlg, 32901
+bool RunSplitPartsDialog(CKelvorateDoc& doc, QWidget* parent);     // CAcqSplitDlg, 32842
 bool RunLowPassFilterDialog(CKelvorateDoc& doc, QWidget* parent);  // CLowPassFltDlg, 32803
 bool RunBaseCorrectionDialog(CKelvorateDoc& doc, QWidget* parent); // CBaseCorDlg, 32805
 bool RunAutoLineDialog(CKelvorateDoc& doc, QWidget* parent);       // CAutoLineDlg, 32807

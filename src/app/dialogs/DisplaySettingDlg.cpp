@@ -1,0 +1,26 @@
+#include "app/dialogs/DisplaySettingDlg.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace kv {
+
+CDisplaySettingDlg::CDisplaySettingDlg(const ProfileDisplayModel& model, QWidget* parent)
+    : CFieldDialog(parent, tr("Profile Display Settings")), model_(model) {
+    auto* linesPerPage = NumberEdit(this, QStringLiteral("linesPerPage"));
+    auto* resample = NumberEdit(this, QStringLiteral("resampleSpace"));
+    auto* form = new QFormLayout;
+    form->addRow(tr("Line Per Page:"), linesPerPage);
+    form->addRow(tr("Resample Space:"), resample);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(OkCancelButtons());
+
+    fields_.BindInt(linesPerPage, &model_.LinesPerPage, kLinesPerPageRange);
+    fields_.BindReal(resample, &model_.ResampleSpace, kProfileResampleRange);
+    fields_.Load();
+}
+
+}  // namespace kv

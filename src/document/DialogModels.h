@@ -1,0 +1,158 @@
+// What every dialog of the program opens with, which values it accepts and what its OK does, as
+// plain functions of the document. The desktop dialogs and kelvorate-cli both call these, so the
+// two front ends cannot drift apart. An Open function returns nothing when the command's
+// preconditions are missing (the dialog is then not shown at all).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/KelvorateDoc.h"
+#include "processing/AutoLines.h"
+#include "processing/BaseCorrection.h"
+#include "processing/LineEdit.h"
+
+namespace kv {
+
+// Accepted range of a whole-number field, bounds included.
+struct IntRange {
+    int Min = 0;
+    int Max = 0;
+    bool Contains(int v) const { return v >= Min && v <= Max; }
+};
+// Accepted range of a real field, bounds included.
+struct RealRange {
+    double Min = 0;
+    double Max = 0;
+    bool Contains(double v) const { return v >= Min && v <= Max; }
+};
+
+// Radio index of "Apply to".
+constexpr int kApplyToCurrent = 0;
+constexpr int kApplyToAll = 1;
+
+// ---- "Acquisition Split": the current acquisition cut into N parts ----
+struct SplitPartsModel {
+    int Parts = 4;                // no range check: N <= 0 cancels the split
+    bool DeleteOriginal = false;  // "Delete Oroginal Acquisition After Splittinh"
+};
+std::optional<SplitPartsModel> OpenSplitParts(const CKelvorateDoc& doc);
+// False when nothing was split (no current acquisition, or N <= 0).
+bool ApplySplitParts(CKelvorateDoc& doc, const SplitPartsModel& model);
+
+// ---- "Split Acauisition ": the time-gap threshold ----
+inline constexpr IntRange kSplitGapRange{1, 43200};  // minutes
+struct SplitGapModel {
+    int Minutes = 60;
+};
+std::optional<SplitGapModel> OpenSplitGap(const CKelvorateDoc& doc);
+bool ApplySplitGap(CKelvorateDoc& doc, const SplitGapModel& model);
+
+// ---- "Low Pass Filter and Background Field Removal" ----
+struct LowPassFilterModel {
+    double CutoffHz = 0.2;
+    int ApplyTo = kApplyToAll;
+    bool BackgroundRemoval = false;
+    bool DisableFiltering = false;  // when set, the cutoff box is disabled and Mag is copied
+};
+std::optional<LowPassFilterModel> OpenLowPassFilter(const CKelvorateDoc& doc);
+// Whether the cutoff box takes input for the state of "Disable Filtering".
+inline bool CutoffEnabled(bool disableFiltering) {
+    return !disableFiltering;
+}
+// Returns the messages to show (the background toggle's failure).
+std::vector<std::string> ApplyLowPassFilter(CKelvorateDoc& doc, const LowPassFilterModel& model,
+                                            const std::string& coefficientDir);
+
+// ---- "Base Correction" ----
+// Choice 0 "Not Corrected", 1 "Corr. by Raw Data", 2 "Corr. by Flt. Data".
+std::optional<BaseCorrectionSettings> OpenBaseCorrection(const CKelvorateDoc& doc);
+void ApplyBaseCorrectionModel(CKelvorateDoc& doc, const BaseCorrectionSettings& model);
+
+// ---- "Auto Line Generation" ----
+std::optional<AutoLineSettings> OpenAutoLine(const CKelvorateDoc& doc);
+void ApplyAutoLineModel(CKelvorateDoc& doc, const AutoLineSettings& model);
+
+// ---- "Level Correction" ----
+struct LevelCorrectionModel {
+    int Source = 1;  // 0 "Corr. by Raw Data", 1 "Corr. by Flt. Data", 2 "Corr. By Base Corr. Data"
+    int ApplyTo = kApplyToAll;
+};
+std::optional<LevelCorrectionModel> OpenLevelCorrection(const CKelvorateDoc& doc);
+void ApplyLevelCorrectionModel(CKelvorateDoc& doc, const LevelCorrectionModel& model);
+
+// ---- "Profile Display Settings" ----
+inline constexpr IntRange kLinesPerPageRange{1, 10000};
+inline constexpr RealRange kProfileResampleRange{0.1, 1000000000.0};  // m
+struct ProfileDisplayModel {
+    int LinesPerPage = 4;
+    double ResampleSpace = 2.0;  // m
+};
+std::optional<ProfileDisplayModel> OpenProfileDisplay(const CKelvorateDoc& doc);
+// A changed page size is capped at the number of lines and turns back to the first page.
+void ApplyProfileDisplay(CKelvorateDoc& doc, const ProfileDisplayModel& model);
+
+// ---- "Image Display Setting" and its "Set Color Range" ----
+inline constexpr IntRange kIdwPowerRange{1, 10};
+inline constexpr RealRange kImageResampleRange{0.1, 10000.0};  // m
+inline constexpr std::array<int, 4> kImageResolutions{64, 128, 256, 512};
+// Radio index of an offered resolution, -1 for any other value.
+int OfferedResolutionIndex(int resolution);
+using ImageDisplayModel = CKelvorateDoc::ImageSettings;
+// Opens on the current plot type's image. An image not gridded yet takes the profiles'
+// resampling distance (which gridding would give it), so the dialog never opens on a value its
+// own range check refuses.
+std::optional<ImageDisplayModel> OpenImageDisplay(const CKelvorateDoc& doc);
+void ApplyImageDisplay(CKelvorateDoc& doc, const ImageDisplayModel& model);
+
+// The range dialog ("Set Color Range" or "Batch Set Leveling Value"): two values, exchanged
+// when given the wrong way round.
+struct ColorRangeModel {
+    double Min = 0.0;
+    double Max = 0.0;
+};
+ColorRangeModel OpenColorRange(const ImageDisplayModel& image);
+// Equally spaced levels; returns the refusal message (levels untouched) for equal values.
+std::string ApplyColorRange(ImageDisplayModel& image, const ColorRangeModel& range);
+
+// ---- "Line Definition" ----
+struct LineDefinitionModel {
+    std::vector<std::string> ComboItems;  // acquisition names, then "All Acquisitions"
+    int Choice = 0;                       // the current acquisition
+    bool RemoveMedian = false;
+};
+std::optional<LineDefinitionModel> OpenLineDefinition(const CKelvorateDoc& doc);
+// Survey indices of the lines the table shows for a combo choice (the last item: every line).
+std::vector<int> DisplayedLines(const CKelvorateDoc& doc, int choice);
+// Table columns: 0 row number, then the eight data columns of LineTableRows.
+constexpr int kLineTableColumns = 9;
+constexpr int kLineIdColumn = 2;
+constexpr int kLevelCorrectionColumn = 5;
+constexpr int kLineTableEmptyRows = 8;
+inline bool LineTableCellEditable(int column) {
+    return column == kLineIdColumn || column == kLevelCorrectionColumn;
+}
+// An edit of table row `row` (>= 1) in an editable column; applied only when the row's "Acq. ID"
+// cell is not empty. True when the survey changed.
+bool ApplyLineTableEdit(CKelvorateDoc& doc, const std::vector<int>& displayed, int row, int column,
+                        const std::string& text);
+// Whether "Delete" may ask its question for the selected rows: not the header row, not beyond
+// the displayed lines.
+bool LineRowsDeletable(const std::vector<int>& displayed, int firstRow, int lastRow);
+bool DeleteLineRows(CKelvorateDoc& doc, const std::vector<int>& displayed, int firstRow,
+                    int lastRow);
+// "Auto. Calc. Level Corr. Value" and "Remove Median".
+void AutoLevelLines(CKelvorateDoc& doc, bool removeMedian);
+// "Batch Change Leveling..." is offered only without median removal.
+inline bool BatchLevelingEnabled(bool removeMedian) {
+    return !removeMedian;
+}
+ColorRangeModel OpenBatchLeveling(const CKelvorateDoc& doc, const std::vector<int>& displayed);
+// The "(+)" value is Max, the "(-)" value Min. False (nothing changed) unless (+) > (-).
+bool ApplyBatchLevelingModel(CKelvorateDoc& doc, const std::vector<int>& displayed,
+                             const ColorRangeModel& values);
+void CloseLineDefinition(CKelvorateDoc& doc, int choice);
+
+}  // namespace kv
