@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QStatusBar>
 
 #include "app/MagBar.h"
@@ -177,6 +178,9 @@ void CMainFrame::SelectPlotTypeFromList(int index) {
         update();
         Redraw();
     }
+    // The plot-type menu items come this way too.
+    const QSignalBlocker block(bar_->PlotTypeList());
+    bar_->PlotTypeList()->setCurrentIndex(index);
     view_->setFocus();
     UpdateCommandUi();
 }
