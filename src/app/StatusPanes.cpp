@@ -33,9 +33,8 @@ CStatusPanes::~CStatusPanes() { qApp->removeEventFilter(this); }
 
 void CStatusPanes::SetLockStates(bool caps, bool num, bool scroll) {
     const bool on[3] = {caps, num, scroll};
-    // A key that is off shows its pane empty, as the indicator panes always have.
-    for (int i = 0; i < 3; ++i)
-        indicators_[i]->setText(on[i] ? QString::fromLatin1(kIndicatorTexts[i]) : QString());
+    // A key that is off shows its name greyed.
+    for (int i = 0; i < 3; ++i) indicators_[i]->setEnabled(on[i]);
 }
 
 void CStatusPanes::ShowMessage(const QString& text) {
