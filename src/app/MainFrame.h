@@ -101,6 +101,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    using FolderExport = std::vector<std::string> (CKelvorateDoc::*)(const std::string&);
+    // One file per acquisition into a folder the user picks.
+    void ExportIntoFolder(const QString& title, FolderExport write);
     void CreateActions();
     void CreateMenus();
     void RebuildRecentMenu();

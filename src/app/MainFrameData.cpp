@@ -1,6 +1,7 @@
 // Imports and exports of the main window: the file dialog, the document's command (under the
 // progress runner where the document reports progress), and its messages.
 #include <QApplication>
+#include <type_traits>
 
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
@@ -23,42 +24,17 @@ std::vector<std::string> StdPaths(const QStringList& paths) {
 }
 
 // The document's commands take a progress callback as their last parameter where they report
-// progress; these calls pass one when it is taken and run the command plainly otherwise.
-template <class Doc, class... Args>
-Messages ImportCsvFiles(Doc& doc, const ProgressFn& progress, const Args&... args) {
-    if constexpr (requires { doc.ImportCsvFiles(args..., progress); })
-        return doc.ImportCsvFiles(args..., progress);
+// progress: the call passes one when the command takes it and runs the command plainly otherwise.
+// `command` forwards to one document method (with a return type that fails quietly).
+template <class Command, class... Args>
+Messages CallWithProgress(const Command& command, const ProgressFn& progress,
+                          const Args&... args) {
+    if constexpr (std::is_invocable_v<const Command&, const Args&..., const ProgressFn&>)
+        return command(args..., progress);
     else
-        return doc.ImportCsvFiles(args...);
+        return command(args...);
 }
-template <class Doc, class... Args>
-Messages ImportBaseFiles(Doc& doc, const ProgressFn& progress, const Args&... args) {
-    if constexpr (requires { doc.ImportBaseFiles(args..., progress); })
-        return doc.ImportBaseFiles(args..., progress);
-    else
-        return doc.ImportBaseFiles(args...);
-}
-template <class Doc, class... Args>
-Messages ExportTimeSeries(Doc& doc, const ProgressFn& progress, const Args&... args) {
-    if constexpr (requires { doc.ExportTimeSeriesCsv(args..., progress); })
-        return doc.ExportTimeSeriesCsv(args..., progress);
-    else
-        return doc.ExportTimeSeriesCsv(args...);
-}
-template <class Doc, class... Args>
-Messages ExportXyzFile(Doc& doc, const ProgressFn& progress, const Args&... args) {
-    if constexpr (requires { doc.ExportXyz(args..., progress); })
-        return doc.ExportXyz(args..., progress);
-    else
-        return doc.ExportXyz(args...);
-}
-template <class Doc, class... Args>
-Messages ExportGridFile(Doc& doc, const ProgressFn& progress, const Args&... args) {
-    if constexpr (requires { doc.ExportGrid(args..., progress); })
-        return doc.ExportGrid(args..., progress);
-    else
-        return doc.ExportGrid(args...);
-}
+
 // The GeoPackage export exists only where the document was built with the GIS writers.
 template <class Doc>
 constexpr bool kHasGeoPackage = requires(Doc& d, const std::string& s, const ProgressFn& p) {
@@ -87,15 +63,20 @@ static void RunReported(CMainFrame& frame, const QString& label, Work work) {
 }
 
 void CMainFrame::ImportCsv() {
+    CKelvorateDoc& doc = doc_;
     const QStringList files = fileDialogs_.OpenFiles(this, dialogs::ImportCsv());
     if (files.isEmpty()) return;
     const std::vector<std::string> paths = StdPaths(files);
     RunReported(*this, QStringLiteral("Importing flight logs"), [&](const ProgressFn& p) {
-        return ImportCsvFiles(doc_, p, paths);
+        const auto import = [&doc](const auto&... a) -> decltype(doc.ImportCsvFiles(a...)) {
+            return doc.ImportCsvFiles(a...);
+        };
+        return CallWithProgress(import, p, paths);
     });
 }
 
 void CMainFrame::ImportBase() {
+    CKelvorateDoc& doc = doc_;
     const QStringList files = fileDialogs_.OpenFiles(this, dialogs::ImportBase());
     if (files.isEmpty()) return;
     const std::vector<std::string> paths = StdPaths(files);
@@ -105,7 +86,10 @@ void CMainFrame::ImportBase() {
                         false);
     };
     RunReported(*this, QStringLiteral("Importing base-station files"), [&](const ProgressFn& p) {
-        return ImportBaseFiles(doc_, p, paths, askUseBackup);
+        const auto import = [&doc](const auto&... a) -> decltype(doc.ImportBaseFiles(a...)) {
+            return doc.ImportBaseFiles(a...);
+        };
+        return CallWithProgress(import, p, paths, askUseBackup);
     });
 }
 
@@ -120,50 +104,59 @@ void CMainFrame::ImportHeadingCal() {
 }
 
 void CMainFrame::ExportTimeSeriesCsv() {
+    CKelvorateDoc& doc = doc_;
     if (!doc_.HasAcquisitions()) return;
     const QString path = fileDialogs_.SaveFile(this, dialogs::ExportTimeSeriesCsv());
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the time series"), [&](const ProgressFn& p) {
-        return ExportTimeSeries(doc_, p, path.toStdString());
+        const auto write = [&doc](const auto&... a) -> decltype(doc.ExportTimeSeriesCsv(a...)) {
+            return doc.ExportTimeSeriesCsv(a...);
+        };
+        return CallWithProgress(write, p, path.toStdString());
     });
 }
 
-void CMainFrame::ExportAcqCsv() {
-    const QString folder = fileDialogs_.ChooseFolder(this, dialogs::kAcqCsvFolderTitle);
+void CMainFrame::ExportIntoFolder(const QString& title, FolderExport write) {
+    const QString folder = fileDialogs_.ChooseFolder(this, title);
     if (folder.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Messages messages = doc_.ExportAcquisitionCsvFiles(folder.toStdString());
+    const Messages messages = (doc_.*write)(folder.toStdString());
     QApplication::restoreOverrideCursor();
     ShowDocMessages(messages);
 }
 
-void CMainFrame::ExportGpx() {
-    const QString folder = fileDialogs_.ChooseFolder(this, dialogs::kGpxFolderTitle);
-    if (folder.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Messages messages = doc_.ExportGpx(folder.toStdString());
-    QApplication::restoreOverrideCursor();
-    ShowDocMessages(messages);
+void CMainFrame::ExportAcqCsv() {
+    ExportIntoFolder(dialogs::kAcqCsvFolderTitle, &CKelvorateDoc::ExportAcquisitionCsvFiles);
 }
+
+void CMainFrame::ExportGpx() { ExportIntoFolder(dialogs::kGpxFolderTitle, &CKelvorateDoc::ExportGpx); }
 
 void CMainFrame::ExportXyz() {
+    CKelvorateDoc& doc = doc_;
     if (!doc_.HasAcquisitions()) return;
     const QString path = fileDialogs_.SaveFile(this, dialogs::ExportXyz());
     if (path.isEmpty()) return;
     const double spacingM = doc_.Profile.ResampleSpace;
     RunReported(*this, QStringLiteral("Exporting the survey lines"), [&](const ProgressFn& p) {
-        return ExportXyzFile(doc_, p, path.toStdString(), spacingM);
+        const auto write = [&doc](const auto&... a) -> decltype(doc.ExportXyz(a...)) {
+            return doc.ExportXyz(a...);
+        };
+        return CallWithProgress(write, p, path.toStdString(), spacingM);
     });
 }
 
 void CMainFrame::ExportGrid() {
+    CKelvorateDoc& doc = doc_;
     const int plotType = doc_.Survey.PlotType;
     if (!doc_.HasAcquisitions() || !IsImagePlotType(plotType)) return;
     const QString path =
         fileDialogs_.SaveFile(this, dialogs::ExportGrid(kHasGeoTiff<CKelvorateDoc>));
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the grid"), [&](const ProgressFn& p) {
-        return ExportGridFile(doc_, p, plotType, path.toStdString());
+        const auto write = [&doc](const auto&... a) -> decltype(doc.ExportGrid(a...)) {
+            return doc.ExportGrid(a...);
+        };
+        return CallWithProgress(write, p, plotType, path.toStdString());
     });
 }
 

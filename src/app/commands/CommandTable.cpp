@@ -59,27 +59,12 @@ template <bool (*kDialog)(CKelvorateDoc&, QWidget*)>
 void Dialog(CMainFrame& f) { f.RedrawIf(kDialog(f.Doc(), &f)); }
 template <int kId>
 void ViewCommand(CMainFrame& f) { f.View().HandleViewCommand(kId); }
-template <bool kEnabled, bool kAll>
-void EnableAll(CMainFrame& f) {
-    f.Doc().EnableAllRecords(kEnabled, kAll);
+// A document command with fixed arguments, then a repaint.
+template <auto kCommand, auto... kArgs>
+void DocCommand(CMainFrame& f) {
+    (f.Doc().*kCommand)(kArgs...);
     f.Redraw();
 }
-template <bool kAll>
-void DeleteDisabled(CMainFrame& f) {
-    f.Doc().DeleteDisabledRecords(kAll);
-    f.Redraw();
-}
-template <bool kAll>
-void DeleteLine(CMainFrame& f) {
-    f.Doc().DeleteLineCommand(kAll);
-    f.Redraw();
-}
-void Undo(CMainFrame& f) { f.Doc().UndoRecordEdit(); f.Redraw(); }
-void Redo(CMainFrame& f) { f.Doc().RedoRecordEdit(); f.Redraw(); }
-void Refresh(CMainFrame& f) { f.Doc().RefreshImages(); f.Redraw(); }
-void Combine(CMainFrame& f) { f.Doc().CombineAllAcquisitions(); f.Redraw(); }
-void DeleteCurrentAcq(CMainFrame& f) { f.Doc().DeleteCurrentAcquisition(); f.Redraw(); }
-void ClearAcqs(CMainFrame& f) { f.Doc().ClearAcquisitions(); f.Redraw(); }
 template <int kPlot>
 void PlotTypeItem(CMainFrame& f) { f.SelectPlotTypeFromList(kPlot); }
 
@@ -134,39 +119,39 @@ std::vector<CommandSpec> BuildTable() {
         {cmd::kLevelCorrection, "Level Correction...", "", M::Edit, nullptr, false, nullptr,
          nullptr, Dialog<RunLevelCorrectionDialog>},
         {cmd::kEnableAllCurrent, "Current Acquisition", "", M::Edit, "Enable All Records", true,
-         nullptr, nullptr, EnableAll<true, false>},
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, true, false>},
         {cmd::kEnableAllAll, "All Acquisitions", "", M::Edit, "Enable All Records", false,
-         nullptr, nullptr, EnableAll<true, true>},
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, true, true>},
         {cmd::kDisableAllCurrent, "Current Acquisition", "", M::Edit, "Disable All Records",
-         false, nullptr, nullptr, EnableAll<false, false>},
+         false, nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, false, false>},
         {cmd::kDisableAllAll, "All Acquisitions", "", M::Edit, "Disable All Records", false,
-         nullptr, nullptr, EnableAll<false, true>},
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, false, true>},
         {cmd::kRedoRecords, "Redo Current Acq.Dis/Enable(Y)", "", M::Edit, nullptr, false,
-         nullptr, nullptr, Redo},
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::RedoRecordEdit>},
         {cmd::kUndoRecords, "Undo Current Acq.Dis/Enable(Z)", "", M::Edit, nullptr, false,
-         nullptr, nullptr, Undo},
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::UndoRecordEdit>},
         {cmd::kDeleteDisabledCurrent, "Current Acquisition", "", M::Edit,
-         "Delete Disabled Records", false, nullptr, nullptr, DeleteDisabled<false>},
+         "Delete Disabled Records", false, nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteDisabledRecords, false>},
         {cmd::kDeleteDisabledAll, "All Acquisitions", "", M::Edit, "Delete Disabled Records",
-         false, nullptr, nullptr, DeleteDisabled<true>},
+         false, nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteDisabledRecords, true>},
         {cmd::kAutoLine, "Auto Line Generation...", "", M::Edit, nullptr, true, nullptr, nullptr,
          Dialog<RunAutoLineDialog>},
         {cmd::kLineDefinition, "Line Definition...", "", M::Edit, nullptr, false, nullptr,
          nullptr, Dialog<RunLineDefinitionDialog>},
         {cmd::kDeleteLineCurrent, "Current Acquisition", "", M::Edit, "Delete Line", false,
-         nullptr, nullptr, DeleteLine<false>},
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteLineCommand, false>},
         {cmd::kDeleteLineAll, "All Acquisition", "", M::Edit, "Delete Line", false, nullptr,
-         nullptr, DeleteLine<true>},
+         nullptr, DocCommand<&CKelvorateDoc::DeleteLineCommand, true>},
         {cmd::kSplitByTimeGap, "Split Acquisition By Time Gap...", "", M::Edit, nullptr, true,
          CanSplitByTimeGap, nullptr, Dialog<RunSplitGapDialog>},
         {cmd::kSplitIntoParts, "Split Current Acquisition...", "", M::Edit, nullptr, false,
          nullptr, nullptr, Dialog<RunSplitPartsDialog>},
         {cmd::kCombineAcquisitions, "Combine All Acquisition into Single Acquisition", "",
-         M::Edit, nullptr, false, nullptr, nullptr, Combine},
+         M::Edit, nullptr, false, nullptr, nullptr, DocCommand<&CKelvorateDoc::CombineAllAcquisitions>},
         {cmd::kDeleteCurrentAcq, "Delete Current Acquisition", "", M::Edit, nullptr, false,
-         nullptr, nullptr, DeleteCurrentAcq},
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteCurrentAcquisition>},
         {cmd::kClearAcquisitions, "Clear Acquisition List", "", M::Edit, nullptr, false, nullptr,
-         nullptr, ClearAcqs},
+         nullptr, DocCommand<&CKelvorateDoc::ClearAcquisitions>},
         // View
         {cmd::kViewToolbar, "&Toolbar", "", M::View, nullptr, false, nullptr, ToolbarShown,
          [](CMainFrame& f) { f.ShowToolbar(!f.ToolbarShown()); }},
@@ -197,7 +182,7 @@ std::vector<CommandSpec> BuildTable() {
         {cmd::kAdvancedEdit, "Advanced Edit", "Advanced Edit", M::None, nullptr, false,
          CanAdvancedEdit, IsAdvancedEdit, Navigate<&CKelvorateDoc::ToggleAdvancedEdit>},
         {cmd::kRefresh, "Refresh", "Refresh  ", M::None, nullptr, false, CanNavigate, nullptr,
-         Refresh},
+         DocCommand<&CKelvorateDoc::RefreshImages>},
         {cmd::kNext, "Next", "Next", M::None, nullptr, false, CanNavigate, nullptr,
          NavigateAndRefresh<&CKelvorateDoc::Next>},
         {cmd::kPrevious, "Previous", "Previous", M::None, nullptr, false, CanNavigate, nullptr,
@@ -218,9 +203,9 @@ std::vector<CommandSpec> BuildTable() {
         {cmd::kHome, "Home", "Home", M::None, nullptr, false, nullptr, nullptr,
          Navigate<&CKelvorateDoc::Home>},
         {cmd::kUndoTool, "Undo", "Undo", M::None, nullptr, false, CanUndoRedoTools, nullptr,
-         Undo},
+         DocCommand<&CKelvorateDoc::UndoRecordEdit>},
         {cmd::kRedoTool, "Redo", "Redo", M::None, nullptr, false, CanUndoRedoTools, nullptr,
-         Redo},
+         DocCommand<&CKelvorateDoc::RedoRecordEdit>},
         {cmd::kDisableAdvanced, "Disable in Advanced Edit", "Disable in Advanced Edit", M::None,
          nullptr, false, CanAdvancedEnableDisable, nullptr, ViewCommand<cmd::kDisableAdvanced>},
         {cmd::kEnableAdvanced, "Enable in Advanced Edit", "Enable in Advanced Edit", M::None,
