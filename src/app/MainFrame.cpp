@@ -167,6 +167,8 @@ void CMainFrame::RefreshToolbarLists() {
 
 void CMainFrame::ModifiedChanged(bool modified) { setWindowModified(modified); }
 
+void CMainFrame::DocumentChanged(unsigned) { UpdateCommandUi(); }
+
 void CMainFrame::ShowDocMessages(const std::vector<std::string>& texts) {
     ShowMessages(this, texts);
 }

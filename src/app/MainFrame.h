@@ -91,6 +91,8 @@ public:
     void RedrawAllViews() override;
     void RefreshToolbarLists() override;
     void ModifiedChanged(bool modified) override;
+    // Changes made outside the menus (keys and mouse in the view) update the marks too.
+    void DocumentChanged(unsigned changes) override;
 
     // Messages of the document, one box each.
     void ShowDocMessages(const std::vector<std::string>& texts);

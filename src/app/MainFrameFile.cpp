@@ -1,6 +1,7 @@
 // File commands of the main window: New, Open, Save, Save As, Close, the recent files, and the
 // questions that keep unsaved work and other programs' changes from being lost.
 #include <QApplication>
+#include <concepts>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -115,7 +116,19 @@ void CMainFrame::RememberDiskState() {
     diskTime_ = info.exists() ? info.lastModified() : QDateTime();
 }
 
+namespace {
+// The document's own record of its file, where it keeps one.
+template <class Doc>
+bool DocSaysFileChanged(const Doc& doc) {
+    if constexpr (requires { { doc.FileChangedOnDisk() } -> std::convertible_to<bool>; })
+        return doc.FileChangedOnDisk();
+    else
+        return false;
+}
+}  // namespace
+
 bool CMainFrame::FileChangedOnDisk() const {
+    if (DocSaysFileChanged(doc_)) return true;
     if (diskSize_ < 0 || doc_.PathName.empty()) return false;
     const QFileInfo info(QString::fromStdString(doc_.PathName));
     if (!info.exists()) return false;  // gone: saving recreates it, nothing to overwrite
