@@ -10,7 +10,7 @@
 namespace kv {
 
 namespace {
-constexpr int kListWidthChars = 36;   // average characters
+constexpr int kListWidthChars = 36;    // average characters
 constexpr int kListDropDownRows = 12;  // lines of text in an open list
 }  // namespace
 
@@ -24,13 +24,26 @@ CMagBar::CMagBar(QWidget* parent) : QToolBar(QStringLiteral("Toolbar"), parent) 
 }
 
 const std::vector<int>& CMagBar::ToolIds() {
-    static const std::vector<int> ids = {
-        cmd::kDataPointEdit, cmd::kHide,       cmd::kAdvancedEdit,     cmd::kRefresh,
-        cmd::kNext,          cmd::kPrevious,   cmd::kZoomIn,           cmd::kZoomOut,
-        cmd::kManualLineLeveling, cmd::kMoveUp, cmd::kMoveDown,        cmd::kSwitchView,
-        cmd::kHome,          cmd::kUndoTool,   cmd::kRedoTool,         cmd::kDisableAdvanced,
-        cmd::kEnableAdvanced, cmd::kAddLineAdvanced, cmd::kExpandSelection,
-        cmd::kShrinkSelection};
+    static const std::vector<int> ids = {cmd::kDataPointEdit,
+                                         cmd::kHide,
+                                         cmd::kAdvancedEdit,
+                                         cmd::kRefresh,
+                                         cmd::kNext,
+                                         cmd::kPrevious,
+                                         cmd::kZoomIn,
+                                         cmd::kZoomOut,
+                                         cmd::kManualLineLeveling,
+                                         cmd::kMoveUp,
+                                         cmd::kMoveDown,
+                                         cmd::kSwitchView,
+                                         cmd::kHome,
+                                         cmd::kUndoTool,
+                                         cmd::kRedoTool,
+                                         cmd::kDisableAdvanced,
+                                         cmd::kEnableAdvanced,
+                                         cmd::kAddLineAdvanced,
+                                         cmd::kExpandSelection,
+                                         cmd::kShrinkSelection};
     return ids;
 }
 

@@ -45,8 +45,7 @@ CMainFrame::CMainFrame(CKelvorateDoc& doc, QWidget* parent)
     setStatusBar(status_);
     CreateMenus();
     connect(view_, &CKelvorateView::StatusMessage, status_, &CStatusPanes::ShowMessage);
-    connect(bar_->PlotTypeList(), &QComboBox::activated, this,
-            &CMainFrame::SelectPlotTypeFromList);
+    connect(bar_->PlotTypeList(), &QComboBox::activated, this, &CMainFrame::SelectPlotTypeFromList);
     connect(bar_->AcquisitionList(), &QComboBox::activated, this,
             &CMainFrame::SelectAcquisitionFromList);
     connect(recent_, &CRecentFiles::Changed, this, &CMainFrame::RebuildRecentMenu);
@@ -58,7 +57,9 @@ CMainFrame::CMainFrame(CKelvorateDoc& doc, QWidget* parent)
     UpdateCommandUi();
 }
 
-CMainFrame::~CMainFrame() { doc_.SetObserver(nullptr); }
+CMainFrame::~CMainFrame() {
+    doc_.SetObserver(nullptr);
+}
 
 void CMainFrame::CreateActions() {
     for (const CommandSpec& spec : CommandTable()) {
@@ -123,8 +124,8 @@ void CMainFrame::RebuildRecentMenu() {
     }
     for (int i = 0; i < files.size(); ++i) {
         const QString path = files[i];
-        auto* action = new QAction(
-            QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), this);
+        auto* action =
+            new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), this);
         action->setData(cmd::kFileMru1 + i);
         action->setStatusTip(path);
         connect(action, &QAction::triggered, this, [this, path] {
@@ -156,18 +157,26 @@ void CMainFrame::UpdateCommandUi() {
     bar_->SetListsEnabled(doc_.CanUseToolbarLists());
 }
 
-void CMainFrame::Redraw() { view_->RedrawFromDocument(); }
+void CMainFrame::Redraw() {
+    view_->RedrawFromDocument();
+}
 
-void CMainFrame::RedrawAllViews() { Redraw(); }
+void CMainFrame::RedrawAllViews() {
+    Redraw();
+}
 
 void CMainFrame::RefreshToolbarLists() {
     bar_->Refresh(doc_.ToolbarListContents());
     UpdateCommandUi();
 }
 
-void CMainFrame::ModifiedChanged(bool modified) { setWindowModified(modified); }
+void CMainFrame::ModifiedChanged(bool modified) {
+    setWindowModified(modified);
+}
 
-void CMainFrame::DocumentChanged(unsigned) { UpdateCommandUi(); }
+void CMainFrame::DocumentChanged(unsigned) {
+    UpdateCommandUi();
+}
 
 void CMainFrame::ShowDocMessages(const std::vector<std::string>& texts) {
     ShowMessages(this, texts);
@@ -197,10 +206,18 @@ void CMainFrame::SelectAcquisitionFromList(int index) {
     UpdateCommandUi();
 }
 
-bool CMainFrame::ToolbarShown() const { return bar_->isVisibleTo(this); }
-void CMainFrame::ShowToolbar(bool shown) { bar_->setVisible(shown); }
-bool CMainFrame::StatusBarShown() const { return status_->isVisibleTo(this); }
-void CMainFrame::ShowStatusBar(bool shown) { status_->setVisible(shown); }
+bool CMainFrame::ToolbarShown() const {
+    return bar_->isVisibleTo(this);
+}
+void CMainFrame::ShowToolbar(bool shown) {
+    bar_->setVisible(shown);
+}
+bool CMainFrame::StatusBarShown() const {
+    return status_->isVisibleTo(this);
+}
+void CMainFrame::ShowStatusBar(bool shown) {
+    status_->setVisible(shown);
+}
 
 void CMainFrame::UpdateTitle() {
     setWindowTitle(DocumentName() + QStringLiteral("[*] - ") + kAppTitle);
@@ -226,9 +243,9 @@ namespace {
 QString DroppedProject(const QMimeData* mime) {
     if (!mime || !mime->hasUrls()) return {};
     for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile() &&
-            QFileInfo(url.toLocalFile()).suffix().compare(QLatin1String("mag"),
-                                                          Qt::CaseInsensitive) == 0)
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile())
+                                         .suffix()
+                                         .compare(QLatin1String("mag"), Qt::CaseInsensitive) == 0)
             return url.toLocalFile();
     }
     return {};

@@ -27,8 +27,7 @@ std::vector<std::string> StdPaths(const QStringList& paths) {
 // progress: the call passes one when the command takes it and runs the command plainly otherwise.
 // `command` forwards to one document method (with a return type that fails quietly).
 template <class Command, class... Args>
-Messages CallWithProgress(const Command& command, const ProgressFn& progress,
-                          const Args&... args) {
+Messages CallWithProgress(const Command& command, const ProgressFn& progress, const Args&... args) {
     if constexpr (std::is_invocable_v<const Command&, const Args&..., const ProgressFn&>)
         return command(args..., progress);
     else
@@ -42,8 +41,10 @@ constexpr bool kHasGeoPackage = requires(Doc& d, const std::string& s, const Pro
 };
 template <class Doc>
 Messages ExportGeoPackageFile(Doc& doc, const std::string& path, const ProgressFn& progress) {
-    if constexpr (kHasGeoPackage<Doc>) return doc.ExportGeoPackage(path, progress);
-    else return {};
+    if constexpr (kHasGeoPackage<Doc>)
+        return doc.ExportGeoPackage(path, progress);
+    else
+        return {};
 }
 template <class Doc>
 constexpr bool kHasGeoTiff = requires(Doc& d, const std::string& s, const ProgressFn& p) {
@@ -56,9 +57,8 @@ constexpr bool kHasGeoTiff = requires(Doc& d, const std::string& s, const Progre
 template <class Work>
 static void RunReported(CMainFrame& frame, const QString& label, Work work) {
     Messages messages;
-    const bool ran = RunWithProgress(&frame, label, [&](const ProgressFn& progress) {
-        messages = work(progress);
-    });
+    const bool ran = RunWithProgress(
+        &frame, label, [&](const ProgressFn& progress) { messages = work(progress); });
     if (ran) frame.ShowDocMessages(messages);
 }
 
@@ -129,7 +129,9 @@ void CMainFrame::ExportAcqCsv() {
     ExportIntoFolder(dialogs::kAcqCsvFolderTitle, &CKelvorateDoc::ExportAcquisitionCsvFiles);
 }
 
-void CMainFrame::ExportGpx() { ExportIntoFolder(dialogs::kGpxFolderTitle, &CKelvorateDoc::ExportGpx); }
+void CMainFrame::ExportGpx() {
+    ExportIntoFolder(dialogs::kGpxFolderTitle, &CKelvorateDoc::ExportGpx);
+}
 
 void CMainFrame::ExportXyz() {
     CKelvorateDoc& doc = doc_;
@@ -160,7 +162,9 @@ void CMainFrame::ExportGrid() {
     });
 }
 
-bool CMainFrame::GeoPackageAvailable() const { return kHasGeoPackage<CKelvorateDoc>; }
+bool CMainFrame::GeoPackageAvailable() const {
+    return kHasGeoPackage<CKelvorateDoc>;
+}
 
 void CMainFrame::ExportGeoPackage() {
     if (!GeoPackageAvailable() || !doc_.HasAcquisitions()) return;

@@ -1,9 +1,9 @@
 // File commands of the main window: New, Open, Save, Save As, Close, the recent files, and the
 // questions that keep unsaved work and other programs' changes from being lost.
 #include <QApplication>
-#include <concepts>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <concepts>
 
 #include "app/MagBar.h"
 #include "app/MainFrame.h"
@@ -20,9 +20,12 @@ bool CMainFrame::MaybeSave() {
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
-    case QMessageBox::Save: return FileSave();  // a failed or cancelled save stops the action
-    case QMessageBox::Discard: return true;
-    default: return false;
+        case QMessageBox::Save:
+            return FileSave();  // a failed or cancelled save stops the action
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -44,10 +47,9 @@ void CMainFrame::FileOpen() {
 bool CMainFrame::OpenProject(const QString& path) {
     if (!MaybeSave()) return false;
     std::string error;
-    const bool ran = RunWithProgress(this, QStringLiteral("Opening %1").arg(path),
-                                     [&](const ProgressFn& progress) {
-                                         error = doc_.Open(path.toStdString(), progress);
-                                     });
+    const bool ran = RunWithProgress(
+        this, QStringLiteral("Opening %1").arg(path),
+        [&](const ProgressFn& progress) { error = doc_.Open(path.toStdString(), progress); });
     if (!ran) return false;
     if (!error.empty()) {
         ShowMessage(this, QString::fromStdString(error));
@@ -68,8 +70,9 @@ bool CMainFrame::FileSave() {
     const QString path = QString::fromStdString(doc_.PathName);
     if (FileChangedOnDisk()) {
         const QString question =
-            QStringLiteral("%1 has been changed by another program since it was opened or saved. "
-                           "Overwrite it?")
+            QStringLiteral(
+                "%1 has been changed by another program since it was opened or saved. "
+                "Overwrite it?")
                 .arg(DocumentName());
         if (!AskYesNo(this, question, false)) return false;
     }
@@ -120,7 +123,9 @@ namespace {
 // The document's own record of its file, where it keeps one.
 template <class Doc>
 bool DocSaysFileChanged(const Doc& doc) {
-    if constexpr (requires { { doc.FileChangedOnDisk() } -> std::convertible_to<bool>; })
+    if constexpr (requires {
+                      { doc.FileChangedOnDisk() } -> std::convertible_to<bool>;
+                  })
         return doc.FileChangedOnDisk();
     else
         return false;

@@ -7,7 +7,9 @@ namespace kv {
 
 namespace {
 const QString kGroup = QStringLiteral("Recent File List");
-QString EntryKey(int i) { return QStringLiteral("File%1").arg(i + 1); }
+QString EntryKey(int i) {
+    return QStringLiteral("File%1").arg(i + 1);
+}
 }  // namespace
 
 CRecentFiles::CRecentFiles(QObject* parent) : QObject(parent) {
@@ -34,8 +36,10 @@ void CRecentFiles::Store() const {
                        QString::fromLatin1(kSettingsApplication));
     settings.beginGroup(kGroup);
     for (int i = 0; i < kMaxFiles; ++i) {
-        if (i < files_.size()) settings.setValue(EntryKey(i), files_[i]);
-        else settings.remove(EntryKey(i));
+        if (i < files_.size())
+            settings.setValue(EntryKey(i), files_[i]);
+        else
+            settings.remove(EntryKey(i));
     }
 }
 

@@ -29,7 +29,9 @@ CStatusPanes::CStatusPanes(QWidget* parent) : QStatusBar(parent) {
     qApp->installEventFilter(this);
 }
 
-CStatusPanes::~CStatusPanes() { qApp->removeEventFilter(this); }
+CStatusPanes::~CStatusPanes() {
+    qApp->removeEventFilter(this);
+}
 
 void CStatusPanes::SetLockStates(bool caps, bool num, bool scroll) {
     const bool on[3] = {caps, num, scroll};

@@ -1,9 +1,9 @@
 #include "app/ToolIcons.h"
 
-#include <cmath>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <cmath>
 
 #include "app/commands/CommandIds.h"
 
@@ -67,93 +67,110 @@ void CurvedArrow(QPainter& p, bool clockwise) {
 
 void Draw(QPainter& p, int id) {
     switch (id) {
-    case cmd::kDataPointEdit:
-        Dots(p);
-        p.setPen(QPen(kInk, 1.2));
-        p.setBrush(QColor(250, 200, 60));
-        p.drawPolygon(QPolygonF{QPointF(6, 12), QPointF(14, 4), QPointF(15.5, 5.5),
-                                QPointF(7.5, 13.5), QPointF(5.5, 14.5)});
-        break;
-    case cmd::kHide:
-        p.setPen(QPen(kInk, 1.3));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(8, 8), 6.5, 3.8);
-        p.setBrush(kInk);
-        p.drawEllipse(QPointF(8, 8), 1.8, 1.8);
-        p.setPen(QPen(kRed, 1.8, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
-        break;
-    case cmd::kAdvancedEdit:
-        Band(p);
-        Dots(p);
-        break;
-    case cmd::kRefresh: {
-        QPainterPath path;
-        path.arcMoveTo(QRectF(2.5, 2.5, 11, 11), 60);
-        path.arcTo(QRectF(2.5, 2.5, 11, 11), 60, 280);
-        p.setPen(QPen(kGreen, 1.8, Qt::SolidLine, Qt::RoundCap));
-        p.drawPath(path);
-        Arrow(p, QPointF(8.5, 3.0), QPointF(12.0, 3.4), kGreen);
-        break;
-    }
-    case cmd::kNext: Arrow(p, QPointF(2, 8), QPointF(14, 8), kInk); break;
-    case cmd::kPrevious: Arrow(p, QPointF(14, 8), QPointF(2, 8), kInk); break;
-    case cmd::kMoveUp: Arrow(p, QPointF(8, 14), QPointF(8, 2), kInk); break;
-    case cmd::kMoveDown: Arrow(p, QPointF(8, 2), QPointF(8, 14), kInk); break;
-    case cmd::kZoomIn: Magnifier(p, true); break;
-    case cmd::kZoomOut: Magnifier(p, false); break;
-    case cmd::kManualLineLeveling:
-        p.setPen(QPen(kBlue, 1.6));
-        p.drawLine(QPointF(1, 5), QPointF(9, 5));
-        p.drawLine(QPointF(1, 12), QPointF(9, 12));
-        Arrow(p, QPointF(13, 10), QPointF(13, 2), kRed);
-        Arrow(p, QPointF(13, 7), QPointF(13, 15), kRed);
-        break;
-    case cmd::kSwitchView:
-        p.setPen(QPen(kInk, 1.2));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 1.5, 8, 6));
-        p.setBrush(QColor(200, 220, 250));
-        p.drawRect(QRectF(6.5, 8.5, 8, 6));
-        Arrow(p, QPointF(11, 2.5), QPointF(13.5, 6.5), kBlue);
-        break;
-    case cmd::kHome:
-        p.setPen(QPen(kInk, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(QColor(250, 230, 180));
-        p.drawPolygon(QPolygonF{QPointF(2, 8), QPointF(8, 2), QPointF(14, 8), QPointF(12, 8),
-                                QPointF(12, 14), QPointF(4, 14), QPointF(4, 8)});
-        p.setBrush(kInk);
-        p.drawRect(QRectF(7, 10, 2, 4));
-        break;
-    case cmd::kUndoTool: CurvedArrow(p, false); break;
-    case cmd::kRedoTool: CurvedArrow(p, true); break;
-    case cmd::kDisableAdvanced:
-        Band(p);
-        p.setPen(QPen(kRed, 2.0, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(5, 5), QPointF(11, 11));
-        p.drawLine(QPointF(11, 5), QPointF(5, 11));
-        break;
-    case cmd::kEnableAdvanced:
-        Band(p);
-        p.setPen(QPen(kGreen, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF{QPointF(4, 8.5), QPointF(7, 11.5), QPointF(12.5, 4.5)});
-        break;
-    case cmd::kAddLineAdvanced:
-        p.setPen(QPen(kBlue, 1.8, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(2, 13), QPointF(10, 5));
-        p.setPen(QPen(kGreen, 1.8));
-        p.drawLine(QPointF(12, 9), QPointF(12, 15));
-        p.drawLine(QPointF(9, 12), QPointF(15, 12));
-        break;
-    case cmd::kExpandSelection:
-        Arrow(p, QPointF(6, 8), QPointF(1.5, 8), kBlue);
-        Arrow(p, QPointF(10, 8), QPointF(14.5, 8), kBlue);
-        break;
-    case cmd::kShrinkSelection:
-        Arrow(p, QPointF(1, 8), QPointF(6, 8), kBlue);
-        Arrow(p, QPointF(15, 8), QPointF(10, 8), kBlue);
-        break;
-    default: break;
+        case cmd::kDataPointEdit:
+            Dots(p);
+            p.setPen(QPen(kInk, 1.2));
+            p.setBrush(QColor(250, 200, 60));
+            p.drawPolygon(QPolygonF{QPointF(6, 12), QPointF(14, 4), QPointF(15.5, 5.5),
+                                    QPointF(7.5, 13.5), QPointF(5.5, 14.5)});
+            break;
+        case cmd::kHide:
+            p.setPen(QPen(kInk, 1.3));
+            p.setBrush(Qt::white);
+            p.drawEllipse(QPointF(8, 8), 6.5, 3.8);
+            p.setBrush(kInk);
+            p.drawEllipse(QPointF(8, 8), 1.8, 1.8);
+            p.setPen(QPen(kRed, 1.8, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(2.5, 13.5), QPointF(13.5, 2.5));
+            break;
+        case cmd::kAdvancedEdit:
+            Band(p);
+            Dots(p);
+            break;
+        case cmd::kRefresh: {
+            QPainterPath path;
+            path.arcMoveTo(QRectF(2.5, 2.5, 11, 11), 60);
+            path.arcTo(QRectF(2.5, 2.5, 11, 11), 60, 280);
+            p.setPen(QPen(kGreen, 1.8, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(path);
+            Arrow(p, QPointF(8.5, 3.0), QPointF(12.0, 3.4), kGreen);
+            break;
+        }
+        case cmd::kNext:
+            Arrow(p, QPointF(2, 8), QPointF(14, 8), kInk);
+            break;
+        case cmd::kPrevious:
+            Arrow(p, QPointF(14, 8), QPointF(2, 8), kInk);
+            break;
+        case cmd::kMoveUp:
+            Arrow(p, QPointF(8, 14), QPointF(8, 2), kInk);
+            break;
+        case cmd::kMoveDown:
+            Arrow(p, QPointF(8, 2), QPointF(8, 14), kInk);
+            break;
+        case cmd::kZoomIn:
+            Magnifier(p, true);
+            break;
+        case cmd::kZoomOut:
+            Magnifier(p, false);
+            break;
+        case cmd::kManualLineLeveling:
+            p.setPen(QPen(kBlue, 1.6));
+            p.drawLine(QPointF(1, 5), QPointF(9, 5));
+            p.drawLine(QPointF(1, 12), QPointF(9, 12));
+            Arrow(p, QPointF(13, 10), QPointF(13, 2), kRed);
+            Arrow(p, QPointF(13, 7), QPointF(13, 15), kRed);
+            break;
+        case cmd::kSwitchView:
+            p.setPen(QPen(kInk, 1.2));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 1.5, 8, 6));
+            p.setBrush(QColor(200, 220, 250));
+            p.drawRect(QRectF(6.5, 8.5, 8, 6));
+            Arrow(p, QPointF(11, 2.5), QPointF(13.5, 6.5), kBlue);
+            break;
+        case cmd::kHome:
+            p.setPen(QPen(kInk, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.setBrush(QColor(250, 230, 180));
+            p.drawPolygon(QPolygonF{QPointF(2, 8), QPointF(8, 2), QPointF(14, 8), QPointF(12, 8),
+                                    QPointF(12, 14), QPointF(4, 14), QPointF(4, 8)});
+            p.setBrush(kInk);
+            p.drawRect(QRectF(7, 10, 2, 4));
+            break;
+        case cmd::kUndoTool:
+            CurvedArrow(p, false);
+            break;
+        case cmd::kRedoTool:
+            CurvedArrow(p, true);
+            break;
+        case cmd::kDisableAdvanced:
+            Band(p);
+            p.setPen(QPen(kRed, 2.0, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(5, 5), QPointF(11, 11));
+            p.drawLine(QPointF(11, 5), QPointF(5, 11));
+            break;
+        case cmd::kEnableAdvanced:
+            Band(p);
+            p.setPen(QPen(kGreen, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPolyline(QPolygonF{QPointF(4, 8.5), QPointF(7, 11.5), QPointF(12.5, 4.5)});
+            break;
+        case cmd::kAddLineAdvanced:
+            p.setPen(QPen(kBlue, 1.8, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(2, 13), QPointF(10, 5));
+            p.setPen(QPen(kGreen, 1.8));
+            p.drawLine(QPointF(12, 9), QPointF(12, 15));
+            p.drawLine(QPointF(9, 12), QPointF(15, 12));
+            break;
+        case cmd::kExpandSelection:
+            Arrow(p, QPointF(6, 8), QPointF(1.5, 8), kBlue);
+            Arrow(p, QPointF(10, 8), QPointF(14.5, 8), kBlue);
+            break;
+        case cmd::kShrinkSelection:
+            Arrow(p, QPointF(1, 8), QPointF(6, 8), kBlue);
+            Arrow(p, QPointF(15, 8), QPointF(10, 8), kBlue);
+            break;
+        default:
+            break;
     }
 }
 

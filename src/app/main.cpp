@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -5,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "app/KelvorateApp.h"
 #include "app/MainFrame.h"
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("Magnetometer survey editor"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("A .Mag project to open."));
+    parser.addPositionalArgument(QStringLiteral("project"),
+                                 QStringLiteral("A .Mag project to open."));
     QCommandLineOption quitAfterPaint(QStringLiteral("quit-after-paint"));
     quitAfterPaint.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOption(quitAfterPaint);

@@ -130,12 +130,25 @@ TEST_F(MainFrameCommands, EveryCommandHasItsActionTextAcceleratorAndMenu) {
 
 TEST_F(MainFrameCommands, ToolBarHoldsTheTwentyToolsInOrderThenTheTwoLists) {
     const std::vector<std::pair<int, const char*>> tools = {
-        {32785, "Data Point Edit"}, {32789, "Hide"}, {32793, "Advanced Edit"},
-        {32788, "Refresh  "}, {32787, "Next"}, {32786, "Previous"}, {32792, "Zoom In"},
-        {32853, "Zoom Out"}, {1, "Manual Line Leveling"}, {32855, "Move Up"},
-        {32856, "Move Down"}, {32790, "Switch View"}, {32857, "Home"}, {5, "Undo"},
-        {9, "Redo"}, {32860, "Disable in Advanced Edit"}, {32861, "Enable in Advanced Edit"},
-        {2, "Add Line in Advanced Edit"}, {32863, "Expand Selection in Advanced Edit"},
+        {32785, "Data Point Edit"},
+        {32789, "Hide"},
+        {32793, "Advanced Edit"},
+        {32788, "Refresh  "},
+        {32787, "Next"},
+        {32786, "Previous"},
+        {32792, "Zoom In"},
+        {32853, "Zoom Out"},
+        {1, "Manual Line Leveling"},
+        {32855, "Move Up"},
+        {32856, "Move Down"},
+        {32790, "Switch View"},
+        {32857, "Home"},
+        {5, "Undo"},
+        {9, "Redo"},
+        {32860, "Disable in Advanced Edit"},
+        {32861, "Enable in Advanced Edit"},
+        {2, "Add Line in Advanced Edit"},
+        {32863, "Expand Selection in Advanced Edit"},
         {4, "Shink Selection in Advanced Edit"}};
     std::vector<QAction*> onBar;
     for (QAction* a : frame_.Bar().actions()) {
@@ -184,7 +197,7 @@ const RuleCase kRules[] = {
     {32910, {0, 0, 0, 0, 1, 0}}, {32803, {1, 1, 1, 1, 1, 1}}, {32848, {1, 1, 1, 1, 1, 1}},
     {32789, {1, 1, 1, 1, 1, 1}}, {32792, {1, 1, 1, 1, 1, 1}}, {57664, {1, 1, 1, 1, 1, 1}},
     {32860, {0, 0, 0, 0, 0, 1}}, {32861, {0, 0, 0, 0, 0, 1}}, {2, {0, 0, 0, 0, 0, 1}},
-    {32863, {0, 0, 0, 0, 0, 1}}, {4, {0, 0, 0, 0, 0, 1}}, {5, {0, 0, 0, 0, 0, 0}},
+    {32863, {0, 0, 0, 0, 0, 1}}, {4, {0, 0, 0, 0, 0, 1}},     {5, {0, 0, 0, 0, 0, 0}},
     {9, {0, 0, 0, 0, 0, 0}},
 };
 
@@ -242,7 +255,7 @@ TEST_F(MainFrameCommands, DisabledCommandsDoNothingWhenRunAnyway) {
     test::ScriptedDialogs dialogs;
     dialogs.Install(frame_);
     frame_.RunCommand(99999);  // unknown id
-    frame_.RunCommand(57604);          // Save As without acquisitions
+    frame_.RunCommand(57604);  // Save As without acquisitions
     frame_.RunCommand(32852);
     EXPECT_TRUE(dialogs.Asked.isEmpty());
 }
@@ -261,8 +274,7 @@ TEST_F(MainFrameCommands, FileDialogsCarryTheirTitlesSuffixesAndFilters) {
         const char* QtFilter;
     } cases[] = {
         {32772, "Import csv File", "CSV", true, "Csv File (*.csv *.txt);;All Files (*)"},
-        {32778, "Import Base File", "Txt", true,
-         "Base File (*.txt *.csv *.stn);;All Files (*)"},
+        {32778, "Import Base File", "Txt", true, "Base File (*.txt *.csv *.stn);;All Files (*)"},
         {32779, "Import Heading Cal csv File", "csv", false, "Csv File (*.csv);;All Files (*)"},
         {32852, "Export Data to CSV File", "csv", false, "Csv File (*.csv);;All Files (*)"},
         {32884, "Export As XYZ File", "xyz", false, "XYZ File (*.xyz);;All Files (*)"},
@@ -281,8 +293,8 @@ TEST_F(MainFrameCommands, FileDialogsCarryTheirTitlesSuffixesAndFilters) {
     }
     frame_.RunCommand(32774);
     frame_.RunCommand(32782);
-    EXPECT_EQ(dialogs.FolderTitles,
-              QStringList({"Choose Folder To Export CSV Files", "Choose Folder To Export GPX Files"}));
+    EXPECT_EQ(dialogs.FolderTitles, QStringList({"Choose Folder To Export CSV Files",
+                                                 "Choose Folder To Export GPX Files"}));
 }
 
 }  // namespace

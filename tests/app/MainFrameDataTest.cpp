@@ -27,7 +27,8 @@ TEST_F(MainFrameData, BaseImportAsksAboutTheBackupSensorWithNoAsDefault) {
     frame_.RunCommand(32778);
     EXPECT_TRUE(seen->Shown);
     EXPECT_EQ(seen->Title, QStringLiteral("Kelvorate"));
-    EXPECT_EQ(seen->Text, QStringLiteral("Do you like use backup sensors data as base station data?"));
+    EXPECT_EQ(seen->Text,
+              QStringLiteral("Do you like use backup sensors data as base station data?"));
     EXPECT_EQ(seen->Buttons, QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(seen->Default, QMessageBox::No);
     for (const CMagAcq& acq : doc_.Survey.Acquisitions) EXPECT_TRUE(acq.HasBase) << acq.Name;

@@ -53,7 +53,7 @@ TEST_F(MainFrameFiles, TitleNamesTheProjectAndMarksUnsavedChanges) {
 TEST_F(MainFrameFiles, SaveQuestionSaveDiscardAndCancel) {
     const struct {
         QMessageBox::StandardButton Answer;
-        bool Closed;      // the survey was emptied
+        bool Closed;  // the survey was emptied
         bool FileWritten;
     } cases[] = {
         {QMessageBox::Save, true, true},
@@ -271,7 +271,8 @@ TEST(MainFrameQuickStart, AboutBoxButtonShowsTheMessageOverTheBox) {
     auto seen = test::AnswerNextBox(QMessageBox::Ok);
     about.findChild<QPushButton*>(QStringLiteral("QuickStartButton"))->click();
     EXPECT_EQ(seen->Title, QStringLiteral("Kelvorate"));
-    EXPECT_EQ(seen->Text, QStringLiteral("Please check File Kelvorate_Quickstart_Guide_A0.pdf exists!"));
+    EXPECT_EQ(seen->Text,
+              QStringLiteral("Please check File Kelvorate_Quickstart_Guide_A0.pdf exists!"));
 }
 
 }  // namespace

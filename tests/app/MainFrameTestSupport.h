@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,8 +103,10 @@ inline std::shared_ptr<BoxSeen> AnswerNextBox(QMessageBox::StandardButton answer
         seen->Buttons = box->standardButtons();
         seen->Default = box->standardButton(box->defaultButton());
         QAbstractButton* button = box->button(answer);
-        if (button) button->click();
-        else box->reject();
+        if (button)
+            button->click();
+        else
+            box->reject();
     });
     timer->start(10);
     return seen;

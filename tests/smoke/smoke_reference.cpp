@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: smoke_reference IN.Mag OUT.Mag [plot:N|previous|next|hide]...\n");
+        std::fprintf(stderr,
+                     "usage: smoke_reference IN.Mag OUT.Mag [plot:N|previous|next|hide]...\n");
         return 2;
     }
     kv::CKelvorateDoc doc;
@@ -18,10 +19,14 @@ int main(int argc, char** argv) {
     }
     for (int i = 3; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word.rfind("plot:", 0) == 0) doc.SelectPlotType(std::stoi(word.substr(5)));
-        else if (word == "previous") doc.Previous();
-        else if (word == "next") doc.Next();
-        else if (word == "hide") doc.ToggleHide();
+        if (word.rfind("plot:", 0) == 0)
+            doc.SelectPlotType(std::stoi(word.substr(5)));
+        else if (word == "previous")
+            doc.Previous();
+        else if (word == "next")
+            doc.Next();
+        else if (word == "hide")
+            doc.ToggleHide();
         else {
             std::fprintf(stderr, "unknown command %s\n", word.c_str());
             return 2;

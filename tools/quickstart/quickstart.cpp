@@ -1,11 +1,11 @@
 // quickstart GUIDE.md OUT.pdf: lays the guide (Markdown with pictures beside it) out on A4 pages
 // with Qt's text layout and writes it with Qt's PDF writer. Pictures wider than the text are
 // scaled down to its width; every page gets its number at the foot.
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
-#include <QAbstractTextDocumentLayout>
-#include <QImage>
 #include <QGuiApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QPainter>
 #include <QPdfWriter>
@@ -25,7 +25,7 @@ constexpr double kMarginMm = 18.0;
 constexpr double kFooterMm = 8.0;  // room for the page number under the text
 constexpr double kMmPerInch = 25.4;
 constexpr double kBodyPointSize = 10.5;
-constexpr double kCssDpi = 96.0;  // unit of picture sizes in the text layout
+constexpr double kCssDpi = 96.0;       // unit of picture sizes in the text layout
 constexpr double kPictureShare = 0.8;  // of the column: a screenshot stays beside its words
 
 // Loads every picture into the document (so that layout never depends on where the program

@@ -22,8 +22,8 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
-const char* const kPlotNames[] = {"acquisition-map", "time-series", "survey-map",
-                                  "field-profile", "field-image"};
+const char* const kPlotNames[] = {"acquisition-map", "time-series", "survey-map", "field-profile",
+                                  "field-image"};
 
 // Lets the window lay out and paint (images are gridded on their first paint).
 void Settle() {

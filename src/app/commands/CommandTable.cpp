@@ -16,37 +16,89 @@ namespace {
 using F = const CMainFrame&;
 
 // ---- enable and check rules: the document's, read through the frame ----
-bool HasAcq(F f) { return f.Doc().HasAcquisitions(); }
-bool CanSave(F f) { return f.Doc().CanSave(); }
-bool CanClose(F f) { return f.Doc().CanClose(); }
-bool CanExportCsv(F f) { return f.Doc().CanExportCsv(); }
-bool CanExportXyz(F f) { return f.Doc().CanExportXyz(); }
-bool CanExportGrid(F f) { return HasAcq(f) && IsImagePlotType(f.Doc().Survey.PlotType); }
-bool CanExportGeoPackage(F f) { return f.GeoPackageAvailable() && HasAcq(f); }
-bool CanExportKml(F f) { return f.View().CanExportKml(); }
-bool CanExportPicture(F f) { return f.View().CanExportPicture(); }
-bool CanSplitByTimeGap(F f) { return f.Doc().CanSplitByTimeGap(); }
-bool CanProfileSettings(F f) { return f.Doc().CanProfileSettings(); }
-bool CanImageSettings(F f) { return f.Doc().CanImageSettings(); }
-bool CanNavigate(F f) { return f.Doc().CanNavigate(); }
-bool CanAdvancedEdit(F f) { return f.Doc().CanAdvancedEdit(); }
-bool CanUndoRedoTools(F f) { return f.Doc().CanUndoRedoTools(); }
-bool CanAdvancedEnableDisable(F f) { return f.Doc().CanAdvancedEnableDisable(); }
-bool CanAdvancedLineTools(F f) { return f.Doc().CanAdvancedLineTools(); }
-bool CanUseLists(F f) { return f.Doc().CanUseToolbarLists(); }
-bool IsDataPointEdit(F f) { return f.Doc().DataPointEdit; }
-bool IsHide(F f) { return f.Doc().Hide; }
-bool IsAdvancedEdit(F f) { return f.Doc().AdvancedEdit; }
-bool IsManualLineLeveling(F f) { return f.Doc().ManualLineLeveling; }
-bool ToolbarShown(F f) { return f.ToolbarShown(); }
-bool StatusBarShown(F f) { return f.StatusBarShown(); }
+bool HasAcq(F f) {
+    return f.Doc().HasAcquisitions();
+}
+bool CanSave(F f) {
+    return f.Doc().CanSave();
+}
+bool CanClose(F f) {
+    return f.Doc().CanClose();
+}
+bool CanExportCsv(F f) {
+    return f.Doc().CanExportCsv();
+}
+bool CanExportXyz(F f) {
+    return f.Doc().CanExportXyz();
+}
+bool CanExportGrid(F f) {
+    return HasAcq(f) && IsImagePlotType(f.Doc().Survey.PlotType);
+}
+bool CanExportGeoPackage(F f) {
+    return f.GeoPackageAvailable() && HasAcq(f);
+}
+bool CanExportKml(F f) {
+    return f.View().CanExportKml();
+}
+bool CanExportPicture(F f) {
+    return f.View().CanExportPicture();
+}
+bool CanSplitByTimeGap(F f) {
+    return f.Doc().CanSplitByTimeGap();
+}
+bool CanProfileSettings(F f) {
+    return f.Doc().CanProfileSettings();
+}
+bool CanImageSettings(F f) {
+    return f.Doc().CanImageSettings();
+}
+bool CanNavigate(F f) {
+    return f.Doc().CanNavigate();
+}
+bool CanAdvancedEdit(F f) {
+    return f.Doc().CanAdvancedEdit();
+}
+bool CanUndoRedoTools(F f) {
+    return f.Doc().CanUndoRedoTools();
+}
+bool CanAdvancedEnableDisable(F f) {
+    return f.Doc().CanAdvancedEnableDisable();
+}
+bool CanAdvancedLineTools(F f) {
+    return f.Doc().CanAdvancedLineTools();
+}
+bool CanUseLists(F f) {
+    return f.Doc().CanUseToolbarLists();
+}
+bool IsDataPointEdit(F f) {
+    return f.Doc().DataPointEdit;
+}
+bool IsHide(F f) {
+    return f.Doc().Hide;
+}
+bool IsAdvancedEdit(F f) {
+    return f.Doc().AdvancedEdit;
+}
+bool IsManualLineLeveling(F f) {
+    return f.Doc().ManualLineLeveling;
+}
+bool ToolbarShown(F f) {
+    return f.ToolbarShown();
+}
+bool StatusBarShown(F f) {
+    return f.StatusBarShown();
+}
 template <int kPlot>
-bool IsPlotType(F f) { return f.Doc().Survey.PlotType == kPlot; }
+bool IsPlotType(F f) {
+    return f.Doc().Survey.PlotType == kPlot;
+}
 
 // ---- handlers ----
 // A document command followed by a repaint when it reports one is due.
 template <bool (CKelvorateDoc::*kCommand)()>
-void Navigate(CMainFrame& f) { f.RedrawIf((f.Doc().*kCommand)()); }
+void Navigate(CMainFrame& f) {
+    f.RedrawIf((f.Doc().*kCommand)());
+}
 // Navigation that may change the current acquisition or the plot type also resets the lists.
 template <bool (CKelvorateDoc::*kCommand)()>
 void NavigateAndRefresh(CMainFrame& f) {
@@ -56,9 +108,13 @@ void NavigateAndRefresh(CMainFrame& f) {
     }
 }
 template <bool (*kDialog)(CKelvorateDoc&, QWidget*)>
-void Dialog(CMainFrame& f) { f.RedrawIf(kDialog(f.Doc(), &f)); }
+void Dialog(CMainFrame& f) {
+    f.RedrawIf(kDialog(f.Doc(), &f));
+}
 template <int kId>
-void ViewCommand(CMainFrame& f) { f.View().HandleViewCommand(kId); }
+void ViewCommand(CMainFrame& f) {
+    f.View().HandleViewCommand(kId);
+}
 // A document command with fixed arguments, then a repaint.
 template <auto kCommand, auto... kArgs>
 void DocCommand(CMainFrame& f) {
@@ -66,7 +122,9 @@ void DocCommand(CMainFrame& f) {
     f.Redraw();
 }
 template <int kPlot>
-void PlotTypeItem(CMainFrame& f) { f.SelectPlotTypeFromList(kPlot); }
+void PlotTypeItem(CMainFrame& f) {
+    f.SelectPlotTypeFromList(kPlot);
+}
 
 using M = MenuGroup;
 
@@ -87,16 +145,16 @@ std::vector<CommandSpec> BuildTable() {
          [](CMainFrame& f) { f.ImportCsv(); }},
         {cmd::kImportBase, "Import Base File...", "", M::File, nullptr, false, nullptr, nullptr,
          [](CMainFrame& f) { f.ImportBase(); }},
-        {cmd::kImportHeadingCal, "Import Heading Cal File...", "", M::File, nullptr, false,
-         nullptr, nullptr, [](CMainFrame& f) { f.ImportHeadingCal(); }},
-        {cmd::kExportTimeSeriesCsv, "Export Time Series as csv File...", "", M::File, nullptr,
-         true, CanExportCsv, nullptr, [](CMainFrame& f) { f.ExportTimeSeriesCsv(); }},
+        {cmd::kImportHeadingCal, "Import Heading Cal File...", "", M::File, nullptr, false, nullptr,
+         nullptr, [](CMainFrame& f) { f.ImportHeadingCal(); }},
+        {cmd::kExportTimeSeriesCsv, "Export Time Series as csv File...", "", M::File, nullptr, true,
+         CanExportCsv, nullptr, [](CMainFrame& f) { f.ExportTimeSeriesCsv(); }},
         {cmd::kExportAcqCsv, "Export csv File...", "", M::File, nullptr, false, nullptr, nullptr,
          [](CMainFrame& f) { f.ExportAcqCsv(); }},
         {cmd::kExportGpx, "Export GPX File...", "", M::File, nullptr, false, nullptr, nullptr,
          [](CMainFrame& f) { f.ExportGpx(); }},
-        {cmd::kExportXyz, "Export XYZ Data...", "", M::File, nullptr, false, CanExportXyz,
-         nullptr, [](CMainFrame& f) { f.ExportXyz(); }},
+        {cmd::kExportXyz, "Export XYZ Data...", "", M::File, nullptr, false, CanExportXyz, nullptr,
+         [](CMainFrame& f) { f.ExportXyz(); }},
         {cmd::kExportGrid, "Export Grid...", "", M::File, nullptr, false, CanExportGrid, nullptr,
          [](CMainFrame& f) { f.ExportGrid(); }},
         {cmd::kExportGeoPackage, "Export GeoPackage...", "", M::File, nullptr, false,
@@ -114,53 +172,53 @@ std::vector<CommandSpec> BuildTable() {
         // Edit: processing of the readings, lines and acquisitions
         {cmd::kLowPassFilter, "Low Pass Filter and Background Field Removal...", "", M::Edit,
          nullptr, false, nullptr, nullptr, Dialog<RunLowPassFilterDialog>},
-        {cmd::kBaseCorrection, "Base Correction...", "", M::Edit, nullptr, false, nullptr,
-         nullptr, Dialog<RunBaseCorrectionDialog>},
+        {cmd::kBaseCorrection, "Base Correction...", "", M::Edit, nullptr, false, nullptr, nullptr,
+         Dialog<RunBaseCorrectionDialog>},
         {cmd::kLevelCorrection, "Level Correction...", "", M::Edit, nullptr, false, nullptr,
          nullptr, Dialog<RunLevelCorrectionDialog>},
         {cmd::kEnableAllCurrent, "Current Acquisition", "", M::Edit, "Enable All Records", true,
          nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, true, false>},
-        {cmd::kEnableAllAll, "All Acquisitions", "", M::Edit, "Enable All Records", false,
-         nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, true, true>},
-        {cmd::kDisableAllCurrent, "Current Acquisition", "", M::Edit, "Disable All Records",
-         false, nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, false, false>},
+        {cmd::kEnableAllAll, "All Acquisitions", "", M::Edit, "Enable All Records", false, nullptr,
+         nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, true, true>},
+        {cmd::kDisableAllCurrent, "Current Acquisition", "", M::Edit, "Disable All Records", false,
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, false, false>},
         {cmd::kDisableAllAll, "All Acquisitions", "", M::Edit, "Disable All Records", false,
          nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, false, true>},
-        {cmd::kRedoRecords, "Redo Current Acq.Dis/Enable(Y)", "", M::Edit, nullptr, false,
-         nullptr, nullptr, DocCommand<&CKelvorateDoc::RedoRecordEdit>},
-        {cmd::kUndoRecords, "Undo Current Acq.Dis/Enable(Z)", "", M::Edit, nullptr, false,
-         nullptr, nullptr, DocCommand<&CKelvorateDoc::UndoRecordEdit>},
-        {cmd::kDeleteDisabledCurrent, "Current Acquisition", "", M::Edit,
-         "Delete Disabled Records", false, nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteDisabledRecords, false>},
-        {cmd::kDeleteDisabledAll, "All Acquisitions", "", M::Edit, "Delete Disabled Records",
-         false, nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteDisabledRecords, true>},
+        {cmd::kRedoRecords, "Redo Current Acq.Dis/Enable(Y)", "", M::Edit, nullptr, false, nullptr,
+         nullptr, DocCommand<&CKelvorateDoc::RedoRecordEdit>},
+        {cmd::kUndoRecords, "Undo Current Acq.Dis/Enable(Z)", "", M::Edit, nullptr, false, nullptr,
+         nullptr, DocCommand<&CKelvorateDoc::UndoRecordEdit>},
+        {cmd::kDeleteDisabledCurrent, "Current Acquisition", "", M::Edit, "Delete Disabled Records",
+         false, nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteDisabledRecords, false>},
+        {cmd::kDeleteDisabledAll, "All Acquisitions", "", M::Edit, "Delete Disabled Records", false,
+         nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteDisabledRecords, true>},
         {cmd::kAutoLine, "Auto Line Generation...", "", M::Edit, nullptr, true, nullptr, nullptr,
          Dialog<RunAutoLineDialog>},
-        {cmd::kLineDefinition, "Line Definition...", "", M::Edit, nullptr, false, nullptr,
-         nullptr, Dialog<RunLineDefinitionDialog>},
-        {cmd::kDeleteLineCurrent, "Current Acquisition", "", M::Edit, "Delete Line", false,
-         nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteLineCommand, false>},
+        {cmd::kLineDefinition, "Line Definition...", "", M::Edit, nullptr, false, nullptr, nullptr,
+         Dialog<RunLineDefinitionDialog>},
+        {cmd::kDeleteLineCurrent, "Current Acquisition", "", M::Edit, "Delete Line", false, nullptr,
+         nullptr, DocCommand<&CKelvorateDoc::DeleteLineCommand, false>},
         {cmd::kDeleteLineAll, "All Acquisition", "", M::Edit, "Delete Line", false, nullptr,
          nullptr, DocCommand<&CKelvorateDoc::DeleteLineCommand, true>},
         {cmd::kSplitByTimeGap, "Split Acquisition By Time Gap...", "", M::Edit, nullptr, true,
          CanSplitByTimeGap, nullptr, Dialog<RunSplitGapDialog>},
-        {cmd::kSplitIntoParts, "Split Current Acquisition...", "", M::Edit, nullptr, false,
-         nullptr, nullptr, Dialog<RunSplitPartsDialog>},
-        {cmd::kCombineAcquisitions, "Combine All Acquisition into Single Acquisition", "",
-         M::Edit, nullptr, false, nullptr, nullptr, DocCommand<&CKelvorateDoc::CombineAllAcquisitions>},
-        {cmd::kDeleteCurrentAcq, "Delete Current Acquisition", "", M::Edit, nullptr, false,
-         nullptr, nullptr, DocCommand<&CKelvorateDoc::DeleteCurrentAcquisition>},
+        {cmd::kSplitIntoParts, "Split Current Acquisition...", "", M::Edit, nullptr, false, nullptr,
+         nullptr, Dialog<RunSplitPartsDialog>},
+        {cmd::kCombineAcquisitions, "Combine All Acquisition into Single Acquisition", "", M::Edit,
+         nullptr, false, nullptr, nullptr, DocCommand<&CKelvorateDoc::CombineAllAcquisitions>},
+        {cmd::kDeleteCurrentAcq, "Delete Current Acquisition", "", M::Edit, nullptr, false, nullptr,
+         nullptr, DocCommand<&CKelvorateDoc::DeleteCurrentAcquisition>},
         {cmd::kClearAcquisitions, "Clear Acquisition List", "", M::Edit, nullptr, false, nullptr,
          nullptr, DocCommand<&CKelvorateDoc::ClearAcquisitions>},
         // View
         {cmd::kViewToolbar, "&Toolbar", "", M::View, nullptr, false, nullptr, ToolbarShown,
          [](CMainFrame& f) { f.ShowToolbar(!f.ToolbarShown()); }},
-        {cmd::kViewStatusBar, "&Status Bar", "", M::View, nullptr, false, nullptr,
-         StatusBarShown, [](CMainFrame& f) { f.ShowStatusBar(!f.StatusBarShown()); }},
-        {cmd::kPlotType0 + 0, "Current Acq. Location Map\tCtrl+1", "", M::View, "Plot Type",
-         true, CanUseLists, IsPlotType<0>, PlotTypeItem<0>},
-        {cmd::kPlotType0 + 1, "Time Series\tCtrl+2", "", M::View, "Plot Type", false,
-         CanUseLists, IsPlotType<1>, PlotTypeItem<1>},
+        {cmd::kViewStatusBar, "&Status Bar", "", M::View, nullptr, false, nullptr, StatusBarShown,
+         [](CMainFrame& f) { f.ShowStatusBar(!f.StatusBarShown()); }},
+        {cmd::kPlotType0 + 0, "Current Acq. Location Map\tCtrl+1", "", M::View, "Plot Type", true,
+         CanUseLists, IsPlotType<0>, PlotTypeItem<0>},
+        {cmd::kPlotType0 + 1, "Time Series\tCtrl+2", "", M::View, "Plot Type", false, CanUseLists,
+         IsPlotType<1>, PlotTypeItem<1>},
         {cmd::kPlotType0 + 2, "Survey Location Map\tCtrl+3", "", M::View, "Plot Type", false,
          CanUseLists, IsPlotType<2>, PlotTypeItem<2>},
         {cmd::kPlotType0 + 3, "Total Field Profile\tCtrl+4", "", M::View, "Plot Type", false,
@@ -191,9 +249,8 @@ std::vector<CommandSpec> BuildTable() {
          Navigate<&CKelvorateDoc::ZoomIn>},
         {cmd::kZoomOut, "Zoom Out", "Zoom Out", M::None, nullptr, false, nullptr, nullptr,
          Navigate<&CKelvorateDoc::ZoomOut>},
-        {cmd::kManualLineLeveling, "Manual Line Leveling", "Manual Line Leveling", M::None,
-         nullptr, false, nullptr, IsManualLineLeveling,
-         Navigate<&CKelvorateDoc::ToggleManualLineLeveling>},
+        {cmd::kManualLineLeveling, "Manual Line Leveling", "Manual Line Leveling", M::None, nullptr,
+         false, nullptr, IsManualLineLeveling, Navigate<&CKelvorateDoc::ToggleManualLineLeveling>},
         {cmd::kMoveUp, "Move Up", "Move Up", M::None, nullptr, false, nullptr, nullptr,
          Navigate<&CKelvorateDoc::MoveUp>},
         {cmd::kMoveDown, "Move Down", "Move Down", M::None, nullptr, false, nullptr, nullptr,
@@ -210,15 +267,14 @@ std::vector<CommandSpec> BuildTable() {
          nullptr, false, CanAdvancedEnableDisable, nullptr, ViewCommand<cmd::kDisableAdvanced>},
         {cmd::kEnableAdvanced, "Enable in Advanced Edit", "Enable in Advanced Edit", M::None,
          nullptr, false, CanAdvancedEnableDisable, nullptr, ViewCommand<cmd::kEnableAdvanced>},
-        {cmd::kAddLineAdvanced, "Add Line in Advanced Edit", "Add Line in Advanced Edit",
-         M::None, nullptr, false, CanAdvancedLineTools, nullptr,
-         ViewCommand<cmd::kAddLineAdvanced>},
+        {cmd::kAddLineAdvanced, "Add Line in Advanced Edit", "Add Line in Advanced Edit", M::None,
+         nullptr, false, CanAdvancedLineTools, nullptr, ViewCommand<cmd::kAddLineAdvanced>},
         {cmd::kExpandSelection, "Expand Selection in Advanced Edit",
          "Expand Selection in Advanced Edit", M::None, nullptr, false, CanAdvancedLineTools,
          nullptr, ViewCommand<cmd::kExpandSelection>},
         {cmd::kShrinkSelection, "Shink Selection in Advanced Edit",
-         "Shink Selection in Advanced Edit", M::None, nullptr, false, CanAdvancedLineTools,
-         nullptr, ViewCommand<cmd::kShrinkSelection>},
+         "Shink Selection in Advanced Edit", M::None, nullptr, false, CanAdvancedLineTools, nullptr,
+         ViewCommand<cmd::kShrinkSelection>},
     };
 }
 
@@ -231,8 +287,8 @@ const std::vector<CommandSpec>& CommandTable() {
 
 const CommandSpec* FindCommand(int id) {
     const auto& table = CommandTable();
-    const auto it = std::find_if(table.begin(), table.end(),
-                                 [id](const CommandSpec& c) { return c.Id == id; });
+    const auto it =
+        std::find_if(table.begin(), table.end(), [id](const CommandSpec& c) { return c.Id == id; });
     return it == table.end() ? nullptr : &*it;
 }
 

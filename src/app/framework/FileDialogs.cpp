@@ -27,11 +27,16 @@ QString QtFilterOf(const QString& filter) {
 namespace dialogs {
 
 namespace {
-const QString kProjectFilter = QStringLiteral("Kelvorate Files (*.Mag)|*.Mag|All Files (*.*)|*.*||");
+const QString kProjectFilter =
+    QStringLiteral("Kelvorate Files (*.Mag)|*.Mag|All Files (*.*)|*.*||");
 }
 
-FileDialogSpec OpenProject() { return {QStringLiteral("Open"), QStringLiteral("Mag"), kProjectFilter, false}; }
-FileDialogSpec SaveProject() { return {QStringLiteral("Save As"), QStringLiteral("Mag"), kProjectFilter, false}; }
+FileDialogSpec OpenProject() {
+    return {QStringLiteral("Open"), QStringLiteral("Mag"), kProjectFilter, false};
+}
+FileDialogSpec SaveProject() {
+    return {QStringLiteral("Save As"), QStringLiteral("Mag"), kProjectFilter, false};
+}
 
 FileDialogSpec ImportCsv() {
     return {QStringLiteral("Import csv File"), QStringLiteral("CSV"),
@@ -39,9 +44,10 @@ FileDialogSpec ImportCsv() {
 }
 
 FileDialogSpec ImportBase() {
-    return {QStringLiteral("Import Base File"), QStringLiteral("Txt"),
-            QStringLiteral("Base File (*.txt, *.csv, *.stn)|*.txt;*.csv;*.stn|All Files (*.*)|*.*||"),
-            true};
+    return {
+        QStringLiteral("Import Base File"), QStringLiteral("Txt"),
+        QStringLiteral("Base File (*.txt, *.csv, *.stn)|*.txt;*.csv;*.stn|All Files (*.*)|*.*||"),
+        true};
 }
 
 FileDialogSpec ImportHeadingCal() {
@@ -73,18 +79,18 @@ FileDialogSpec ExportGeoPackage() {
 
 FileDialogSpec ExportPlot(int commandId) {
     switch (commandId) {
-    case cmd::kExportBmp:
-        return {QString(), QStringLiteral("bmp"),
-                QStringLiteral("BMP File (*.bmp)|*.bmp|All Files (*.*)|*.*||"), false};
-    case cmd::kExportJpg:
-        return {QString(), QStringLiteral("jpg"),
-                QStringLiteral("JPG File (*.jpg)|*.jpg|All Files (*.*)|*.*||"), false};
-    case cmd::kExportKml:
-        return {QString(), QStringLiteral("kml"),
-                QStringLiteral("KML File (*.kml)|*.kml|All Files (*.*)|*.*||"), false};
-    default:
-        return {QString(), QStringLiteral("png"),
-                QStringLiteral("PNG File (*.png)|*.png|All Files (*.*)|*.*||"), false};
+        case cmd::kExportBmp:
+            return {QString(), QStringLiteral("bmp"),
+                    QStringLiteral("BMP File (*.bmp)|*.bmp|All Files (*.*)|*.*||"), false};
+        case cmd::kExportJpg:
+            return {QString(), QStringLiteral("jpg"),
+                    QStringLiteral("JPG File (*.jpg)|*.jpg|All Files (*.*)|*.*||"), false};
+        case cmd::kExportKml:
+            return {QString(), QStringLiteral("kml"),
+                    QStringLiteral("KML File (*.kml)|*.kml|All Files (*.*)|*.*||"), false};
+        default:
+            return {QString(), QStringLiteral("png"),
+                    QStringLiteral("PNG File (*.png)|*.png|All Files (*.*)|*.*||"), false};
     }
 }
 
@@ -119,6 +125,8 @@ QString RunFolderDialog(QWidget* parent, const QString& title) {
 
 }  // namespace
 
-FileDialogHooks NativeFileDialogs() { return {RunOpenDialog, RunSaveDialog, RunFolderDialog}; }
+FileDialogHooks NativeFileDialogs() {
+    return {RunOpenDialog, RunSaveDialog, RunFolderDialog};
+}
 
 }  // namespace kv
