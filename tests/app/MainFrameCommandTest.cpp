@@ -8,6 +8,7 @@
 
 #include "MainFrameTestSupport.h"
 #include "app/MagBar.h"
+#include "app/framework/ProgressRunner.h"
 #include "app/view/KelvorateView.h"
 
 namespace kv {
@@ -258,6 +259,28 @@ TEST_F(MainFrameCommands, DisabledCommandsDoNothingWhenRunAnyway) {
     frame_.RunCommand(57604);  // Save As without acquisitions
     frame_.RunCommand(32852);
     EXPECT_TRUE(dialogs.Asked.isEmpty());
+}
+
+TEST_F(MainFrameCommands, NoCommandStartsWhileALongOneRuns) {
+    LoadSurvey();
+    test::ScriptedDialogs dialogs;
+    dialogs.Install(frame_);
+    const int plotType = doc_.Survey.PlotType;
+    bool ran = false;
+    ASSERT_TRUE(RunWithProgress(&frame_, QStringLiteral("Working"), [&](const ProgressFn&) {
+        ran = true;
+        frame_.RunCommand(57601);  // Open would ask for a file
+        frame_.RunCommand(32888);  // Close would empty the survey
+        frame_.SelectPlotTypeFromList(plotType + 1);
+        frame_.close();
+    }));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(dialogs.Asked.isEmpty());
+    EXPECT_TRUE(doc_.HasAcquisitions());
+    EXPECT_EQ(doc_.Survey.PlotType, plotType);
+    // Once it has finished, commands run again.
+    frame_.RunCommand(57601);
+    EXPECT_EQ(dialogs.Asked.size(), 1);
 }
 
 TEST_F(MainFrameCommands, FileDialogsCarryTheirTitlesSuffixesAndFilters) {
