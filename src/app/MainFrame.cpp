@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -122,10 +123,13 @@ void CMainFrame::RebuildRecentMenu() {
         placeholder->setEnabled(false);
         recentActions_ << placeholder;
     }
+    QStringList names;
+    for (const QString& path : files) names << QFileInfo(path).fileName();
     for (int i = 0; i < files.size(); ++i) {
         const QString path = files[i];
-        auto* action =
-            new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()), this);
+        // Projects of the same name in different folders are told apart by their folders.
+        const QString shown = names.count(names[i]) > 1 ? QDir::toNativeSeparators(path) : names[i];
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown), this);
         action->setData(cmd::kFileMru1 + i);
         action->setStatusTip(path);
         connect(action, &QAction::triggered, this, [this, path] {

@@ -184,6 +184,17 @@ TEST_F(MainFrameFiles, RecentFilesAfterOpenAndSave) {
     EXPECT_EQ(items, QStringList({"&1 e.Mag", "&2 d.Mag", "&3 c.Mag", "&4 b.Mag"}));
     CRecentFiles reread;
     EXPECT_EQ(reread.Files(), frame_.RecentFiles().Files());
+    // Two projects of one name are shown with their folders.
+    QDir(dir_.path()).mkdir(QStringLiteral("other"));
+    ASSERT_TRUE(frame_.SaveProject(Path("other/e.Mag")));
+    const QList<QAction*> actions = frame_.RecentMenuHost()->actions();
+    const auto shown = [&](const QString& text) {
+        return std::any_of(actions.begin(), actions.end(),
+                           [&](QAction* a) { return a->text() == text; });
+    };
+    EXPECT_TRUE(shown(QStringLiteral("&1 ") + Path("other/e.Mag")));
+    EXPECT_TRUE(shown(QStringLiteral("&2 ") + Path("e.Mag")));
+    EXPECT_TRUE(shown(QStringLiteral("&3 d.Mag")));
 }
 
 TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndChangesNothing) {
