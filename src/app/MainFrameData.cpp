@@ -95,10 +95,10 @@ void CMainFrame::ImportBase() {
 
 void CMainFrame::ImportHeadingCal() {
     const QStringList files = fileDialogs_.OpenFiles(this, dialogs::ImportHeadingCal());
-    // An empty path tells the document that the dialog was cancelled.
-    const std::string path = files.isEmpty() ? std::string() : files.front().toStdString();
+    // A cancelled dialog keeps the heading-calibration readings of the last import.
+    if (files.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Messages messages = doc_.ImportHeadingCal(path);
+    const Messages messages = doc_.ImportHeadingCal(files.front().toStdString());
     QApplication::restoreOverrideCursor();
     ShowDocMessages(messages);
 }

@@ -52,6 +52,18 @@ TEST_F(MainFrameData, FailedImportShowsTheDocumentsMessageAndKeepsTheSurvey) {
     EXPECT_EQ(doc_.Survey.Acquisitions.size(), 2u);
 }
 
+TEST_F(MainFrameData, HeadingCalibrationImportAndItsCancel) {
+    dialogs_.OpenAnswer = {test::SimulatedSurvey().Flight1};
+    frame_.RunCommand(32779);
+    const std::size_t readings = doc_.Survey.HeadingCalRecords.size();
+    EXPECT_GT(readings, 0u);
+    EXPECT_EQ(doc_.Survey.Acquisitions.size(), 2u);
+    // Cancelling the dialog loses nothing.
+    dialogs_.OpenAnswer = {};
+    frame_.RunCommand(32779);
+    EXPECT_EQ(doc_.Survey.HeadingCalRecords.size(), readings);
+}
+
 TEST_F(MainFrameData, FolderExportsWriteOneFilePerFlight) {
     const struct {
         int Id;
