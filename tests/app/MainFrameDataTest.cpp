@@ -7,16 +7,10 @@
 namespace kv {
 namespace {
 
-class MainFrameData : public ::testing::Test {
+class MainFrameData : public test::MainFrameFixture {
 protected:
-    test::PrivateSettings settings_;
-    QTemporaryDir dir_;
-    CKelvorateDoc doc_;
-    CMainFrame frame_{doc_};
-    test::ScriptedDialogs dialogs_;
-
     void SetUp() override {
-        dialogs_.Install(frame_);
+        MainFrameFixture::SetUp();
         ASSERT_TRUE(frame_.OpenProject(test::SimulatedSurvey().Project));
     }
 };

@@ -18,18 +18,8 @@
 namespace kv {
 namespace {
 
-class MainFrameFiles : public ::testing::Test {
+class MainFrameFiles : public test::MainFrameFixture {
 protected:
-    test::PrivateSettings settings_;
-    QTemporaryDir dir_;
-    CKelvorateDoc doc_;
-    CMainFrame frame_{doc_};
-    test::ScriptedDialogs dialogs_;
-
-    void SetUp() override { dialogs_.Install(frame_); }
-
-    QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
-
     // A project of our own to change and save.
     QString CopyOfSurvey(const char* name) {
         const QString path = Path(name);

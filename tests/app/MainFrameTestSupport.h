@@ -145,6 +145,20 @@ public:
     }
 };
 
+// A main window on its own document with private settings, a scratch folder and scripted file
+// dialogs.
+class MainFrameFixture : public ::testing::Test {
+protected:
+    PrivateSettings settings_;
+    QTemporaryDir dir_;
+    CKelvorateDoc doc_;
+    CMainFrame frame_{doc_};
+    ScriptedDialogs dialogs_;
+
+    void SetUp() override { dialogs_.Install(frame_); }
+    QString Path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)); }
+};
+
 // Lets pending updates and timers run.
 inline void Settle() {
     for (int i = 0; i < 5; ++i) {
