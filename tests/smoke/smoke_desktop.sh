@@ -51,17 +51,21 @@ keys() {
     sleep 0.3
   done
 }
-# Time series, Previous, Next, Previous, Hide, then the survey map; Ctrl+S saves.
-keys ctrl+2 Left Right Left m ctrl+3 ctrl+s
-sleep 1
-kill -0 "$app_pid" 2>/dev/null || fail "kelvorate ended early"
-
 "$reference" "$work/before.Mag" "$work/expected.Mag" plot:1 previous next previous hide plot:2 ||
   fail "reference run"
+# Time series, Previous, Next, Previous, Hide, then the survey map; Ctrl+S saves.
+keys ctrl+2 Left Right Left m ctrl+3 ctrl+s
+# The program may be slow on a busy machine: wait for the saved project, at most 30 s.
+for _ in $(seq 60); do
+  cmp -s "$work/survey.Mag" "$work/expected.Mag" && break
+  sleep 0.5
+done
+kill -0 "$app_pid" 2>/dev/null || fail "kelvorate ended early"
+
+cmp -s "$work/survey.Mag" "$work/before.Mag" && fail "the project was not saved"
 plot=$(QT_QPA_PLATFORM=offscreen "$cli" info "$work/survey.Mag" --json |
   python3 -c 'import json,sys; print(json.load(sys.stdin)["Survey"]["PlotType"])' 2>/dev/null)
 [ "$plot" = "2" ] || fail "saved plot type is '$plot', not 2 (survey location map)"
 cmp -s "$work/survey.Mag" "$work/expected.Mag" ||
   fail "the saved project differs from the same commands applied to the document"
-cmp -s "$work/survey.Mag" "$work/before.Mag" && fail "the project was not saved"
 echo "PASS: keys reached the commands and Ctrl+S saved the project"
