@@ -15,6 +15,8 @@ packages=(
   fonts-liberation2
   nodejs
   libgeographiclib-dev gdal-bin libxml2-utils
+  # the desktop tests and screenshots: virtual X server, key presses, picture tools
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Start-up of the desktop program to a painted window on a project of about a million readings,
+# under a virtual X server. The project is simulated once into out/startup/ (about 260 MB).
+# Prints the time of each of five runs from the start of the process to the end of the first
+# paint of the plot (kelvorate --quit-after-paint), measured from outside, with the processor
+# time it took (which other work on the machine does not inflate), and the best of them.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+builddir="${KELVORATE_BUILD_DIR:-$here/build}"
+cli="$builddir/bin/kelvorate-cli"
+kelvorate="$builddir/bin/kelvorate"
+work="$here/out/startup"
+project="$work/survey-1M.Mag"
+runs=5
+
+if [ ! -x "$cli" ] || [ ! -x "$kelvorate" ]; then
+  cmake --build "$builddir" -j2 --target kelvorate kelvorate-cli
+fi
+mkdir -p "$work"
+if [ ! -f "$project" ]; then
+  echo "Simulating a survey of about a million readings into $work"
+  QT_QPA_PLATFORM=offscreen "$cli" simulate "$work/sim" --seed 2 --lines 40 --line-length 2500 \
+    --rate 50 >/dev/null
+  QT_QPA_PLATFORM=offscreen "$cli" import "$project" "$work/sim/Flight1.csv" \
+    "$work/sim/Flight2.csv" "$work/sim/Flight3.csv"
+fi
+
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+read -r -t 10 display <&3
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config"
+
+cat "$project" >/dev/null  # the file comes from the page cache in every run
+best=""
+for i in $(seq "$runs"); do
+  start=$(date +%s%N)
+  /usr/bin/time -f "%U %S" -o "$work/cpu.txt" "$kelvorate" --quit-after-paint "$project" \
+    >/dev/null 2>&1
+  ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  read -r user sys <"$work/cpu.txt"
+  echo "run $i: $ms ms to a painted window (processor: user $user s, system $sys s)"
+  if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+done
+echo "best of $runs: $best ms (load average: $(cut -d' ' -f1-3 /proc/loadavg))"

@@ -1,0 +1,143 @@
+// File commands of the main window: New, Open, Save, Save As, Close, the recent files, and the
+// questions that keep unsaved work and other programs' changes from being lost.
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <concepts>
+
+#include "app/MagBar.h"
+#include "app/MainFrame.h"
+#include "app/RecentFiles.h"
+#include "app/framework/MessageBoxes.h"
+#include "app/framework/ProgressRunner.h"
+
+namespace kv {
+
+bool CMainFrame::MaybeSave() {
+    if (!doc_.IsModified()) return true;
+    QMessageBox box(QMessageBox::Warning, kAppTitle,
+                    QStringLiteral("Save changes to %1?").arg(DocumentName()),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return FileSave();  // a failed or cancelled save stops the action
+        case QMessageBox::Discard:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CMainFrame::FileNew() {
+    if (!MaybeSave()) return;
+    // A new document only forgets its file: the survey stays until Close empties it.
+    doc_.PathName.clear();
+    doc_.SetModified(false);
+    diskSize_ = -1;
+    UpdateTitle();
+}
+
+void CMainFrame::FileOpen() {
+    // The file is chosen first; the save question follows once there is something to open.
+    const QStringList paths = fileDialogs_.OpenFiles(this, dialogs::OpenProject());
+    if (!paths.isEmpty()) OpenProject(paths.front());
+}
+
+bool CMainFrame::OpenProject(const QString& path) {
+    if (!MaybeSave()) return false;
+    std::string error;
+    const bool ran = RunWithProgress(
+        this, QStringLiteral("Opening %1").arg(path),
+        [&](const ProgressFn& progress) { error = doc_.Open(path.toStdString(), progress); });
+    if (!ran) return false;
+    if (!error.empty()) {
+        ShowMessage(this, QString::fromStdString(error));
+        return false;
+    }
+    doc_.SetModified(false);
+    bar_->ClearAcquisitionList();
+    RefreshToolbarLists();
+    RememberDiskState();
+    recent_->Add(path);
+    UpdateTitle();
+    Redraw();
+    return true;
+}
+
+bool CMainFrame::FileSave() {
+    if (doc_.PathName.empty()) return FileSaveAs();
+    const QString path = QString::fromStdString(doc_.PathName);
+    if (FileChangedOnDisk()) {
+        const QString question =
+            QStringLiteral(
+                "%1 has been changed by another program since it was opened or saved. "
+                "Overwrite it?")
+                .arg(DocumentName());
+        if (!AskYesNo(this, question, false)) return false;
+    }
+    return SaveProject(path);
+}
+
+bool CMainFrame::FileSaveAs() {
+    const QString path = fileDialogs_.SaveFile(this, dialogs::SaveProject());
+    if (path.isEmpty()) return false;
+    return SaveProject(path);
+}
+
+bool CMainFrame::SaveProject(const QString& path) {
+    std::string error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    error = doc_.Save(path.toStdString());
+    QApplication::restoreOverrideCursor();
+    if (!error.empty()) {
+        ShowMessage(this, QString::fromStdString(error));
+        return false;
+    }
+    doc_.PathName = path.toStdString();
+    doc_.SetModified(false);
+    RememberDiskState();
+    recent_->Add(path);
+    UpdateTitle();
+    return true;
+}
+
+void CMainFrame::FileClose() {
+    if (!doc_.CanClose() || !MaybeSave()) return;
+    doc_.Close();
+    doc_.SetModified(false);
+    diskSize_ = -1;
+    // The names of the removed acquisitions would otherwise stay in the list.
+    bar_->ClearAcquisitionList();
+    UpdateTitle();
+    Redraw();
+}
+
+void CMainFrame::RememberDiskState() {
+    const QFileInfo info(QString::fromStdString(doc_.PathName));
+    diskSize_ = info.exists() ? info.size() : -1;
+    diskTime_ = info.exists() ? info.lastModified() : QDateTime();
+}
+
+namespace {
+// The document's own record of its file, where it keeps one.
+template <class Doc>
+bool DocSaysFileChanged(const Doc& doc) {
+    if constexpr (requires {
+                      { doc.FileChangedOnDisk() } -> std::convertible_to<bool>;
+                  })
+        return doc.FileChangedOnDisk();
+    else
+        return false;
+}
+}  // namespace
+
+bool CMainFrame::FileChangedOnDisk() const {
+    if (DocSaysFileChanged(doc_)) return true;
+    if (diskSize_ < 0 || doc_.PathName.empty()) return false;
+    const QFileInfo info(QString::fromStdString(doc_.PathName));
+    if (!info.exists()) return false;  // gone: saving recreates it, nothing to overwrite
+    return info.size() != diskSize_ || info.lastModified() != diskTime_;
+}
+
+}  // namespace kv
