@@ -131,11 +131,11 @@ void SetOptionalReal(OGRFeature& f, int field, bool present, double value) {
 
 OGRLayer* CreateLayer(GDALDataset& ds, const char* name, OGRwkbGeometryType type,
                       OGRSpatialReference& srs, const std::vector<FieldSpec>& fields,
-                      const char* description) {
+                      const char* description, bool spatialIndex) {
     CPLStringList options;
     options.SetNameValue("FID", "fid");
     options.SetNameValue("GEOMETRY_NAME", "geom");
-    options.SetNameValue("SPATIAL_INDEX", "YES");
+    options.SetNameValue("SPATIAL_INDEX", spatialIndex ? "YES" : "NO");
     options.SetNameValue("DESCRIPTION", description);
     OGRLayer* layer = ds.CreateLayer(name, &srs, type, options.List());
     if (!layer) return nullptr;
@@ -289,12 +289,15 @@ std::string WriteSurveyGeoPackage(const std::string& path, const CMagSurvey& sur
 
     DatasetPtr ds(driver->Create(out.TempPath().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!ds) return out.OpenError();
+    // GDAL builds an R-tree row by row when the file is closed, which would take four times as
+    // long as writing a million readings; the readings go without one (QGIS draws them as they
+    // are and can add one), the lines and tracks, a few thousand features, keep theirs.
     OGRLayer* readings = CreateLayer(*ds, kGpkgReadingsLayer, wkbPoint, wgs84, kReadingFields,
-                                     "Magnetometer readings");
+                                     "Magnetometer readings", false);
     OGRLayer* lines = CreateLayer(*ds, kGpkgLinesLayer, wkbLineString, wgs84, kLineFields,
-                                  "Survey lines along the flown track");
+                                  "Survey lines along the flown track", true);
     OGRLayer* tracks = CreateLayer(*ds, kGpkgTracksLayer, wkbLineString, wgs84, kTrackFields,
-                                   "Flight track of each acquisition");
+                                   "Flight track of each acquisition", true);
     if (!readings || !lines || !tracks) return out.WriteError();
 
     Work work(TotalWork(survey), progress);
