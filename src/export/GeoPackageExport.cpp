@@ -289,8 +289,8 @@ std::string WriteSurveyGeoPackage(const std::string& path, const CMagSurvey& sur
 
     DatasetPtr ds(driver->Create(out.TempPath().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!ds) return out.OpenError();
-    // GDAL builds an R-tree row by row when the file is closed, which would take four times as
-    // long as writing a million readings; the readings go without one (QGIS draws them as they
+    // GDAL builds an R-tree row by row when the file is closed, which takes several times as
+    // long as writing the readings; the readings go without one (QGIS draws them as they
     // are and can add one), the lines and tracks, a few thousand features, keep theirs.
     OGRLayer* readings = CreateLayer(*ds, kGpkgReadingsLayer, wkbPoint, wgs84, kReadingFields,
                                      "Magnetometer readings", false);

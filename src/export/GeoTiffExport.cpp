@@ -121,11 +121,11 @@ std::string LocalPlaneProj4(double cornerLatDeg, double cornerLonDeg) {
            " +x_0=0 +y_0=0 +datum=WGS84 +units=m +no_defs";
 }
 
-std::string LocalPlaneWkt(double cornerLatDeg, double cornerLonDeg, bool esri) {
+std::string LocalPlaneEsriWkt(double cornerLatDeg, double cornerLonDeg) {
     EnsureGdalRegistered();
     OGRSpatialReference srs;
     if (!LocalPlaneSrs(srs, cornerLatDeg, cornerLonDeg)) return {};
-    const char* options[] = {esri ? "FORMAT=WKT1_ESRI" : "FORMAT=WKT1", nullptr};
+    const char* options[] = {"FORMAT=WKT1_ESRI", nullptr};
     char* wkt = nullptr;
     std::string text;
     if (srs.exportToWkt(&wkt, options) == OGRERR_NONE && wkt) text = wkt;
@@ -139,7 +139,7 @@ std::string PrjPath(const std::string& gridPath) {
 
 std::string WriteGridPrj(const std::string& gridPath, const CMagImage& image) {
     const std::string path = PrjPath(gridPath);
-    const std::string wkt = LocalPlaneWkt(image.LatMin, image.LonMin, true);
+    const std::string wkt = LocalPlaneEsriWkt(image.LatMin, image.LonMin);
     if (wkt.empty()) return "Cannot write file:" + path + " (no coordinate system for the corner)";
     if (!WriteTextLines(path, {wkt})) return "Cannot open file:" + path;
     return {};

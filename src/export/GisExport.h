@@ -27,8 +27,9 @@ inline constexpr char kGpkgTracksLayer[] = "tracks";
 // The PROJ definition of the local plane centred on a corner (degrees).
 std::string LocalPlaneProj4(double cornerLatDeg, double cornerLonDeg);
 
-// The same coordinate system as WKT: OGC WKT1, or the ESRI form that ".prj" files carry.
-std::string LocalPlaneWkt(double cornerLatDeg, double cornerLonDeg, bool esri);
+// The same coordinate system as WKT in the ESRI form that ".prj" files carry; empty when PROJ
+// cannot build it.
+std::string LocalPlaneEsriWkt(double cornerLatDeg, double cornerLonDeg);
 
 // The ".prj" sidecar of a grid file: the same folder and stem, extension ".prj".
 std::string PrjPath(const std::string& gridPath);
