@@ -48,6 +48,10 @@ struct GdalOutput::Capture {
     }
 };
 
+void DatasetCloser::operator()(GDALDataset* ds) const {
+    GDALClose(ds);
+}
+
 void EnsureGdalRegistered() {
     static std::once_flag once;
     std::call_once(once, [] { GDALAllRegister(); });

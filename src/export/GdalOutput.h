@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class GDALDataset;
 class GDALDriver;
 
 namespace kv {
@@ -44,6 +45,12 @@ private:
     std::unique_ptr<Capture> capture_;
     bool committed_ = false;
 };
+
+// An open GDAL dataset, closed (and so flushed) when the pointer lets go of it.
+struct DatasetCloser {
+    void operator()(GDALDataset* ds) const;
+};
+using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 // GDAL's drivers, registered once for the whole program.
 void EnsureGdalRegistered();

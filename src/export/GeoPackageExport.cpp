@@ -27,11 +27,6 @@ constexpr int kUtcFlag = 100;  // OGR's time-zone flag for UTC
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kProgressEvery = 4096;  // features or vertices between reports
 
-struct DatasetCloser {
-    void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
-
 struct FieldSpec {
     const char* Name;
     OGRFieldType Type;

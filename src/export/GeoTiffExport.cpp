@@ -24,11 +24,6 @@ namespace {
 
 constexpr float kBlankFrom = 1e30f;  // grid values at or above this are blank nodes
 
-struct DatasetCloser {
-    void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
-
 // Shortest text that reads back to the same double, so the projection centre is exact.
 std::string Exact(double value) {
     char buffer[64];

@@ -13,11 +13,6 @@
 
 namespace kv::fixture {
 
-struct DatasetCloser {
-    void operator()(GDALDataset* ds) const { GDALClose(ds); }
-};
-using DatasetPtr = std::unique_ptr<GDALDataset, DatasetCloser>;
-
 // flags: GDAL_OF_RASTER or GDAL_OF_VECTOR.
 inline DatasetPtr OpenGdal(const std::string& path, unsigned flags) {
     EnsureGdalRegistered();
