@@ -1,6 +1,6 @@
 // The survey as a GeoPackage: readings as points, survey lines and flight tracks as line strings,
 // all in geographic WGS 84 (x = longitude, y = latitude). A million readings go in as one
-// transaction of prepared features; the spatial indexes are built once at the end.
+// transaction of one reused feature, into a file SQLite need not journal (it is a temporary one).
 #include <cpl_conv.h>
 #include <cpl_string.h>
 #include <gdal_priv.h>
@@ -302,6 +302,7 @@ std::string WriteSurveyGeoPackage(const std::string& path, const CMagSurvey& sur
               WriteLines(*lines, survey, work, cancelled) &&
               WriteTracks(*tracks, survey, work, cancelled);
     if (written) written = ds->CommitTransaction() == OGRERR_NONE;
+    if (written && progress) progress(1.0);  // everything is in; closing can no longer stop
     if (cancelled) return ExportCancelledText(path);
     ds.reset();  // builds the spatial indexes and closes the database
     if (!written || out.Failed()) return out.WriteError();
