@@ -25,6 +25,7 @@ fi
 
 # The products of an earlier run are replaced (the per-acquisition exports never overwrite).
 rm -rf "$project" "$demo/survey.csv" "$demo/lines.xyz" "$demo/total-field.grd" \
+  "$demo/total-field.prj" "$demo/total-field.tif" "$demo/survey.gpkg" "$demo/vertical-gradient.prj" \
   "$demo/vertical-gradient.csv" "$demo/total-field.kml" "$demo/total-field.png" \
   "$demo/acquisitions" "$demo/gpx" "$demo/plots" "$demo/survey-info.txt" "$demo/survey-info.json"
 
@@ -64,6 +65,9 @@ for plot in "${!names[@]}"; do
 done
 "$cli" info "$project" > "$demo/survey-info.txt"
 "$cli" info "$project" --json > "$demo/survey-info.json"
+step "GIS products: GeoTIFF of the total field and a GeoPackage of the survey"
+"$cli" export-grid "$project" "$demo/total-field.tif" --plot 4
+"$cli" export-gpkg "$project" "$demo/survey.gpkg"
 
 end=$(date +%s.%N)
 echo
@@ -73,6 +77,8 @@ echo "  survey.csv              levelled time series of every survey line (logge
 echo "  acquisitions/, gpx/     one CSV and one GPX file per flight"
 echo "  lines.xyz               resampled survey lines"
 echo "  total-field.grd         Surfer grid of the total-field image; vertical-gradient.csv"
+echo "  total-field.tif         GeoTIFF of it: drag it into QGIS, it lands in place"
+echo "  survey.gpkg             readings, lines and tracks: drag it into QGIS too"
 echo "  total-field.kml/.png    Google Earth ground overlay"
 echo "  plots/                  a PNG of every plot type"
 echo "  survey-info.txt/.json   acquisitions and lines"

@@ -14,7 +14,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   fonts-liberation2
   nodejs
-  libgeographiclib-dev gdal-bin libxml2-utils
+  libgeographiclib-dev gdal-bin libgdal-dev libxml2-utils
   # the desktop tests and screenshots: virtual X server, key presses, picture tools
   xvfb xauth xdotool imagemagick
 )

@@ -42,7 +42,9 @@ const Command kCommands[] = {
      "image PROJECT.Mag [--plot 4|8|9|10] [--resolution 64|128|256|512] [--power 1..10]\n"
      "           [--resample M] [--levels MIN MAX] [--reverse-colors] [--default-colors]",
      CmdImage},
-    {"export-grid", "export-grid PROJECT.Mag OUT.grd|OUT.csv [--plot 4|8|9|10]", CmdExportGrid},
+    {"export-grid", "export-grid PROJECT.Mag OUT.grd|OUT.csv|OUT.tif [--plot 4|8|9|10]",
+     CmdExportGrid},
+    {"export-gpkg", "export-gpkg PROJECT.Mag OUT.gpkg", CmdExportGpkg},
     {"render", "render PROJECT.Mag OUT.png|OUT.jpg|OUT.bmp [--plot 0..10] [--size WxH]", CmdRender},
     {"export-kml", "export-kml PROJECT.Mag OUT.kml [--plot 4|8|9|10] [--size WxH]", CmdExportKml},
     {"info", "info PROJECT.Mag [--json]", CmdInfo},

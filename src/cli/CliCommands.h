@@ -29,6 +29,7 @@ int CmdExportGpx(const Words& words, CliIo& io);
 int CmdExportXyz(const Words& words, CliIo& io);
 int CmdImage(const Words& words, CliIo& io);
 int CmdExportGrid(const Words& words, CliIo& io);
+int CmdExportGpkg(const Words& words, CliIo& io);
 int CmdRender(const Words& words, CliIo& io);
 int CmdExportKml(const Words& words, CliIo& io);
 int CmdInfo(const Words& words, CliIo& io);

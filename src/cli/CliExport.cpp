@@ -1,5 +1,5 @@
-// kelvorate-cli exports (CSV, per-acquisition CSV, GPX, XYZ, grid) and the image settings. The
-// exports only read the project; `image` saves its settings with it.
+// kelvorate-cli exports (CSV, per-acquisition CSV, GPX, XYZ, grid, GeoPackage) and the image
+// settings. The exports only read the project; `image` saves its settings with it.
 #include <filesystem>
 #include <set>
 
@@ -98,6 +98,22 @@ int CmdExportGrid(const Words& words, CliIo& io) {
     const std::string out = args.Positional()[1];
     EnsureParentFolder(out);
     if (ReportMessages(doc.ExportGrid(plot, out), io)) return kExitFailure;
+    io.Out << "Wrote " << out << "\n";
+    return kExitOk;
+}
+
+int CmdExportGpkg(const Words& words, CliIo& io) {
+    const CliArgs args(words, {{"--acq", 1}});
+    CKelvorateDoc doc;
+    OpenProject(doc, args, 2, "export-gpkg takes a project and an output file");
+    const std::string out = args.Positional()[1];
+    EnsureParentFolder(out);
+    std::vector<std::string> messages;
+    {
+        ProgressLine progress(io, "Writing");
+        messages = doc.ExportGeoPackage(out, progress.Callback());
+    }
+    if (ReportMessages(messages, io)) return kExitFailure;
     io.Out << "Wrote " << out << "\n";
     return kExitOk;
 }

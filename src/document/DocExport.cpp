@@ -4,6 +4,7 @@
 #include "document/KelvorateDoc.h"
 #include "export/CsvExport.h"
 #include "export/GpxExport.h"
+#include "export/GisExport.h"
 #include "export/GridExport.h"
 #include "export/KmlExport.h"
 #include "export/TextExport.h"
@@ -13,8 +14,13 @@ namespace kv {
 
 namespace {
 
+bool EndsWithNoCase(const std::string& path, std::string_view extension) {
+    return path.size() >= extension.size() &&
+           EqualsNoCase(std::string_view(path).substr(path.size() - extension.size()), extension);
+}
+
 bool EndsWithCsv(const std::string& path) {
-    return path.size() >= 4 && EqualsNoCase(std::string_view(path).substr(path.size() - 4), ".csv");
+    return EndsWithNoCase(path, ".csv");
 }
 
 // One file per acquisition in the folder, named after it; every failure is reported, the other
@@ -62,11 +68,15 @@ std::vector<std::string> CKelvorateDoc::ExportXyz(const std::string& path, doubl
 }
 
 std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::string& path) {
+    if (EndsWithNoCase(path, ".tif") || EndsWithNoCase(path, ".tiff"))
+        return ExportGeoTiff(plotType, path);
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
     if (image->Grid.empty()) PrepareImage(plotType);
-    const std::string error =
+    std::string error =
         EndsWithCsv(path) ? WriteGridCsv(path, *image) : WriteSurferGrid(path, *image);
+    // The coordinate system beside the text grid, for the GIS tools that read a ".prj".
+    if (error.empty()) error = WriteGridPrj(path, *image);
     if (error.empty()) return {};
     return {error};
 }

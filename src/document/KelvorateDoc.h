@@ -226,11 +226,21 @@ public:
     std::vector<std::string> ExportXyz(const std::string& path) {
         return ExportXyz(path, Profile.ResampleSpace);
     }
-    // Grid of an image plot type as a Surfer ".grd" (or a node CSV when the path ends ".csv").
+    // Grid of an image plot type as a Surfer ".grd" (or a node CSV when the path ends ".csv",
+    // a GeoTIFF when it ends ".tif"); the text grids get a ".prj" beside them.
     std::vector<std::string> ExportGrid(int plotType, const std::string& path);
     // KML ground overlay for the picture written beside kmlPath (see KmlPicturePath) of the
     // image of the plot type; the picture itself is drawn by the view.
     std::vector<std::string> WriteKmlDocument(int plotType, const std::string& kmlPath);
+
+    // GIS products (GDAL). A GeoTIFF of an image plot type's grid, in the survey's local plane
+    // (gridded first when needed; ExportGrid takes this road for a ".tif" path), and a
+    // GeoPackage of the readings, survey lines and flight tracks (nothing without acquisitions).
+    // Progress 0..1; a cancel leaves no file and returns the cancel message.
+    std::vector<std::string> ExportGeoTiff(int plotType, const std::string& path,
+                                           const ProgressFn& progress = {});
+    std::vector<std::string> ExportGeoPackage(const std::string& path,
+                                              const ProgressFn& progress = {});
 
 private:
     DocObserver* observer_ = nullptr;

@@ -248,6 +248,8 @@ TEST_F(CliEndToEnd, EveryProductExistsAndIsReadableByAnIndependentTool) {
     Ok({"export-xyz", project, P("out/lines.xyz")});
     Ok({"export-grid", project, P("out/field.grd")});
     Ok({"export-grid", project, P("out/gradient.csv"), "--plot", "8"});
+    Ok({"export-grid", project, P("out/field.tif")});
+    Ok({"export-gpkg", project, P("out/survey.gpkg")});
     Ok({"export-kml", project, P("out/field.kml"), "--size", "640x480"});
     for (int plot = 0; plot <= 10; ++plot)
         Ok({"render", project, P("out/plot" + std::to_string(plot) + ".png"), "--plot",
@@ -281,7 +283,10 @@ TEST_F(CliEndToEnd, EveryProductExistsAndIsReadableByAnIndependentTool) {
     // The grid opens in GDAL.
     if (HasTool("gdalinfo")) {
         EXPECT_TRUE(ToolAccepts("gdalinfo", dir_ / "out/field.grd"));
+        EXPECT_TRUE(ToolAccepts("gdalinfo", dir_ / "out/field.tif"));
+        EXPECT_TRUE(ToolAccepts("ogrinfo -so -al", dir_ / "out/survey.gpkg"));
     }
+    EXPECT_TRUE(fs::exists(dir_ / "out/field.prj"));
     // The pictures decode with the requested sizes.
     for (int plot = 0; plot <= 10; ++plot) {
         QImageReader reader(QString::fromStdString(P("out/plot" + std::to_string(plot) + ".png")));
@@ -327,6 +332,7 @@ TEST_F(CliEndToEnd, FailuresGiveAClearMessageAndStatus) {
         {{"import", P("new.Mag"), P("wrong.csv")}, 1, "Wrong CSV Format"},
         {{"base", project, P("wrong.csv")}, 1, "Not valid Bexora or Ferrostand base data!"},
         {{"filter", project, "--acq", "7"}, 1, "--acq 7"},
+        {{"export-gpkg", project, P("sim")}, 1, "Cannot open file:"},  // a folder is in the way
     };
     for (const Case& c : cases) {
         std::string line;

@@ -1,9 +1,12 @@
 // Scratch folders and file helpers for the export tests.
 #pragma once
 
+#include <array>
 #include <boost/filesystem.hpp>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -36,6 +39,16 @@ inline std::string ReadAll(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Standard output of a shell command (a tool reading a written file back).
+inline std::string CommandOutput(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return out;
+    std::array<char, 4096> buffer{};
+    while (fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
+    return out;
 }
 
 inline bool Exists(const std::string& path) {

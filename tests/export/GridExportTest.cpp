@@ -12,15 +12,6 @@ namespace {
 
 using namespace fixture;
 
-std::string CommandOutput(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) return out;
-    std::array<char, 4096> buffer{};
-    while (fgets(buffer.data(), buffer.size(), pipe.get())) out += buffer.data();
-    return out;
-}
-
 // 4 x 4 nodes over 0..40 m east and 100..120 m north, the corner row partly blank.
 CMagImage SmallImage() {
     CMagImage image;
