@@ -14,10 +14,10 @@ namespace {
 constexpr double kMinResampleM = 0.1, kMaxResampleM = 10000.0;  // the settings dialog's range
 
 std::string OpenProject(CKelvorateDoc& doc, const CliArgs& args, std::size_t positional,
-                        const char* what) {
+                        const char* what, CliIo& io) {
     if (args.Positional().size() != positional) FailUsage(what);
     const std::string project = args.Positional()[0];
-    LoadProject(doc, project, false);
+    LoadProject(doc, project, false, io);
     RequireAcquisitions(doc, project);
     SelectAcquisition(doc, args);
     return project;
@@ -44,7 +44,7 @@ void ListWritten(const std::set<std::string>& before, const std::set<std::string
 int CmdExportCsv(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-csv takes a project and an output file");
+    OpenProject(doc, args, 2, "export-csv takes a project and an output file", io);
     const std::string out = args.Positional()[1];
     EnsureParentFolder(out);
     if (ReportMessages(doc.ExportTimeSeriesCsv(out), io)) return kExitFailure;
@@ -55,7 +55,7 @@ int CmdExportCsv(const Words& words, CliIo& io) {
 int CmdExportAcqCsv(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-acq-csv takes a project and an output folder");
+    OpenProject(doc, args, 2, "export-acq-csv takes a project and an output folder", io);
     const std::string folder = args.Positional()[1];
     EnsureFolder(folder);
     const std::set<std::string> before = FilesWith(folder, ".csv");
@@ -67,7 +67,7 @@ int CmdExportAcqCsv(const Words& words, CliIo& io) {
 int CmdExportGpx(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-gpx takes a project and an output folder");
+    OpenProject(doc, args, 2, "export-gpx takes a project and an output folder", io);
     const std::string folder = args.Positional()[1];
     EnsureFolder(folder);
     const std::set<std::string> before = FilesWith(folder, ".gpx");
@@ -79,7 +79,7 @@ int CmdExportGpx(const Words& words, CliIo& io) {
 int CmdExportXyz(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--spacing", 1}, {"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-xyz takes a project and an output file");
+    OpenProject(doc, args, 2, "export-xyz takes a project and an output file", io);
     RequireLines(doc);
     const double spacing = args.Double("--spacing", doc.Profile.ResampleSpace);
     if (!(spacing > 0)) FailUsage("--spacing must be a positive distance in metres");
@@ -93,7 +93,7 @@ int CmdExportXyz(const Words& words, CliIo& io) {
 int CmdExportGrid(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--plot", 1}, {"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-grid takes a project and an output file");
+    OpenProject(doc, args, 2, "export-grid takes a project and an output file", io);
     const int plot = ImagePlotOption(doc, args);
     PrepareImageOrFail(doc, plot, io);
     const std::string out = args.Positional()[1];
@@ -108,7 +108,7 @@ int CmdImage(const Words& words, CliIo& io) {
                                {"--resample", 1}, {"--levels", 2}, {"--reverse-colors", 0},
                                {"--default-colors", 0}, {"--acq", 1}});
     CKelvorateDoc doc;
-    const std::string project = OpenProject(doc, args, 1, "image takes one project");
+    const std::string project = OpenProject(doc, args, 1, "image takes one project", io);
     const int plot = ImagePlotOption(doc, args);
     doc.Survey.PlotType = plot;   // the settings dialog works on the image shown
 

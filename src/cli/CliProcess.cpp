@@ -19,10 +19,11 @@ std::vector<OptionSpec> With(std::vector<OptionSpec> specs) {
 }
 
 // Opens the project named by the only positional argument and applies --acq.
-std::string OpenForProcessing(CKelvorateDoc& doc, const CliArgs& args, const char* command) {
+std::string OpenForProcessing(CKelvorateDoc& doc, const CliArgs& args, const char* command,
+                              CliIo& io) {
     if (args.Positional().size() != 1) FailUsage(std::string(command) + " takes one project");
     const std::string project = args.Positional()[0];
-    LoadProject(doc, project, false);
+    LoadProject(doc, project, false, io);
     RequireAcquisitions(doc, project);
     SelectAcquisition(doc, args);
     return project;
@@ -53,7 +54,7 @@ int CmdFilter(const Words& words, CliIo& io) {
     if (args.Has("--cutoff") && args.Has("--no-filter"))
         FailUsage("--cutoff and --no-filter exclude each other");
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "filter");
+    const std::string project = OpenForProcessing(doc, args, "filter", io);
     const double cutoff = args.Double("--cutoff", doc.Survey.CutoffFrequency);
     const bool background =
         Choice(args, "--background", {"off", "on"}, doc.Survey.BackgroundRemoved ? 1 : 0) == 1;
@@ -72,7 +73,7 @@ int CmdFilter(const Words& words, CliIo& io) {
 int CmdBaseCorr(const Words& words, CliIo& io) {
     const CliArgs args(words, With({{"--mode", 1}, {"--offset", 1}}));
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "basecorr");
+    const std::string project = OpenForProcessing(doc, args, "basecorr", io);
     // The dialog opens on the current acquisition's mode, "Corr. by Flt. Data" when it has none.
     const CMagAcq* current = doc.Survey.Current();
     const int initial = (current && current->BaseMode > 0) ? current->BaseMode - 1 : 2;
@@ -91,7 +92,7 @@ int CmdAutoLines(const Words& words, CliIo& io) {
     const CliArgs args(words, With({{"--method", 1}, {"--azimuth-diff", 1}, {"--min-space", 1},
                                     {"--min-length", 1}}));
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "autolines");
+    const std::string project = OpenForProcessing(doc, args, "autolines", io);
     const CMagAcq& current = CurrentOrFail(doc);
     const int method = Choice(args, "--method", {"azimuth", "space", "both"}, current.AutoLineMethod);
     const double azimuthDiff = args.Double("--azimuth-diff", current.AzimuthDiff);
@@ -114,7 +115,7 @@ int CmdLevel(const Words& words, CliIo& io) {
     if (args.Has("--remove-median") && !args.Has("--auto"))
         FailUsage("--remove-median goes with --auto");
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "level");
+    const std::string project = OpenForProcessing(doc, args, "level", io);
     const CMagAcq& current = CurrentOrFail(doc);
     const int source = Choice(args, "--source", {"raw", "flt", "base"}, current.LevelSource);
     doc.LevelCorrectionCommand(source, args.Has("--auto"), args.Has("--remove-median"),
@@ -134,7 +135,7 @@ int CmdRecords(const Words& words, CliIo& io) {
                         args.Has("--delete-disabled");
     if (actions != 1) FailUsage("records takes one of --enable-all, --disable-all, --delete-disabled");
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "records");
+    const std::string project = OpenForProcessing(doc, args, "records", io);
     const bool all = !args.Has("--current");
     if (args.Has("--delete-disabled")) {
         doc.DeleteDisabledRecords(all);
@@ -154,7 +155,7 @@ int CmdRecords(const Words& words, CliIo& io) {
 int CmdSplit(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--parts", 1}, {"--delete-original", 0}, {"--acq", 1}});
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "split");
+    const std::string project = OpenForProcessing(doc, args, "split", io);
     CurrentOrFail(doc);
     const int parts = args.Int("--parts", 4);   // the split dialog opens with 4
     if (parts <= 0) FailUsage("--parts must be a positive whole number");
@@ -168,7 +169,7 @@ int CmdSplit(const Words& words, CliIo& io) {
 int CmdCombine(const Words& words, CliIo& io) {
     const CliArgs args(words, {});
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "combine");
+    const std::string project = OpenForProcessing(doc, args, "combine", io);
     doc.CombineAllAcquisitions();
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions)
@@ -179,7 +180,7 @@ int CmdCombine(const Words& words, CliIo& io) {
 int CmdDeleteAcq(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "delete-acq");
+    const std::string project = OpenForProcessing(doc, args, "delete-acq", io);
     const std::string name = CurrentOrFail(doc).Name;
     doc.DeleteCurrentAcquisition();
     SaveProject(doc, project);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "document/KelvorateDoc.h"
@@ -76,7 +78,26 @@ int ParseInt(const std::string& word, const std::string& what) {
     return value;
 }
 
-void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing) {
+namespace {
+
+std::chrono::milliseconds LockWait() {
+    const char* text = std::getenv("KELVORATE_LOCK_WAIT");
+    double seconds = kDefaultLockWaitS;
+    if (text != nullptr && *text != '\0') {
+        const auto [end, ec] = std::from_chars(text, text + std::strlen(text), seconds);
+        if (ec != std::errc() || !(seconds >= 0) || seconds > 86400) seconds = kDefaultLockWaitS;
+    }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
+}
+
+}  // namespace
+
+void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing, CliIo& io) {
+    const std::string locked = FileLock::Acquire(path, LockWait(), kLockNoticeAfter, [&] {
+        io.Err << "kelvorate-cli: waiting for another process working on " << path << "...\n"
+               << std::flush;
+    }, io.ProjectLock);
+    if (!locked.empty()) Fail(locked);
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
     if (!exists) {

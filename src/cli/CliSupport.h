@@ -2,11 +2,14 @@
 // loading and saving the project, the --acq / --current options and progress on a terminal.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "common/SafeFile.h"
 
 namespace kv {
 
@@ -53,15 +56,24 @@ private:
 double ParseDouble(const std::string& word, const std::string& what);
 int ParseInt(const std::string& word, const std::string& what);
 
-// Output streams and whether progress may be drawn (standard error is a terminal).
+// Output streams and whether progress may be drawn (standard error is a terminal); the lock on
+// the project the command works on, held until the command ends.
 struct CliIo {
     std::ostream& Out;
     std::ostream& Err;
     bool Progress = false;
+    FileLock ProjectLock;
 };
 
-// Loads a project; with createIfMissing a missing file gives an empty document.
-void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing);
+// How long a command waits for another one working on the same project (seconds; the
+// environment variable KELVORATE_LOCK_WAIT may set another), and when it says that it waits.
+constexpr int kDefaultLockWaitS = 120;
+constexpr auto kLockNoticeAfter = std::chrono::seconds(1);
+
+// Locks and loads a project; with createIfMissing a missing file gives an empty document. The
+// lock is kept in io until the command ends, so no other command changes the project between
+// this load and the save.
+void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing, CliIo& io);
 // Saves atomically (the previous file survives any failure).
 void SaveProject(CKelvorateDoc& doc, const std::string& path);
 // --acq N: makes acquisition N current (0-based).

@@ -96,6 +96,10 @@ public:
     bool CanAdvancedLineTools() const;                             // 2, 32863, 4
 
     // ---- import commands ----
+    // Warnings of the last import command, each naming its file: rows that were read but not
+    // used, a log whose name the survey already holds. Shown with the command's result (one
+    // message box); unlike the returned messages they do not make the command fail.
+    std::vector<std::string> ImportWarnings;
     // "Import csv File...": each log becomes an acquisition (same name, ignoring case: not added
     // again); returns one message per failed file. Redraws and refreshes the toolbar. An empty
     // list (a cancelled dialog) changes nothing, here and in ImportBaseFiles.
@@ -163,7 +167,11 @@ public:
     static void ReverseImageColors(ImageSettings& settings);
     static std::string SetImageColorRange(ImageSettings& settings, double minLevel, double maxLevel);
 
+    // The refusal to show when an export's output path is the open project file (directly or
+    // through a link); empty when the path may be written.
+    std::string RefuseOverwritingProject(const std::string& path) const;
     // Exports to a chosen path or folder; each returns the message texts to show (empty: none).
+    // None of them writes over the open project file.
     std::vector<std::string> ExportTimeSeriesCsv(const std::string& path);
     std::vector<std::string> ExportAcquisitionCsvFiles(const std::string& folder);
     std::vector<std::string> ExportGpx(const std::string& folder);
