@@ -5,13 +5,12 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliPlot.h"
+#include "document/DialogRanges.h"
 #include "document/KelvorateDoc.h"
 
 namespace kv {
 
 namespace {
-
-constexpr double kMinResampleM = 0.1, kMaxResampleM = 10000.0;  // the settings dialog's range
 
 std::string OpenProject(CKelvorateDoc& doc, const CliArgs& args, std::size_t positional,
                         const char* what, CliIo& io) {
@@ -81,8 +80,9 @@ int CmdExportXyz(const Words& words, CliIo& io) {
     CKelvorateDoc doc;
     OpenProject(doc, args, 2, "export-xyz takes a project and an output file", io);
     RequireLines(doc);
-    const double spacing = args.Double("--spacing", doc.Profile.ResampleSpace);
-    if (!(spacing > 0)) FailUsage("--spacing must be a positive distance in metres");
+    const double spacing =
+        RangedDouble(args, "--spacing", doc.Profile.ResampleSpace,
+                     Named(kProfileResampleRangeM, "profile resampling distance", "m"));
     const std::string out = args.Positional()[1];
     EnsureParentFolder(out);
     if (ReportMessages(doc.ExportXyz(out, spacing), io)) return kExitFailure;
@@ -119,13 +119,13 @@ int CmdImage(const Words& words, CliIo& io) {
         if (index < 0) FailUsage("--resolution must be 64, 128, 256 or 512");
         settings.ResolutionIndex = index;
     }
-    settings.IdwPower = args.Int("--power", settings.IdwPower);
-    if (settings.IdwPower < 1 || settings.IdwPower > 10) FailUsage("--power must be 1 to 10");
-    if (args.Has("--resample")) {
-        settings.ResampleSpace = args.Double("--resample", settings.ResampleSpace);
-        if (settings.ResampleSpace < kMinResampleM || settings.ResampleSpace > kMaxResampleM)
-            FailUsage("--resample must be 0.1 to 10000 m");
-    }
+    settings.IdwPower = RangedInt(args, "--power", settings.IdwPower,
+                                  Named(kIdwPowerRange, "inverse-distance power", ""));
+    // A stored distance of 0 means "as the profiles", which the dialog shows as such.
+    if (args.Has("--resample") || settings.ResampleSpace != 0.0)
+        settings.ResampleSpace =
+            RangedDouble(args, "--resample", settings.ResampleSpace,
+                         Named(kImageResampleRangeM, "image resampling distance", "m"));
     doc.ApplyImageSettings(settings);
 
     // The project keeps image settings with a gridded image only; colours also need the grid's

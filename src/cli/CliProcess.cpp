@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "cli/CliCommands.h"
+#include "document/DialogRanges.h"
 #include "document/KelvorateDoc.h"
 #include "processing/BackgroundField.h"
 
@@ -55,7 +56,12 @@ int CmdFilter(const Words& words, CliIo& io) {
         FailUsage("--cutoff and --no-filter exclude each other");
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "filter", io);
-    const double cutoff = args.Double("--cutoff", doc.Survey.CutoffFrequency);
+    // With --no-filter the stored cutoff is only kept, not used.
+    const double cutoff =
+        args.Has("--no-filter")
+            ? doc.Survey.CutoffFrequency
+            : RangedDouble(args, "--cutoff", doc.Survey.CutoffFrequency,
+                           Named(kCutoffRangeHz, "cutoff frequency", "Hz"));
     const bool background =
         Choice(args, "--background", {"off", "on"}, doc.Survey.BackgroundRemoved ? 1 : 0) == 1;
     const std::vector<std::string> messages =
@@ -78,7 +84,8 @@ int CmdBaseCorr(const Words& words, CliIo& io) {
     const CMagAcq* current = doc.Survey.Current();
     const int initial = (current && current->BaseMode > 0) ? current->BaseMode - 1 : 2;
     const int choice = Choice(args, "--mode", {"none", "raw", "flt"}, initial);
-    const double offset = args.Double("--offset", doc.Survey.BaseCorrectedOffset);
+    const double offset = RangedDouble(args, "--offset", doc.Survey.BaseCorrectedOffset,
+                                       Named(kBaseOffsetRangeNt, "base-corrected offset", "nT"));
     doc.BaseCorrectionCommand(choice, offset, !args.Has("--current"));
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
@@ -95,9 +102,13 @@ int CmdAutoLines(const Words& words, CliIo& io) {
     const std::string project = OpenForProcessing(doc, args, "autolines", io);
     const CMagAcq& current = CurrentOrFail(doc);
     const int method = Choice(args, "--method", {"azimuth", "space", "both"}, current.AutoLineMethod);
-    const double azimuthDiff = args.Double("--azimuth-diff", current.AzimuthDiff);
-    const double minSpace = args.Double("--min-space", current.MinReadSpace);
-    const double minLength = args.Double("--min-length", current.MinLineLength);
+    const double azimuthDiff =
+        RangedDouble(args, "--azimuth-diff", current.AzimuthDiff,
+                     Named(kAzimuthDiffRangeDeg, "line azimuth difference", "degrees"));
+    const double minSpace = RangedDouble(args, "--min-space", current.MinReadSpace,
+                                         Named(kMinReadSpaceRangeM, "minimum read space", "m"));
+    const double minLength = RangedDouble(args, "--min-length", current.MinLineLength,
+                                          Named(kMinLineLengthRangeM, "minimum line length", "m"));
     doc.AutoLineCommand(method, azimuthDiff, minSpace, minLength, !args.Has("--current"));
     SaveProject(doc, project);
     io.Out << doc.Survey.Lines.size() << " lines\n";

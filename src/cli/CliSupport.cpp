@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "document/KelvorateDoc.h"
 #include "model/ProjectFile.h"
@@ -91,6 +92,36 @@ std::chrono::milliseconds LockWait() {
 }
 
 }  // namespace
+
+namespace {
+
+std::string RangeText(const ValueRange& r) {
+    std::ostringstream text;
+    text << r.Min << " to " << r.Max << (*r.Unit ? " " : "") << r.Unit;
+    return text.str();
+}
+
+double CheckedRange(const CliArgs& args, const std::string& option, double value,
+                    const ValueRange& range) {
+    if (value >= range.Min && value <= range.Max) return value;
+    if (args.Has(option)) FailUsage(option + " must be " + RangeText(range));
+    std::ostringstream stored;
+    stored << value;
+    Fail("the project stores a " + std::string(range.What) + " of " + stored.str() +
+         (*range.Unit ? " " : "") + range.Unit + "; allowed " + RangeText(range) +
+         " (give " + option + ")");
+}
+
+}  // namespace
+
+double RangedDouble(const CliArgs& args, const std::string& option, double stored,
+                    const ValueRange& range) {
+    return CheckedRange(args, option, args.Double(option, stored), range);
+}
+
+int RangedInt(const CliArgs& args, const std::string& option, int stored, const ValueRange& range) {
+    return static_cast<int>(CheckedRange(args, option, args.Int(option, stored), range));
+}
 
 void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing, CliIo& io) {
     const std::string locked = FileLock::Acquire(path, LockWait(), kLockNoticeAfter, [&] {

@@ -52,6 +52,24 @@ private:
     std::map<std::string, std::vector<std::string>> options_;
 };
 
+// What a dialog field accepts, and how a message names it ("cutoff frequency", "Hz").
+struct ValueRange {
+    double Min = 0.0;
+    double Max = 0.0;
+    const char* What = "";
+    const char* Unit = "";
+};
+template <typename Range>
+ValueRange Named(const Range& r, const char* what, const char* unit) {
+    return {r.Min, r.Max, what, unit};
+}
+
+// The option's value when given (bad usage outside the range), else the value the project stores
+// (a failure naming the stored value when it lies outside the range: the user gave no option).
+double RangedDouble(const CliArgs& args, const std::string& option, double stored,
+                    const ValueRange& range);
+int RangedInt(const CliArgs& args, const std::string& option, int stored, const ValueRange& range);
+
 // Locale-independent number reading of a whole word; bad usage (naming the option) otherwise.
 double ParseDouble(const std::string& word, const std::string& what);
 int ParseInt(const std::string& word, const std::string& what);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <sstream>
 #include <thread>
 
 namespace kv {
@@ -274,10 +275,12 @@ std::string FileLock::Acquire(const std::string& path, std::chrono::milliseconds
         ::close(fd);
         if (error != EWOULDBLOCK && error != EINTR) return "cannot lock " + path + ": " + Reason(error);
         const auto waited = std::chrono::steady_clock::now() - start;
-        if (waited >= timeout)
-            return path + " is still in use by another process after " +
-                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()) +
+        if (waited >= timeout) {
+            std::ostringstream seconds;
+            seconds << static_cast<double>(timeout.count()) / 1000.0;
+            return path + " is still in use by another process after " + seconds.str() +
                    " s; nothing was changed";
+        }
         if (!told && waited >= notifyAfter) {
             told = true;
             if (waiting) waiting();

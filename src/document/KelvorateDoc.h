@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SafeFile.h"
 #include "document/DocState.h"
 #include "imaging/MagImage.h"
 #include "model/MagSurvey.h"
@@ -56,6 +57,10 @@ public:
     std::string Open(const std::string& path, const ProgressFn& progress = {});
     // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure). Error text.
     std::string Save(const std::string& path);
+    // True when the file at PathName is no longer the one this document last opened or saved
+    // (another program replaced, changed or removed it): saving over it would lose that change,
+    // so the caller asks first.
+    bool FileChangedOnDisk() const;
 
     // 32830 / 32831 (enabled = true), 32879 / 32880 (false); no undo entry.
     void EnableAllRecords(bool enabled, bool allAcquisitions);
@@ -187,6 +192,7 @@ public:
 
 private:
     DocObserver* observer_ = nullptr;
+    FileIdentity diskIdentity_;  // PathName's file as this document last opened or saved it
 };
 
 }  // namespace kv
