@@ -95,6 +95,14 @@ std::chrono::milliseconds LockWait() {
 
 namespace {
 
+// The shortest text that reads back as the number.
+std::string NumberText(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+// The bounds as a person writes them (0.0001, not 1e-04).
 std::string RangeText(const ValueRange& r) {
     std::ostringstream text;
     text << r.Min << " to " << r.Max << (*r.Unit ? " " : "") << r.Unit;
@@ -105,11 +113,9 @@ double CheckedRange(const CliArgs& args, const std::string& option, double value
                     const ValueRange& range) {
     if (value >= range.Min && value <= range.Max) return value;
     if (args.Has(option)) FailUsage(option + " must be " + RangeText(range));
-    std::ostringstream stored;
-    stored << value;
-    Fail("the project stores a " + std::string(range.What) + " of " + stored.str() +
-         (*range.Unit ? " " : "") + range.Unit + "; allowed " + RangeText(range) +
-         " (give " + option + ")");
+    Fail("the project's stored " + std::string(range.What) + " is " + NumberText(value) +
+         (*range.Unit ? " " : "") + range.Unit + "; allowed " + RangeText(range) + " (give " +
+         option + ")");
 }
 
 }  // namespace
