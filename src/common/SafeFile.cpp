@@ -21,11 +21,13 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 20;  // one write call per MiB
-constexpr int kMaxLinkHops = 40;                // as the system's own limit on link chains
-constexpr mode_t kNewFileMode = 0666;           // narrowed by the user's umask
+constexpr int kMaxLinkHops = 40;               // as the system's own limit on link chains
+constexpr mode_t kNewFileMode = 0666;          // narrowed by the user's umask
 constexpr auto kLockPoll = std::chrono::milliseconds(50);
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string Reason(int error) {
+    return std::strerror(error);
+}
 
 std::string FolderOf(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -105,7 +107,9 @@ bool PutInPlace(Scratch& s, const std::string& target, bool targetExists) {
 
 }  // namespace
 
-AtomicFileOutput::AtomicFileOutput(int fd) : fd_(fd) { buffer_.reserve(kBufferBytes); }
+AtomicFileOutput::AtomicFileOutput(int fd) : fd_(fd) {
+    buffer_.reserve(kBufferBytes);
+}
 
 bool AtomicFileOutput::Write(const void* data, std::size_t size) {
     if (error_ != 0) return false;
@@ -177,7 +181,8 @@ std::string WriteFileAtomically(const std::string& path, const FileContentWriter
     if (error.empty() && out.Ok() && ::fsync(scratch.Fd) != 0) out.error_ = errno;
     if (error.empty() && !out.Ok()) error = writeError + Reason(out.error_) + ")";
     // The unnamed file is reached through its descriptor, so it is put in place before closing.
-    if (error.empty() && !PutInPlace(scratch, target, exists)) error = writeError + Reason(errno) + ")";
+    if (error.empty() && !PutInPlace(scratch, target, exists))
+        error = writeError + Reason(errno) + ")";
     if (::close(scratch.Fd) != 0 && error.empty()) error = writeError + Reason(errno) + ")";
     if (!error.empty()) {
         if (!scratch.Name.empty()) ::unlink(scratch.Name.c_str());
@@ -204,7 +209,8 @@ int OpenRegularFileForReading(const std::string& path, std::string& reason) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -217,13 +223,18 @@ FileIdentity IdentifyFile(const std::string& path) {
     id.Device = info.st_dev;
     id.Inode = info.st_ino;
     id.Size = info.st_size;
-    id.ModifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    id.ModifiedNs =
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
     return id;
 }
 
-FileLock::~FileLock() { Release(); }
+FileLock::~FileLock() {
+    Release();
+}
 
-FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
     if (this != &other) {
@@ -258,12 +269,13 @@ std::string FileLock::Acquire(const std::string& path, std::chrono::milliseconds
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             // The holder before us may have put a new file in place (or created it): our lock
             // counts only if the path still names what we locked.
-            struct stat held {}, now {};
+            struct stat held {
+            }, now{};
             const bool nowExists = ::stat(target.c_str(), &now) == 0;
             ::fstat(fd, &held);
-            const bool valid = exists ? nowExists && now.st_dev == held.st_dev &&
-                                            now.st_ino == held.st_ino
-                                      : !nowExists;
+            const bool valid =
+                exists ? nowExists && now.st_dev == held.st_dev && now.st_ino == held.st_ino
+                       : !nowExists;
             if (valid) {
                 lock.fd_ = fd;
                 return {};
@@ -273,7 +285,8 @@ std::string FileLock::Acquire(const std::string& path, std::chrono::milliseconds
         }
         const int error = errno;
         ::close(fd);
-        if (error != EWOULDBLOCK && error != EINTR) return "cannot lock " + path + ": " + Reason(error);
+        if (error != EWOULDBLOCK && error != EINTR)
+            return "cannot lock " + path + ": " + Reason(error);
         const auto waited = std::chrono::steady_clock::now() - start;
         if (waited >= timeout) {
             std::ostringstream seconds;

@@ -9,7 +9,7 @@ struct DialogRange {
     double Max;
 };
 
-inline constexpr DialogRange kCutoffRangeHz{0.0001, 1000.0};       // low-pass cutoff
+inline constexpr DialogRange kCutoffRangeHz{0.0001, 1000.0};           // low-pass cutoff
 inline constexpr DialogRange kBaseOffsetRangeNt{-100000.0, 100000.0};  // base-corrected offset
 inline constexpr DialogRange kAzimuthDiffRangeDeg{0.0, 180.0};     // auto lines: direction change
 inline constexpr DialogRange kMinReadSpaceRangeM{0.0, 100000.0};   // auto lines: reading gap

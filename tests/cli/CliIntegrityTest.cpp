@@ -66,8 +66,10 @@ protected:
         args.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = -1;
         posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -76,7 +78,7 @@ protected:
 
     // Waits for the process, killing it after `limit`; its status and output.
     static ProcessRun Finish(pid_t pid, const std::string& outPath, const std::string& errPath,
-                      std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+                             std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         ProcessRun run;
         const auto end = std::chrono::steady_clock::now() + limit;
         int raw = 0;
@@ -97,7 +99,7 @@ protected:
     }
 
     static ProcessRun Cli(const std::vector<std::string>& words,
-                   std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+                          std::chrono::milliseconds limit = std::chrono::seconds(60)) {
         std::string out, err;
         const pid_t pid = Start(words, out, err);
         return Finish(pid, out, err, limit);
@@ -107,8 +109,11 @@ protected:
         dir_ = fs::temp_directory_path() / ("kv_cli_integrity_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        ASSERT_EQ(Cli({"simulate", P("sim"), "--lines", "4", "--line-length", "120", "--seed", "4"}).Status, 0);
-        ASSERT_EQ(Cli({"import", P("survey.Mag"), P("sim/Flight1.csv"), P("sim/Flight2.csv")}).Status, 0);
+        ASSERT_EQ(Cli({"simulate", P("sim"), "--lines", "4", "--line-length", "120", "--seed", "4"})
+                      .Status,
+                  0);
+        ASSERT_EQ(
+            Cli({"import", P("survey.Mag"), P("sim/Flight1.csv"), P("sim/Flight2.csv")}).Status, 0);
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
 
@@ -196,9 +201,8 @@ TEST_F(CliEndToEndIntegrity, SettingsOutsideTheDialogsRanges) {
         c.Settings.Images[0].PresenceCount = 64;
         c.Settings.Images[0].IdwPower = 2147483647;
     });
-    const std::string cutoff = ProjectWith("cutoff.Mag", [](kv::ProjectContents& c) {
-        c.Survey.CutoffFrequency = 1e308;
-    });
+    const std::string cutoff =
+        ProjectWith("cutoff.Mag", [](kv::ProjectContents& c) { c.Survey.CutoffFrequency = 1e308; });
     const std::string fine = ProjectWith("fine.Mag", [](kv::ProjectContents&) {});
     struct Case {
         std::vector<std::string> words;
@@ -206,7 +210,8 @@ TEST_F(CliEndToEndIntegrity, SettingsOutsideTheDialogsRanges) {
         const char* message;
     };
     const Case cases[] = {
-        {{"image", power, "--plot", "4"}, 1,
+        {{"image", power, "--plot", "4"},
+         1,
          "the project's stored inverse-distance power is 2147483647; allowed 1 to 10"},
         {{"filter", cutoff}, 1, "the project's stored cutoff frequency is 1e+308 Hz"},
         {{"filter", fine, "--cutoff", "-1"}, 2, "--cutoff must be 0.0001 to 1000 Hz"},
@@ -248,7 +253,8 @@ TEST_F(CliEndToEndIntegrity, KilledSavesLeaveTheProjectWholeAndNoLitter) {
     const std::string project = ProjectWith("killed.Mag", [](kv::ProjectContents& c) {
         kv::CMagAcq& acq = c.Survey.Acquisitions.front();
         const std::vector<kv::CMagRecord> one = acq.Records;
-        while (acq.Records.size() < 100000) acq.Records.insert(acq.Records.end(), one.begin(), one.end());
+        while (acq.Records.size() < 100000)
+            acq.Records.insert(acq.Records.end(), one.begin(), one.end());
     });
     ASSERT_EQ(Cli({"records", project, "--disable-all"}).Status, 0);
     const std::string disabled = ReadAll(project);
@@ -265,7 +271,8 @@ TEST_F(CliEndToEndIntegrity, KilledSavesLeaveTheProjectWholeAndNoLitter) {
     for (int i = 0; i < 20; ++i) {
         const bool nowEnabled = ReadAll(project) == enabled;
         std::string out, err;
-        const pid_t pid = Start({"records", project, nowEnabled ? "--disable-all" : "--enable-all"}, out, err);
+        const pid_t pid =
+            Start({"records", project, nowEnabled ? "--disable-all" : "--enable-all"}, out, err);
         std::this_thread::sleep_for(
             std::chrono::microseconds(std::uniform_int_distribution<long long>(0, fullUs)(random)));
         ::kill(pid, SIGKILL);
@@ -285,7 +292,8 @@ TEST_F(CliEndToEndIntegrity, TwoProcessesNeverLoseAChange) {
         const std::string offset = std::to_string(100 + i);
         std::string out1, err1, out2, err2;
         const pid_t a = Start({"filter", project, "--cutoff", cutoff}, out1, err1);
-        const pid_t b = Start({"basecorr", project, "--mode", "flt", "--offset", offset}, out2, err2);
+        const pid_t b =
+            Start({"basecorr", project, "--mode", "flt", "--offset", offset}, out2, err2);
         const ProcessRun ra = Finish(a, out1, err1);
         const ProcessRun rb = Finish(b, out2, err2);
         ASSERT_EQ(ra.Status, 0) << ra.Err;

@@ -1,6 +1,4 @@
 // Writes that never destroy a good file, inputs that never block, and the project lock.
-#include "common/SafeFile.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -14,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/SafeFile.h"
 
 namespace kv {
 namespace {
@@ -44,7 +44,8 @@ protected:
     // Every entry of the folder, hidden ones included.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -76,10 +77,11 @@ TEST_F(SafeFileTest, FailuresLeaveTheOldFileAndNoLitter) {
     const std::string path = File("survey.Mag");
     Put(path, "good");
     // The writer gives up half way.
-    EXPECT_EQ(WriteFileAtomically(path, [](AtomicFileOutput& out) {
-                  out.Write("half");
-                  return std::string("Cannot save: a text is too long");
-              }),
+    EXPECT_EQ(WriteFileAtomically(path,
+                                  [](AtomicFileOutput& out) {
+                                      out.Write("half");
+                                      return std::string("Cannot save: a text is too long");
+                                  }),
               "Cannot save: a text is too long");
     EXPECT_EQ(Read(path), "good");
     EXPECT_EQ(Entries(), std::vector<std::string>{"survey.Mag"});
@@ -99,7 +101,8 @@ TEST_F(SafeFileTest, FailuresLeaveTheOldFileAndNoLitter) {
     EXPECT_EQ(Entries(), std::vector<std::string>{"survey.Mag"});
 
     // No folder to write in.
-    EXPECT_EQ(WriteFileAtomically(File("none/x.csv"), Text("x")), "Cannot open file:" + File("none/x.csv"));
+    EXPECT_EQ(WriteFileAtomically(File("none/x.csv"), Text("x")),
+              "Cannot open file:" + File("none/x.csv"));
 }
 
 TEST_F(SafeFileTest, LinksAreFollowedAndOddTargetsRefused) {
@@ -161,8 +164,8 @@ TEST_F(SafeFileTest, LockWaitsTimesOutAndFollowsReplacement) {
     ASSERT_EQ(FileLock::Acquire(path, milliseconds(0), milliseconds(0), {}, first), "");
     FileLock second;
     int told = 0;
-    const std::string error =
-        FileLock::Acquire(path, milliseconds(300), milliseconds(50), [&] { ++told; }, second);
+    const std::string error = FileLock::Acquire(
+        path, milliseconds(300), milliseconds(50), [&] { ++told; }, second);
     EXPECT_EQ(error, path + " is still in use by another process after 0.3 s; nothing was changed");
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(second.Held());

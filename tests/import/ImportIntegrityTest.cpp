@@ -182,11 +182,15 @@ TEST(BaseIntegrity, RepeatedReadingsKeepTheFirst) {
         {"exact duplicates vanish silently",
          "2021/05/03,14:00:00,48723\n2021/05/03,14:00:00,48723\n2021/05/03,14:00:10,48724\n"
          "2021/05/03,14:00:10,48724\n",
-         {48723.0f, 48724.0f}, 0, 0},
+         {48723.0f, 48724.0f},
+         0,
+         0},
         {"a second value at one time is reported",
          "2021/05/03,14:00:10,48724\n2021/05/03,14:00:00,48723\n2021/05/03,14:00:10,40000\n"
          "2021/05/03,14:00:00,0\n",
-         {48723.0f, 48724.0f}, 2, 4},
+         {48723.0f, 48724.0f},
+         2,
+         4},
     };
     for (const Case& c : cases) {
         const BaseFile f = ReadBase(c.rows);
