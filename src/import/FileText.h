@@ -33,21 +33,29 @@ private:
 bool ReadWholeFile(const std::string& path, FileBytes& bytes);
 
 // Calls `line(text, number)` with every line of `text`, trimmed, that is not empty, in file
-// order; `number` counts lines from 1 as an editor shows them. Lines end with a line feed (a
-// carriage return before it is trimmed away), or with a lone carriage return in files that hold
-// no line feed at all (as old Macintosh tools write them).
+// order; `number` counts lines from 1 as an editor shows them. A line ends with a line feed, a
+// carriage return and line feed, or a lone carriage return (as old Macintosh tools write them).
 template <typename Fn>
 void ForEachNumberedLine(std::string_view text, Fn&& line) {
-    const char end = text.find('\n') != std::string_view::npos ? '\n' : '\r';
+    auto emit = [&](std::string_view piece, std::size_t number) {
+        const std::string_view trimmed = TrimView(piece);
+        if (!trimmed.empty()) line(trimmed, number);
+    };
     std::size_t begin = 0;
     std::size_t number = 1;
     while (begin < text.size()) {
-        std::size_t stop = text.find(end, begin);
+        std::size_t stop = text.find('\n', begin);
         if (stop == std::string_view::npos) stop = text.size();
-        const std::string_view trimmed = TrimView(text.substr(begin, stop - begin));
-        if (!trimmed.empty()) line(trimmed, number);
+        const std::string_view segment = text.substr(begin, stop - begin);
+        // A carriage return ends a line too, unless it is the last character before the feed.
+        std::size_t from = 0;
+        for (std::size_t cr = segment.find('\r'); cr != std::string_view::npos && cr + 1 < segment.size();
+             cr = segment.find('\r', from)) {
+            emit(segment.substr(from, cr - from), number++);
+            from = cr + 1;
+        }
+        emit(segment.substr(from), number++);
         begin = stop + 1;
-        ++number;
     }
 }
 

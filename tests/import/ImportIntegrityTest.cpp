@@ -123,6 +123,7 @@ TEST(LoggerIntegrity, LogsAsOtherToolsWriteThem) {
         {"UTF-16BE with mark", Utf16(plain, true, true)},
         {"UTF-16LE without mark", Utf16(plain, false, false)},
         {"CR line ends", crOnly},
+        {"CR line ends, a line feed appended later", crOnly + "\n"},
         {"CR LF line ends", testing::Lines({kStandardHeader, RowWith(0, "50000.5"),
                                             RowWith(100, "50000.5"), RowWith(200, "50000.5"),
                                             RowWith(300, "50000.5"), RowWith(400, "50000.5")})},
