@@ -60,7 +60,9 @@ std::string UsageText() {
         "  --acq N     make acquisition N (0-based) current first\n"
         "  --current   work on the current acquisition only (default: all acquisitions)\n"
         "and every command that opens a project takes --acq N. Options left out take the values\n"
-        "the program's dialogs open with. Errors exit with status 1, bad usage with status 2.\n";
+        "the program's dialogs open with. Errors exit with status 1, bad usage with status 2.\n"
+        "A command waits for another one working on the same project (up to 120 s, or the\n"
+        "seconds in KELVORATE_LOCK_WAIT) and never overwrites its change.\n";
     return text;
 }
 

@@ -13,10 +13,10 @@ namespace kv {
 namespace {
 
 std::string OpenProject(CKelvorateDoc& doc, const CliArgs& args, std::size_t positional,
-                        const char* what) {
+                        const char* what, CliIo& io) {
     if (args.Positional().size() != positional) FailUsage(what);
     const std::string project = args.Positional()[0];
-    LoadProject(doc, project, false);
+    LoadProject(doc, project, false, io);
     RequireAcquisitions(doc, project);
     SelectAcquisition(doc, args);
     return project;
@@ -43,7 +43,7 @@ void ListWritten(const std::set<std::string>& before, const std::set<std::string
 int CmdExportCsv(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-csv takes a project and an output file");
+    OpenProject(doc, args, 2, "export-csv takes a project and an output file", io);
     const std::string out = args.Positional()[1];
     EnsureParentFolder(out);
     if (ReportMessages(doc.ExportTimeSeriesCsv(out), io)) return kExitFailure;
@@ -54,7 +54,7 @@ int CmdExportCsv(const Words& words, CliIo& io) {
 int CmdExportAcqCsv(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-acq-csv takes a project and an output folder");
+    OpenProject(doc, args, 2, "export-acq-csv takes a project and an output folder", io);
     const std::string folder = args.Positional()[1];
     EnsureFolder(folder);
     const std::set<std::string> before = FilesWith(folder, ".csv");
@@ -66,7 +66,7 @@ int CmdExportAcqCsv(const Words& words, CliIo& io) {
 int CmdExportGpx(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-gpx takes a project and an output folder");
+    OpenProject(doc, args, 2, "export-gpx takes a project and an output folder", io);
     const std::string folder = args.Positional()[1];
     EnsureFolder(folder);
     const std::set<std::string> before = FilesWith(folder, ".gpx");
@@ -78,10 +78,11 @@ int CmdExportGpx(const Words& words, CliIo& io) {
 int CmdExportXyz(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--spacing", 1}, {"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-xyz takes a project and an output file");
+    OpenProject(doc, args, 2, "export-xyz takes a project and an output file", io);
     RequireLines(doc);
-    const double spacing = args.Double("--spacing", doc.Profile.ResampleSpace);
-    if (!(spacing > 0)) FailUsage("--spacing must be a positive distance in metres");
+    const double spacing =
+        RangedDouble(args, "--spacing", doc.Profile.ResampleSpace,
+                     Named(kProfileResampleRangeM, "profile resampling distance", "m"));
     const std::string out = args.Positional()[1];
     EnsureParentFolder(out);
     if (ReportMessages(doc.ExportXyz(out, spacing), io)) return kExitFailure;
@@ -92,7 +93,7 @@ int CmdExportXyz(const Words& words, CliIo& io) {
 int CmdExportGrid(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--plot", 1}, {"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-grid takes a project and an output file");
+    OpenProject(doc, args, 2, "export-grid takes a project and an output file", io);
     const int plot = ImagePlotOption(doc, args);
     PrepareImageOrFail(doc, plot, io);
     const std::string out = args.Positional()[1];
@@ -123,7 +124,7 @@ int CmdImage(const Words& words, CliIo& io) {
                                {"--resample", 1}, {"--levels", 2}, {"--reverse-colors", 0},
                                {"--default-colors", 0}, {"--acq", 1}});
     CKelvorateDoc doc;
-    const std::string project = OpenProject(doc, args, 1, "image takes one project");
+    const std::string project = OpenProject(doc, args, 1, "image takes one project", io);
     const int plot = ImagePlotOption(doc, args);
     doc.Survey.PlotType = plot;   // the settings dialog works on the image shown
 
@@ -133,13 +134,12 @@ int CmdImage(const Words& words, CliIo& io) {
         if (index < 0) FailUsage("--resolution must be 64, 128, 256 or 512");
         settings.ResolutionIndex = index;
     }
-    settings.IdwPower = args.Int("--power", settings.IdwPower);
-    if (!kIdwPowerRange.Contains(settings.IdwPower)) FailUsage("--power must be 1 to 10");
-    if (args.Has("--resample")) {
-        settings.ResampleSpace = args.Double("--resample", settings.ResampleSpace);
-        if (!kImageResampleRange.Contains(settings.ResampleSpace))
-            FailUsage("--resample must be 0.1 to 10000 m");
-    }
+    settings.IdwPower = RangedInt(args, "--power", settings.IdwPower,
+                                  Named(kIdwPowerRange, "inverse-distance power", ""));
+    if (args.Has("--resample"))
+        settings.ResampleSpace =
+            RangedDouble(args, "--resample", settings.ResampleSpace,
+                         Named(kImageResampleRangeM, "image resampling distance", "m"));
     ApplyImageDisplay(doc, settings);
 
     // The project keeps image settings with a gridded image only; colours also need the grid's

@@ -1,6 +1,7 @@
 // kelvorate-cli import, base and heading-cal: the document's import commands with the files named
 // on the command line. A failing file is reported and the others are still imported; the project
-// is saved with what was read and the status is 1.
+// is saved with what was read and the status is 1. Warnings (rows dropped, a log already in the
+// survey) go to standard error too but leave the status 0.
 #include "cli/CliCommands.h"
 #include "document/KelvorateDoc.h"
 
@@ -24,10 +25,11 @@ int CmdImport(const Words& words, CliIo& io) {
     if (args.Positional().size() < 2) FailUsage("import needs a project and at least one log");
     const std::string project = args.Positional()[0];
     CKelvorateDoc doc;
-    LoadProject(doc, project, true);
+    LoadProject(doc, project, true, io);
     const std::vector<std::string> logs(args.Positional().begin() + 1, args.Positional().end());
     const std::vector<std::string> messages = doc.ImportCsvFiles(logs);
     const bool failed = ReportMessages(messages, io);
+    ReportMessages(doc.ImportWarnings, io);  // told, but not a failure
     if (!doc.HasAcquisitions()) Fail("nothing was imported; project " + project + " not written");
     SaveProject(doc, project);
     int index = 0;
@@ -43,7 +45,7 @@ int CmdBase(const Words& words, CliIo& io) {
     if (args.Positional().size() < 2) FailUsage("base needs a project and at least one base file");
     const std::string project = args.Positional()[0];
     CKelvorateDoc doc;
-    LoadProject(doc, project, false);
+    LoadProject(doc, project, false, io);
     SelectAcquisition(doc, args);
     RequireAcquisitions(doc, project);
     const bool useBackup = args.Has("--use-backup");
@@ -51,6 +53,7 @@ int CmdBase(const Words& words, CliIo& io) {
     const std::vector<std::string> messages =
         doc.ImportBaseFiles(files, [useBackup] { return useBackup; });
     const bool failed = ReportMessages(messages, io);
+    ReportMessages(doc.ImportWarnings, io);  // told, but not a failure
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         io.Out << acq.Name << ": ";
@@ -65,7 +68,7 @@ int CmdHeadingCal(const Words& words, CliIo& io) {
     if (args.Positional().size() != 2) FailUsage("heading-cal needs a project and one log");
     const std::string project = args.Positional()[0];
     CKelvorateDoc doc;
-    LoadProject(doc, project, false);
+    LoadProject(doc, project, false, io);
     const bool failed = ReportMessages(doc.ImportHeadingCal(args.Positional()[1]), io);
     SaveProject(doc, project);
     io.Out << doc.Survey.HeadingCalRecords.size() << " heading-calibration readings\n";

@@ -31,10 +31,11 @@ QSize SizeOption(const CliArgs& args) {
     return {w, h};
 }
 
-std::string OpenForDrawing(CKelvorateDoc& doc, const CliArgs& args, const char* what) {
+std::string OpenForDrawing(CKelvorateDoc& doc, const CliArgs& args, const char* what,
+                           CliIo& io) {
     if (args.Positional().size() != 2) FailUsage(what);
     const std::string project = args.Positional()[0];
-    LoadProject(doc, project, false);
+    LoadProject(doc, project, false, io);
     RequireAcquisitions(doc, project);
     SelectAcquisition(doc, args);
     return project;
@@ -83,7 +84,7 @@ int CmdRender(const Words& words, CliIo& io) {
     const CliArgs args(words,
                        {{"--plot", 1}, {"--size", 1}, {"--acq", 1}, {"--page", 1}, {"--hide", 0}});
     CKelvorateDoc doc;
-    OpenForDrawing(doc, args, "render takes a project and an output picture");
+    OpenForDrawing(doc, args, "render takes a project and an output picture", io);
     const std::string out = args.Positional()[1];
     PictureFormat format = PictureFormat::Png;
     if (EndsWith(out, ".png"))
@@ -116,7 +117,7 @@ int CmdRender(const Words& words, CliIo& io) {
 int CmdExportKml(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--plot", 1}, {"--size", 1}, {"--acq", 1}});
     CKelvorateDoc doc;
-    OpenForDrawing(doc, args, "export-kml takes a project and an output .kml file");
+    OpenForDrawing(doc, args, "export-kml takes a project and an output .kml file", io);
     const int plot = ImagePlotOption(doc, args);
     doc.Survey.PlotType = plot;
     RequireLines(doc);

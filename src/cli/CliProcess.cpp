@@ -20,10 +20,11 @@ std::vector<OptionSpec> With(std::vector<OptionSpec> specs) {
 }
 
 // Opens the project named by the only positional argument and applies --acq.
-std::string OpenForProcessing(CKelvorateDoc& doc, const CliArgs& args, const char* command) {
+std::string OpenForProcessing(CKelvorateDoc& doc, const CliArgs& args, const char* command,
+                              CliIo& io) {
     if (args.Positional().size() != 1) FailUsage(std::string(command) + " takes one project");
     const std::string project = args.Positional()[0];
-    LoadProject(doc, project, false);
+    LoadProject(doc, project, false, io);
     RequireAcquisitions(doc, project);
     SelectAcquisition(doc, args);
     return project;
@@ -54,9 +55,12 @@ int CmdFilter(const Words& words, CliIo& io) {
     if (args.Has("--cutoff") && args.Has("--no-filter"))
         FailUsage("--cutoff and --no-filter exclude each other");
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "filter");
+    const std::string project = OpenForProcessing(doc, args, "filter", io);
     LowPassFilterModel model = *OpenLowPassFilter(doc);
-    model.CutoffHz = args.Double("--cutoff", model.CutoffHz);
+    // With --no-filter the stored cutoff is only kept, not used.
+    if (!args.Has("--no-filter"))
+        model.CutoffHz = RangedDouble(args, "--cutoff", model.CutoffHz,
+                                      Named(kCutoffRangeHz, "cutoff frequency", "Hz"));
     model.BackgroundRemoval =
         Choice(args, "--background", {"off", "on"}, model.BackgroundRemoval ? 1 : 0) == 1;
     model.DisableFiltering = args.Has("--no-filter");
@@ -76,10 +80,11 @@ int CmdFilter(const Words& words, CliIo& io) {
 int CmdBaseCorr(const Words& words, CliIo& io) {
     const CliArgs args(words, With({{"--mode", 1}, {"--offset", 1}}));
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "basecorr");
+    const std::string project = OpenForProcessing(doc, args, "basecorr", io);
     BaseCorrectionSettings model = *OpenBaseCorrection(doc);
     model.Choice = Choice(args, "--mode", {"none", "raw", "flt"}, model.Choice);
-    model.OffsetNt = args.Double("--offset", model.OffsetNt);
+    model.OffsetNt = RangedDouble(args, "--offset", model.OffsetNt,
+                                  Named(kBaseOffsetRangeNt, "base-corrected offset", "nT"));
     if (args.Has("--current")) model.ApplyToAll = false;
     ApplyBaseCorrectionModel(doc, model);
     SaveProject(doc, project);
@@ -94,13 +99,17 @@ int CmdAutoLines(const Words& words, CliIo& io) {
     const CliArgs args(words, With({{"--method", 1}, {"--azimuth-diff", 1}, {"--min-space", 1},
                                     {"--min-length", 1}}));
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "autolines");
+    const std::string project = OpenForProcessing(doc, args, "autolines", io);
     CurrentOrFail(doc);
     AutoLineSettings model = *OpenAutoLine(doc);
     model.Method = Choice(args, "--method", {"azimuth", "space", "both"}, model.Method);
-    model.AzimuthDiffDeg = args.Double("--azimuth-diff", model.AzimuthDiffDeg);
-    model.MinReadSpaceM = args.Double("--min-space", model.MinReadSpaceM);
-    model.MinLineLengthM = args.Double("--min-length", model.MinLineLengthM);
+    model.AzimuthDiffDeg =
+        RangedDouble(args, "--azimuth-diff", model.AzimuthDiffDeg,
+                     Named(kAzimuthDiffRangeDeg, "line azimuth difference", "degrees"));
+    model.MinReadSpaceM = RangedDouble(args, "--min-space", model.MinReadSpaceM,
+                                       Named(kMinReadSpaceRangeM, "minimum read space", "m"));
+    model.MinLineLengthM = RangedDouble(args, "--min-length", model.MinLineLengthM,
+                                        Named(kMinLineLengthRangeM, "minimum line length", "m"));
     if (args.Has("--current")) model.ApplyToAll = false;
     ApplyAutoLineModel(doc, model);
     SaveProject(doc, project);
@@ -119,7 +128,7 @@ int CmdLevel(const Words& words, CliIo& io) {
     if (args.Has("--remove-median") && !args.Has("--auto"))
         FailUsage("--remove-median goes with --auto");
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "level");
+    const std::string project = OpenForProcessing(doc, args, "level", io);
     CurrentOrFail(doc);
     LevelCorrectionModel model = *OpenLevelCorrection(doc);
     model.Source = Choice(args, "--source", {"raw", "flt", "base"}, model.Source);
@@ -142,7 +151,7 @@ int CmdRecords(const Words& words, CliIo& io) {
                         args.Has("--delete-disabled");
     if (actions != 1) FailUsage("records takes one of --enable-all, --disable-all, --delete-disabled");
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "records");
+    const std::string project = OpenForProcessing(doc, args, "records", io);
     const bool all = !args.Has("--current");
     if (args.Has("--delete-disabled")) {
         doc.DeleteDisabledRecords(all);
@@ -162,7 +171,7 @@ int CmdRecords(const Words& words, CliIo& io) {
 int CmdSplit(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--parts", 1}, {"--delete-original", 0}, {"--acq", 1}});
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "split");
+    const std::string project = OpenForProcessing(doc, args, "split", io);
     CurrentOrFail(doc);
     SplitPartsModel model = *OpenSplitParts(doc);
     model.Parts = args.Int("--parts", model.Parts);
@@ -178,7 +187,7 @@ int CmdSplit(const Words& words, CliIo& io) {
 int CmdCombine(const Words& words, CliIo& io) {
     const CliArgs args(words, {});
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "combine");
+    const std::string project = OpenForProcessing(doc, args, "combine", io);
     doc.CombineAllAcquisitions();
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions)
@@ -189,7 +198,7 @@ int CmdCombine(const Words& words, CliIo& io) {
 int CmdDeleteAcq(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    const std::string project = OpenForProcessing(doc, args, "delete-acq");
+    const std::string project = OpenForProcessing(doc, args, "delete-acq", io);
     const std::string name = CurrentOrFail(doc).Name;
     doc.DeleteCurrentAcquisition();
     SaveProject(doc, project);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 
 #include "document/KelvorateDoc.h"
 #include "model/ProjectFile.h"
@@ -76,7 +79,62 @@ int ParseInt(const std::string& word, const std::string& what) {
     return value;
 }
 
-void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing) {
+namespace {
+
+std::chrono::milliseconds LockWait() {
+    const char* text = std::getenv("KELVORATE_LOCK_WAIT");
+    double seconds = kDefaultLockWaitS;
+    if (text != nullptr && *text != '\0') {
+        const auto [end, ec] = std::from_chars(text, text + std::strlen(text), seconds);
+        if (ec != std::errc() || !(seconds >= 0) || seconds > 86400) seconds = kDefaultLockWaitS;
+    }
+    return std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0));
+}
+
+}  // namespace
+
+namespace {
+
+// The shortest text that reads back as the number.
+std::string NumberText(double v) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+// The bounds as a person writes them (0.0001, not 1e-04).
+std::string RangeText(const ValueRange& r) {
+    std::ostringstream text;
+    text << r.Min << " to " << r.Max << (*r.Unit ? " " : "") << r.Unit;
+    return text.str();
+}
+
+double CheckedRange(const CliArgs& args, const std::string& option, double value,
+                    const ValueRange& range) {
+    if (value >= range.Min && value <= range.Max) return value;
+    if (args.Has(option)) FailUsage(option + " must be " + RangeText(range));
+    Fail("the project's stored " + std::string(range.What) + " is " + NumberText(value) +
+         (*range.Unit ? " " : "") + range.Unit + "; allowed " + RangeText(range) + " (give " +
+         option + ")");
+}
+
+}  // namespace
+
+double RangedDouble(const CliArgs& args, const std::string& option, double stored,
+                    const ValueRange& range) {
+    return CheckedRange(args, option, args.Double(option, stored), range);
+}
+
+int RangedInt(const CliArgs& args, const std::string& option, int stored, const ValueRange& range) {
+    return static_cast<int>(CheckedRange(args, option, args.Int(option, stored), range));
+}
+
+void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing, CliIo& io) {
+    const std::string locked = FileLock::Acquire(path, LockWait(), kLockNoticeAfter, [&] {
+        io.Err << "kelvorate-cli: waiting for another process working on " << path << "...\n"
+               << std::flush;
+    }, io.ProjectLock);
+    if (!locked.empty()) Fail(locked);
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
     if (!exists) {

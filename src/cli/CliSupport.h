@@ -2,11 +2,14 @@
 // loading and saving the project, the --acq / --current options and progress on a terminal.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "common/SafeFile.h"
 
 namespace kv {
 
@@ -49,19 +52,46 @@ private:
     std::map<std::string, std::vector<std::string>> options_;
 };
 
+// What a dialog field accepts, and how a message names it ("cutoff frequency", "Hz").
+struct ValueRange {
+    double Min = 0.0;
+    double Max = 0.0;
+    const char* What = "";
+    const char* Unit = "";
+};
+template <typename Range>
+ValueRange Named(const Range& r, const char* what, const char* unit) {
+    return {r.Min, r.Max, what, unit};
+}
+
+// The option's value when given (bad usage outside the range), else the value the project stores
+// (a failure naming the stored value when it lies outside the range: the user gave no option).
+double RangedDouble(const CliArgs& args, const std::string& option, double stored,
+                    const ValueRange& range);
+int RangedInt(const CliArgs& args, const std::string& option, int stored, const ValueRange& range);
+
 // Locale-independent number reading of a whole word; bad usage (naming the option) otherwise.
 double ParseDouble(const std::string& word, const std::string& what);
 int ParseInt(const std::string& word, const std::string& what);
 
-// Output streams and whether progress may be drawn (standard error is a terminal).
+// Output streams and whether progress may be drawn (standard error is a terminal); the lock on
+// the project the command works on, held until the command ends.
 struct CliIo {
     std::ostream& Out;
     std::ostream& Err;
     bool Progress = false;
+    FileLock ProjectLock;
 };
 
-// Loads a project; with createIfMissing a missing file gives an empty document.
-void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing);
+// How long a command waits for another one working on the same project (seconds; the
+// environment variable KELVORATE_LOCK_WAIT may set another), and when it says that it waits.
+constexpr int kDefaultLockWaitS = 120;
+constexpr auto kLockNoticeAfter = std::chrono::seconds(1);
+
+// Locks and loads a project; with createIfMissing a missing file gives an empty document. The
+// lock is kept in io until the command ends, so no other command changes the project between
+// this load and the save.
+void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing, CliIo& io);
 // Saves atomically (the previous file survives any failure).
 void SaveProject(CKelvorateDoc& doc, const std::string& path);
 // --acq N: makes acquisition N current (0-based).

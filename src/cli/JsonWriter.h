@@ -2,6 +2,7 @@
 // indentation; numbers are written locale-independently.
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -42,15 +43,28 @@ public:
         text_ += std::to_string(v);
         return *this;
     }
-    // Fixed notation with `decimals` decimals; NaN and infinities become null.
+    // The shortest text that reads back as exactly v; NaN and infinities become null.
+    JsonWriter& Value(double v) {
+        Separate();
+        if (!std::isfinite(v)) {
+            text_ += "null";
+            return *this;
+        }
+        char buf[32];  // the shortest form of a double takes at most 24 characters
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+        text_.append(buf, ec == std::errc() ? end : buf);
+        return *this;
+    }
+    // Fixed notation with `decimals` decimals (0 to 17); NaN and infinities become null.
     JsonWriter& Value(double v, int decimals) {
         Separate();
         if (!std::isfinite(v)) {
             text_ += "null";
             return *this;
         }
-        char buf[64];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+        char buf[352];  // 309 integer digits, a sign, a point and 17 decimals fit
+        const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
+                                             std::clamp(decimals, 0, 17));
         text_.append(buf, ec == std::errc() ? end : buf);
         return *this;
     }

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
         if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app = std::make_unique<QGuiApplication>(argc, argv);
     }
-    kv::CliIo io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+    kv::CliIo io{std::cout, std::cerr, isatty(STDERR_FILENO) == 1, {}};
     const int status = kv::RunCli(words, io);
     std::cout.flush();
     return status;

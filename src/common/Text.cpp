@@ -106,8 +106,12 @@ std::vector<std::string> Tokenize(std::string_view text, std::string_view delimi
     return out;
 }
 
-double ToDouble(std::string_view text) {
-    const std::string_view t = TrimView(text);
+namespace {
+
+// Reads the longest leading decimal number of `t` into `value`; the number of characters it
+// took, 0 when `t` starts with no number.
+std::size_t ReadLeadingNumber(std::string_view t, double& value) {
+    value = 0.0;
     std::size_t i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
@@ -117,7 +121,7 @@ double ToDouble(std::string_view text) {
     if (i < t.size() && t[i] == '.') {
         for (++i; i < t.size() && IsDigit(t[i]); ++i) ++mantissaDigits;
     }
-    if (mantissaDigits == 0) return 0.0;
+    if (mantissaDigits == 0) return 0;
     // An exponent belongs to the number only when at least one digit follows ("1e" reads 1).
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         std::size_t j = i + 1;
@@ -128,11 +132,25 @@ double ToDouble(std::string_view text) {
         }
     }
     const std::string_view number = t.substr(start, i - start);
-    double value = 0.0;
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
                                         std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) value = OutOfRangeMagnitude(number);
-    return negative ? -value : value;
+    if (negative) value = -value;
+    return i;
+}
+
+}  // namespace
+
+double ToDouble(std::string_view text) {
+    double value = 0.0;
+    ReadLeadingNumber(TrimView(text), value);
+    return value;
+}
+
+bool ReadFiniteNumber(std::string_view text, double& value) {
+    const std::string_view t = TrimView(text);
+    const std::size_t used = ReadLeadingNumber(t, value);
+    return used > 0 && used == t.size() && std::isfinite(value);
 }
 
 int ToInt(std::string_view text) {
@@ -192,6 +210,41 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
     return boost::algorithm::icontains(text, part, std::locale::classic());
+}
+
+std::string Utf16ToUtf8(const std::uint8_t* data, std::size_t units, bool bigEndian) {
+    std::string out;
+    out.reserve(units);
+    auto unitAt = [data, bigEndian](std::size_t i) {
+        const std::uint32_t first = data[2 * i], second = data[2 * i + 1];
+        return bigEndian ? (first << 8) | second : first | (second << 8);
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        std::uint32_t c = unitAt(i);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
+            unitAt(i + 1) <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = '?';
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
 }
 
 }  // namespace kv

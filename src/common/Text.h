@@ -34,6 +34,10 @@ std::vector<std::string> Tokenize(std::string_view text, std::string_view delimi
 // A number beyond the double range reads as +-infinity, one below it as 0 (as strtod gives).
 double ToDouble(std::string_view text);
 
+// True when the whole text, trimmed, is one decimal number (as ToDouble reads it) of finite
+// value, stored in `value`. "abc", "nan", "12abc", "" and "1e999" are not.
+bool ReadFiniteNumber(std::string_view text, double& value);
+
 // Leading decimal integer (leading white space skipped); empty gives 0, non-numeric 2147483647.
 // Values beyond the int range saturate at 2147483647 / -2147483648.
 int ToInt(std::string_view text);
@@ -44,6 +48,9 @@ std::string FormatFixed(double value, int decimals);
 // Decimal integer, zero-filled on the left to `width` characters when width > 0 (a minus sign
 // comes first and counts in the width: -5 at width 3 is "-05").
 std::string FormatInt(long long value, int width = 0);
+
+// UTF-16 code units (little- or big-endian) to UTF-8; an unpaired surrogate becomes '?'.
+std::string Utf16ToUtf8(const std::uint8_t* data, std::size_t units, bool bigEndian);
 
 // Case-insensitive comparisons used for header keywords and file extensions.
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -42,6 +42,16 @@ bool ReadUnsigned16(const std::string& token, std::uint16_t& value) {
 
 }  // namespace
 
+bool IsCalendarTime(int year, int month, int day, int hour, int minute, int second) {
+    if (year < kFirstCalendarYear || year > kLastCalendarYear || month < 1 || month > 12)
+        return false;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int days = kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+    return day >= 1 && day <= days && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+           second >= 0 && second <= 60;
+}
+
 std::int64_t UnixSeconds(std::uint16_t year, std::uint8_t month, std::uint8_t day,
                          std::uint8_t hour, std::uint8_t minute, std::uint8_t second) {
     if (year < 1970) return 0;
@@ -77,7 +87,8 @@ bool FromStrings(CMagBase& stamp, const std::string& date, const std::string& ti
     for (std::size_t i = 0; i < 3; ++i) {
         if (!ReadUnsigned16(timeTokens[i], t[i])) return false;
     }
-    // Month, day, hour, minute and second are held in 8 bits.
+    // A date outside the calendar would still give a count of seconds, of some other day.
+    if (!IsCalendarTime(year, month, day, t[0], t[1], t[2])) return false;
     stamp.TimeSeconds = UnixSeconds(year, static_cast<std::uint8_t>(month),
                                     static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(t[0]),
                                     static_cast<std::uint8_t>(t[1]), static_cast<std::uint8_t>(t[2]));

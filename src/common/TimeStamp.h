@@ -18,7 +18,17 @@ struct CalendarDate {
 // Below this many seconds (1973-03-03 09:46:40) a time stamp counts as missing.
 constexpr std::int64_t kMinValidTimeSeconds = 100000000;
 
-// Fills TimeSeconds/Milliseconds from the log's date and time texts; false when either fails.
+// Years whose dates the logged clock's seconds count right (every fourth year a leap year, and
+// the count held in 32 bits).
+constexpr int kFirstCalendarYear = 1970;
+constexpr int kLastCalendarYear = 2099;
+
+// True for a real date and clock time: year kFirstCalendarYear..kLastCalendarYear, month 1-12,
+// day within the month (Gregorian), hour 0-23, minute 0-59, second 0-60 (a leap second).
+bool IsCalendarTime(int year, int month, int day, int hour, int minute, int second);
+
+// Fills TimeSeconds/Milliseconds from the log's date and time texts; false when either fails or
+// when they name no real date and time (IsCalendarTime), which leaves the stamp untouched.
 bool FromStrings(CMagBase& stamp, const std::string& date, const std::string& time);
 
 struct DateTimeTexts {

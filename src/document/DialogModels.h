@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/DialogRanges.h"
 #include "document/KelvorateDoc.h"
 #include "processing/AutoLines.h"
 #include "processing/BaseCorrection.h"
@@ -16,18 +17,6 @@
 
 namespace kv {
 
-// Accepted range of a whole-number field, bounds included.
-struct IntRange {
-    int Min = 0;
-    int Max = 0;
-    bool Contains(int v) const { return v >= Min && v <= Max; }
-};
-// Accepted range of a real field, bounds included.
-struct RealRange {
-    double Min = 0;
-    double Max = 0;
-    bool Contains(double v) const { return v >= Min && v <= Max; }
-};
 
 // Radio index of "Apply to".
 constexpr int kApplyToCurrent = 0;
@@ -43,7 +32,6 @@ std::optional<SplitPartsModel> OpenSplitParts(const CKelvorateDoc& doc);
 bool ApplySplitParts(CKelvorateDoc& doc, const SplitPartsModel& model);
 
 // ---- "Split Acauisition ": the time-gap threshold ----
-inline constexpr IntRange kSplitGapRange{1, 43200};  // minutes
 struct SplitGapModel {
     int Minutes = 60;
 };
@@ -84,8 +72,6 @@ std::optional<LevelCorrectionModel> OpenLevelCorrection(const CKelvorateDoc& doc
 void ApplyLevelCorrectionModel(CKelvorateDoc& doc, const LevelCorrectionModel& model);
 
 // ---- "Profile Display Settings" ----
-inline constexpr IntRange kLinesPerPageRange{1, 10000};
-inline constexpr RealRange kProfileResampleRange{0.1, 1000000000.0};  // m
 struct ProfileDisplayModel {
     int LinesPerPage = 4;
     double ResampleSpace = 2.0;  // m
@@ -95,8 +81,6 @@ std::optional<ProfileDisplayModel> OpenProfileDisplay(const CKelvorateDoc& doc);
 void ApplyProfileDisplay(CKelvorateDoc& doc, const ProfileDisplayModel& model);
 
 // ---- "Image Display Setting" and its "Set Color Range" ----
-inline constexpr IntRange kIdwPowerRange{1, 10};
-inline constexpr RealRange kImageResampleRange{0.1, 10000.0};  // m
 inline constexpr std::array<int, 4> kImageResolutions{64, 128, 256, 512};
 // Radio index of an offered resolution, -1 for any other value.
 int OfferedResolutionIndex(int resolution);

@@ -1,5 +1,6 @@
 // Export commands of the document: each takes the path or folder the user chose and returns the
 // messages to show.
+#include "common/SafeFile.h"
 #include "common/Text.h"
 #include "document/KelvorateDoc.h"
 #include "export/CsvExport.h"
@@ -25,16 +26,17 @@ bool EndsWithCsv(const std::string& path) {
 
 // One file per acquisition in the folder, named after it; every failure is reported, the other
 // acquisitions are still written.
-std::vector<std::string> WritePerAcquisition(const CMagSurvey& survey, const std::string& folder,
+std::vector<std::string> WritePerAcquisition(const CKelvorateDoc& doc, const std::string& folder,
                                              const std::string& extension,
                                              std::string (*write)(const std::string&,
                                                                   const std::vector<CMagRecord>&)) {
     std::vector<std::string> messages;
     const std::string base = WithTrailingSeparator(folder);
     int number = 1;
-    for (const CMagAcq& acq : survey.Acquisitions) {
-        std::string error =
-            write(base + AcquisitionFileName(acq, number++, extension), acq.Records);
+    for (const CMagAcq& acq : doc.Survey.Acquisitions) {
+        const std::string path = base + AcquisitionFileName(acq, number++, extension);
+        std::string error = doc.RefuseOverwritingProject(path);
+        if (error.empty()) error = write(path, acq.Records);
         if (!error.empty()) messages.push_back(std::move(error));
     }
     return messages;
@@ -42,28 +44,35 @@ std::vector<std::string> WritePerAcquisition(const CMagSurvey& survey, const std
 
 }  // namespace
 
+std::string CKelvorateDoc::RefuseOverwritingProject(const std::string& path) const {
+    if (PathName.empty() || !SameFile(path, PathName)) return {};
+    return "Cannot write file:" + path + " (it is the open project file)";
+}
+
 std::vector<std::string> CKelvorateDoc::ExportTimeSeriesCsv(const std::string& path) {
     std::vector<std::string> messages;
     if (!HasAcquisitions()) return messages;
+    if (std::string refused = RefuseOverwritingProject(path); !refused.empty()) return {refused};
     if (std::string error = WriteTimeSeriesCsv(path, Survey); !error.empty())
         messages.push_back(std::move(error));
     return messages;
 }
 
 std::vector<std::string> CKelvorateDoc::ExportAcquisitionCsvFiles(const std::string& folder) {
-    return WritePerAcquisition(Survey, folder, ".csv", WriteAcquisitionCsv);
+    return WritePerAcquisition(*this, folder, ".csv", WriteAcquisitionCsv);
 }
 
 std::vector<std::string> CKelvorateDoc::ExportGpx(const std::string& folder) {
-    return WritePerAcquisition(Survey, folder, ".gpx", WriteAcquisitionGpx);
+    return WritePerAcquisition(*this, folder, ".gpx", WriteAcquisitionGpx);
 }
 
 std::vector<std::string> CKelvorateDoc::ExportXyz(const std::string& path, double spacingM) {
     std::vector<std::string> messages;
     if (!HasAcquisitions()) return messages;
     if (!(spacingM > 0)) return {"The resampling distance must be positive."};
-    if (!WriteTextLines(path, BuildXyzRows(Survey, spacingM)))
-        messages.push_back("Cannot open file:" + path);
+    if (std::string refused = RefuseOverwritingProject(path); !refused.empty()) return {refused};
+    if (std::string error = WriteTextLines(path, BuildXyzRows(Survey, spacingM)); !error.empty())
+        messages.push_back(std::move(error));
     return messages;
 }
 
@@ -72,6 +81,8 @@ std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::stri
         return ExportGeoTiff(plotType, path);
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
+    for (const std::string& file : {path, path + ".txt"})
+        if (std::string refused = RefuseOverwritingProject(file); !refused.empty()) return {refused};
     if (image->Grid.empty()) PrepareImage(plotType);
     std::string error =
         EndsWithCsv(path) ? WriteGridCsv(path, *image) : WriteSurferGrid(path, *image);
@@ -84,8 +95,10 @@ std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::stri
 std::vector<std::string> CKelvorateDoc::WriteKmlDocument(int plotType, const std::string& kmlPath) {
     const CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {};
+    if (std::string refused = RefuseOverwritingProject(kmlPath); !refused.empty()) return {refused};
     const LatLonBox box{image->LatMax, image->LatMin, image->LonMax, image->LonMin};
-    if (!WriteKml(kmlPath, KmlPicturePath(kmlPath), box)) return {"Cannot open file:" + kmlPath};
+    if (std::string error = WriteKml(kmlPath, KmlPicturePath(kmlPath), box); !error.empty())
+        return {std::move(error)};
     return {};
 }
 

@@ -42,17 +42,22 @@ void AppendImported(CMagSurvey& survey, CMagAcq& imported) {
 
 std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::string>& paths) {
     std::vector<std::string> messages;
+    ImportWarnings.clear();
     if (paths.empty()) return messages;  // a cancelled dialog ends the command
     CMagAcq imported;
     for (const std::string& path : paths) {
-        const std::string error =
-            ImportLoggerCsv(imported, Survey.CutoffFrequency, path, ApplyLowPass);
+        const std::string error = ImportLoggerCsv(imported, Survey.CutoffFrequency, path,
+                                                  ApplyLowPass, &ImportWarnings);
         if (!error.empty()) {
             messages.push_back(error);
             continue;
         }
         if (imported.Records.empty()) continue;
-        if (!HasAcqNamed(Survey, imported.Name)) AppendImported(Survey, imported);
+        if (!HasAcqNamed(Survey, imported.Name))
+            AppendImported(Survey, imported);
+        else
+            ImportWarnings.push_back(path + ": not imported; the survey already holds an " +
+                                     "acquisition named \"" + imported.Name + "\".");
         Survey.CurrentAcq = static_cast<int>(Survey.Acquisitions.size()) - 1;
     }
     UpdateLocalXY(Survey, kReferenceCorner, kReferenceCorner);
@@ -70,6 +75,7 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
 std::vector<std::string> CKelvorateDoc::ImportBaseFiles(const std::vector<std::string>& paths,
                                                         const std::function<bool()>& askUseBackup) {
     std::vector<std::string> messages;
+    ImportWarnings.clear();
     if (paths.empty()) return messages;
     std::vector<std::vector<CMagBase>> files;
     for (const std::string& path : paths) {
@@ -78,6 +84,7 @@ std::vector<std::string> CKelvorateDoc::ImportBaseFiles(const std::vector<std::s
             messages.push_back(file.Error);
             continue;
         }
+        ImportWarnings.insert(ImportWarnings.end(), file.Warnings.begin(), file.Warnings.end());
         BaseReadings& data = file.Data;
         if (data.Backups.size() == data.Readings.size()) {
             const bool useBackup = askUseBackup && askUseBackup();

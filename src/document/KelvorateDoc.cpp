@@ -58,6 +58,7 @@ void CKelvorateDoc::Close() {
 
 std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progress) {
     ProjectContents contents;
+    const FileIdentity opened = IdentifyFile(path);  // before reading: a change meanwhile shows
     const std::string error = ReadProjectFile(path, contents, progress);
     if (!error.empty()) return error;
 
@@ -71,6 +72,7 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
     ForgetGrids(Images);
     MapView.Selection.clear();
     PathName = path;
+    diskIdentity_ = opened;
     NotifyToolbar();
     NotifyRedraw();
     return {};
@@ -79,8 +81,15 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
 std::string CKelvorateDoc::Save(const std::string& path) {
     if (!CanSave()) return {};
     std::string error = WriteProjectFile(path, Survey, FileSettings());
-    if (error.empty()) PathName = path;
+    if (error.empty()) {
+        PathName = path;
+        diskIdentity_ = IdentifyFile(path);
+    }
     return error;
+}
+
+bool CKelvorateDoc::FileChangedOnDisk() const {
+    return !PathName.empty() && IdentifyFile(PathName) != diskIdentity_;
 }
 
 namespace {

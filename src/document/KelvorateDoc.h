@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SafeFile.h"
 #include "document/DocState.h"
 #include "imaging/MagImage.h"
 #include "model/MagSurvey.h"
@@ -111,6 +112,10 @@ public:
     std::string Open(const std::string& path, const ProgressFn& progress = {});
     // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure). Error text.
     std::string Save(const std::string& path);
+    // True when the file at PathName is no longer the one this document last opened or saved
+    // (another program replaced, changed or removed it): saving over it would lose that change,
+    // so the caller asks first.
+    bool FileChangedOnDisk() const;
 
     // 32830 / 32831 (enabled = true), 32879 / 32880 (false); no undo entry.
     void EnableAllRecords(bool enabled, bool allAcquisitions);
@@ -151,6 +156,10 @@ public:
     bool CanAdvancedLineTools() const;                             // 2, 32863, 4
 
     // ---- import commands ----
+    // Warnings of the last import command, each naming its file: rows that were read but not
+    // used, a log whose name the survey already holds. Shown with the command's result (one
+    // message box); unlike the returned messages they do not make the command fail.
+    std::vector<std::string> ImportWarnings;
     // "Import csv File...": each log becomes an acquisition (same name, ignoring case: not added
     // again); returns one message per failed file. Redraws and refreshes the toolbar. An empty
     // list (a cancelled dialog) changes nothing, here and in ImportBaseFiles.
@@ -218,7 +227,11 @@ public:
     static void ReverseImageColors(ImageSettings& settings);
     static std::string SetImageColorRange(ImageSettings& settings, double minLevel, double maxLevel);
 
+    // The refusal to show when an export's output path is the open project file (directly or
+    // through a link); empty when the path may be written.
+    std::string RefuseOverwritingProject(const std::string& path) const;
     // Exports to a chosen path or folder; each returns the message texts to show (empty: none).
+    // None of them writes over the open project file.
     std::vector<std::string> ExportTimeSeriesCsv(const std::string& path);
     std::vector<std::string> ExportAcquisitionCsvFiles(const std::string& folder);
     std::vector<std::string> ExportGpx(const std::string& folder);
@@ -245,6 +258,7 @@ public:
 private:
     DocObserver* observer_ = nullptr;
     bool modified_ = false;
+    FileIdentity diskIdentity_;  // PathName's file as this document last opened or saved it
 };
 
 }  // namespace kv

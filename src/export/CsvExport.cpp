@@ -1,8 +1,7 @@
 #include "export/CsvExport.h"
 
-#include <fstream>
-
 #include "common/Nmea.h"
+#include "common/SafeFile.h"
 #include "common/Text.h"
 #include "common/TimeStamp.h"
 #include "export/TextExport.h"
@@ -19,8 +18,10 @@ constexpr int kAcquisitionDecimals = 8;
 std::string OpenError(const std::string& path) {
     return "Cannot open file:" + path;
 }
-std::string WriteError(const std::string& path) {
-    return "Cannot write file:" + path;
+
+void WriteLine(AtomicFileOutput& out, const std::string& text) {
+    out.Write(text);
+    out.Write(kLineEnd);
 }
 
 // Records from first to last inclusive, kept inside the acquisition.
@@ -96,51 +97,47 @@ float ExportValue(const CMagAcq& acq, const CMagRecord& r, double levelCorrectio
 }
 
 std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return OpenError(path);
-    out << CsvExportHeader() << kLineEnd;
-    const double offset = survey.BaseCorrectedOffset;
-    if (survey.Lines.empty()) {
-        for (const auto& acq : survey.Acquisitions)
-            for (std::size_t i = 0; i < acq.Records.size(); ++i) {
-                const CMagRecord& r = acq.Records[i];
-                if (!r.MagValid) continue;
-                out << ExportRow(r, static_cast<long long>(i), ExportValue(acq, r, 0.0, offset),
-                                 kTimeSeriesDecimals)
-                    << kLineEnd;
+    return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
+        WriteLine(out, CsvExportHeader());
+        const double offset = survey.BaseCorrectedOffset;
+        if (survey.Lines.empty()) {
+            for (const auto& acq : survey.Acquisitions)
+                for (std::size_t i = 0; i < acq.Records.size() && out.Ok(); ++i) {
+                    const CMagRecord& r = acq.Records[i];
+                    if (!r.MagValid) continue;
+                    WriteLine(out, ExportRow(r, static_cast<long long>(i),
+                                             ExportValue(acq, r, 0.0, offset), kTimeSeriesDecimals));
+                }
+        } else {
+            long long counter = 1;
+            for (const auto& line : survey.Lines) {
+                const CMagAcq* acq =
+                    survey.AcqAt(line.AcqIndex < 0 ? survey.CurrentAcq : line.AcqIndex);
+                if (!acq || !out.Ok()) continue;
+                ForRange(*acq, line.StartIndex, line.EndIndex, [&](const CMagRecord& r) {
+                    if (!r.MagValid) return;
+                    ++counter;
+                    WriteLine(out, ExportRow(r, counter,
+                                             ExportValue(*acq, r, line.LevelCorrection, offset),
+                                             kTimeSeriesDecimals));
+                });
             }
-    } else {
-        long long counter = 1;
-        for (const auto& line : survey.Lines) {
-            const CMagAcq* acq =
-                survey.AcqAt(line.AcqIndex < 0 ? survey.CurrentAcq : line.AcqIndex);
-            if (!acq) continue;
-            ForRange(*acq, line.StartIndex, line.EndIndex, [&](const CMagRecord& r) {
-                if (!r.MagValid) return;
-                ++counter;
-                out << ExportRow(r, counter, ExportValue(*acq, r, line.LevelCorrection, offset),
-                                 kTimeSeriesDecimals)
-                    << kLineEnd;
-            });
         }
-    }
-    out.close();
-    return out ? std::string() : WriteError(path);
+        return std::string();
+    });
 }
 
 std::string WriteAcquisitionCsv(const std::string& path, const std::vector<CMagRecord>& records) {
     const std::string target = UniqueFileName(path, "");
     if (target.empty()) return OpenError(path);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return OpenError(target);
-    out << CsvExportHeader() << kLineEnd;
-    for (std::size_t i = 0; i < records.size(); ++i)
-        if (records[i].MagValid)
-            out << ExportRow(records[i], static_cast<long long>(i + 1), records[i].Mag,
-                             kAcquisitionDecimals)
-                << kLineEnd;
-    out.close();
-    return out ? std::string() : WriteError(target);
+    return WriteFileAtomically(target, [&](AtomicFileOutput& out) {
+        WriteLine(out, CsvExportHeader());
+        for (std::size_t i = 0; i < records.size() && out.Ok(); ++i)
+            if (records[i].MagValid)
+                WriteLine(out, ExportRow(records[i], static_cast<long long>(i + 1), records[i].Mag,
+                                         kAcquisitionDecimals));
+        return std::string();
+    });
 }
 
 std::string AcquisitionFileName(const CMagAcq& acq, int number, const std::string& extension) {

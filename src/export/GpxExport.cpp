@@ -1,7 +1,6 @@
 #include "export/GpxExport.h"
 
-#include <fstream>
-
+#include "common/SafeFile.h"
 #include "common/Text.h"
 
 namespace kv {
@@ -13,20 +12,22 @@ constexpr int kCoordinateDecimals = 8;
 
 std::string WriteAcquisitionGpx(const std::string& path, const std::vector<CMagRecord>& records) {
     if (records.empty()) return {};
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return "Cannot open file:" + path;
-    out << "<gpx" << kLineEnd << "version=\"1.1\"" << kLineEnd << "creator=\"Kelvorate\">"
-        << kLineEnd << "  <extensions><class>Latitude/Longitude</class></extensions>" << kLineEnd
-        << " <rte>" << kLineEnd;
-    for (const auto& r : records) {
-        if (r.GgaSentence.empty() || !r.MagValid) continue;
-        out << "  <rtept lat=\"" << FormatFixed(r.Latitude, kCoordinateDecimals) << "\" lon=\""
-            << FormatFixed(r.Longitude, kCoordinateDecimals) << "\">" << kLineEnd
-            << "   <type>mark_target</type>" << kLineEnd << "  </rtept>" << kLineEnd;
-    }
-    out << " </rte>" << kLineEnd << "</gpx>";
-    out.close();
-    return out ? std::string() : "Cannot write file:" + path;
+    return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
+        std::string text = std::string("<gpx") + kLineEnd + "version=\"1.1\"" + kLineEnd +
+                           "creator=\"Kelvorate\">" + kLineEnd +
+                           "  <extensions><class>Latitude/Longitude</class></extensions>" +
+                           kLineEnd + " <rte>" + kLineEnd;
+        out.Write(text);
+        for (const auto& r : records) {
+            if (r.GgaSentence.empty() || !r.MagValid) continue;
+            text = "  <rtept lat=\"" + FormatFixed(r.Latitude, kCoordinateDecimals) + "\" lon=\"" +
+                   FormatFixed(r.Longitude, kCoordinateDecimals) + "\">" + kLineEnd +
+                   "   <type>mark_target</type>" + kLineEnd + "  </rtept>" + kLineEnd;
+            if (!out.Write(text)) break;
+        }
+        out.Write(std::string(" </rte>") + kLineEnd + "</gpx>");
+        return std::string();
+    });
 }
 
 }  // namespace kv

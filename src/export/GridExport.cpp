@@ -80,10 +80,8 @@ std::string WriteSurferGrid(const std::string& path, const CMagImage& image) {
         }
         lines.emplace_back();  // Surfer separates rows by an empty line
     }
-    if (!WriteTextLines(path, lines)) return "Cannot open file:" + path;
-    if (!WriteTextLines(path + ".txt", CornerLines(image, f)))
-        return "Cannot open file:" + path + ".txt";
-    return {};
+    if (std::string error = WriteTextLines(path, lines); !error.empty()) return error;
+    return WriteTextLines(path + ".txt", CornerLines(image, f));
 }
 
 std::string WriteGridCsv(const std::string& path, const CMagImage& image) {
@@ -100,10 +98,8 @@ std::string WriteGridCsv(const std::string& path, const CMagImage& image) {
             lines.push_back(FormatFixed(f.EastAt(c), 3) + "," + FormatFixed(f.NorthAt(r), 3) + "," +
                             Shortest(v));
         }
-    if (!WriteTextLines(path, lines)) return "Cannot open file:" + path;
-    if (!WriteTextLines(path + ".txt", CornerLines(image, f)))
-        return "Cannot open file:" + path + ".txt";
-    return {};
+    if (std::string error = WriteTextLines(path, lines); !error.empty()) return error;
+    return WriteTextLines(path + ".txt", CornerLines(image, f));
 }
 
 }  // namespace kv

@@ -47,7 +47,7 @@ std::vector<std::string> KmlLines(const std::string& picturePath, const LatLonBo
     };
 }
 
-bool WriteKml(const std::string& kmlPath, const std::string& picturePath, const LatLonBox& box) {
+std::string WriteKml(const std::string& kmlPath, const std::string& picturePath, const LatLonBox& box) {
     return WriteTextLines(kmlPath, KmlLines(picturePath, box));
 }
 

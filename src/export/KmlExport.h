@@ -16,7 +16,7 @@ std::string KmlPicturePath(const std::string& kmlPath);
 // Lines of the KML document for a picture path and its box (names XML-escaped).
 std::vector<std::string> KmlLines(const std::string& picturePath, const LatLonBox& box);
 
-// Writes the KML document beside the picture; false when the file cannot be opened.
-bool WriteKml(const std::string& kmlPath, const std::string& picturePath, const LatLonBox& box);
+// Writes the KML document beside the picture. Error text, empty on success.
+std::string WriteKml(const std::string& kmlPath, const std::string& picturePath, const LatLonBox& box);
 
 }  // namespace kv

@@ -1,7 +1,8 @@
 #include "export/TextExport.h"
 
 #include <boost/filesystem.hpp>
-#include <fstream>
+
+#include "common/SafeFile.h"
 
 namespace kv {
 
@@ -10,12 +11,14 @@ constexpr int kMaxUniqueSuffix = 9999;
 constexpr char kLineEnd[] = "\r\n";  // text exports keep the CR LF of the survey tool
 }  // namespace
 
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& line : lines) out << line << kLineEnd;
-    out.close();
-    return static_cast<bool>(out);  // a full disk is a failure too
+std::string WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
+    return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
+        for (const auto& line : lines) {
+            out.Write(line);
+            out.Write(kLineEnd);
+        }
+        return std::string();
+    });
 }
 
 std::string UniqueFileName(const std::string& path, const std::string& suffix) {

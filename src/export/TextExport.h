@@ -8,9 +8,9 @@
 
 namespace kv {
 
-// Writes each text followed by CR LF (an existing file is replaced); false when the file cannot
-// be opened or written.
-bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
+// Writes each text followed by CR LF, replacing an existing file only once the new one is
+// complete (WriteFileAtomically). Error text, empty on success.
+std::string WriteTextLines(const std::string& path, const std::vector<std::string>& lines);
 
 // The path itself when nothing exists there, else folder/stem + suffix + "(n)" + extension for the
 // first free n in 1..9999; empty text when all are taken.

@@ -3,8 +3,8 @@
 #include "import/BaseStation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <boost/filesystem.hpp>
-#include <numeric>
 
 #include "common/Text.h"
 #include "common/TimeStamp.h"
@@ -22,9 +22,13 @@ constexpr int kT314Field = 1;
 constexpr int kT314Time = 3;
 constexpr int kT314Date = 4;
 
-std::vector<std::string_view> NonEmptyLines(std::string_view text) {
+std::vector<std::string_view> NonEmptyLines(std::string_view text,
+                                            std::vector<std::size_t>& numbers) {
     std::vector<std::string_view> lines;
-    ForEachLine(text, [&](std::string_view line) { lines.push_back(line); });
+    ForEachNumberedLine(text, [&](std::string_view line, std::size_t number) {
+        lines.push_back(line);
+        numbers.push_back(number);
+    });
     return lines;
 }
 
@@ -82,7 +86,24 @@ BaseLayout ParseBaseHeader(std::string_view header, BaseKind kind) {
     return layout;
 }
 
-BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const BaseLayout& layout) {
+namespace {
+
+struct BaseRow {
+    CMagBase Reading;
+    float Backup = 0.0f;
+    bool HasBackup = false;
+    std::size_t Line = 0;
+};
+
+// The same reading twice: same time, same value, same backup value.
+bool SameRow(const BaseRow& a, const BaseRow& b) {
+    return a.Reading.Mag == b.Reading.Mag && a.HasBackup == b.HasBackup && a.Backup == b.Backup;
+}
+
+}  // namespace
+
+BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const BaseLayout& layout,
+                           const std::vector<std::size_t>& lineNumbers) {
     BaseReadings out;
     if (!layout.Valid) return out;
     const std::size_t needed =
@@ -90,41 +111,62 @@ BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const Bas
     // A line whose backup token is missing gives no backup value: the lists then differ in
     // length and the backup sensor is not offered, rather than offering a made-up 0 nT.
     const bool hasBackup = layout.Backup > 0;
-    for (const std::string_view line : lines) {
-        const std::vector<std::string> tokens = Tokenize(line, ", \t");
-        if (tokens.size() < needed) continue;
-        CMagBase reading;
-        reading.Mag = static_cast<float>(ToDouble(tokens[static_cast<std::size_t>(layout.Field)]));
-        if (!FromStrings(reading, tokens[static_cast<std::size_t>(layout.Date)],
-                         tokens[static_cast<std::size_t>(layout.Time)]))
+    std::vector<BaseRow> rows;
+    rows.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t number = i < lineNumbers.size() ? lineNumbers[i] : i + 1;
+        const std::vector<std::string> tokens = Tokenize(lines[i], ", \t");
+        BaseRow row;
+        row.Line = number;
+        double value = 0.0;
+        // A field value that is not a number is no reading: as 0 nT it would shift every
+        // base-corrected value near it by the whole field.
+        if (tokens.size() < needed ||
+            !ReadFiniteNumber(tokens[static_cast<std::size_t>(layout.Field)], value) ||
+            !std::isfinite(static_cast<float>(value)) ||
+            !FromStrings(row.Reading, tokens[static_cast<std::size_t>(layout.Date)],
+                         tokens[static_cast<std::size_t>(layout.Time)])) {
+            out.Unreadable.Add(number);
             continue;
-        out.Readings.push_back(reading);
-        if (hasBackup && static_cast<std::size_t>(layout.Backup) < tokens.size())
-            out.Backups.push_back(
-                static_cast<float>(ToDouble(tokens[static_cast<std::size_t>(layout.Backup)])));
-    }
-    if (out.Backups.size() == out.Readings.size() && !out.Backups.empty()) {
-        std::vector<std::size_t> order(out.Readings.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return StampLess(out.Readings[a], out.Readings[b]);
-        });
-        BaseReadings sorted;
-        sorted.Readings.reserve(order.size());
-        sorted.Backups.reserve(order.size());
-        for (const std::size_t i : order) {
-            sorted.Readings.push_back(out.Readings[i]);
-            sorted.Backups.push_back(out.Backups[i]);
         }
-        return sorted;
+        row.Reading.Mag = static_cast<float>(value);
+        if (hasBackup && static_cast<std::size_t>(layout.Backup) < tokens.size()) {
+            row.HasBackup = true;
+            row.Backup =
+                static_cast<float>(ToDouble(tokens[static_cast<std::size_t>(layout.Backup)]));
+        }
+        rows.push_back(row);
     }
-    std::stable_sort(out.Readings.begin(), out.Readings.end(), StampLess);
+    // Stable, so the first of several readings at one time is the first in the file.
+    std::stable_sort(rows.begin(), rows.end(), [](const BaseRow& a, const BaseRow& b) {
+        return StampLess(a.Reading, b.Reading);
+    });
+    // Two readings at one time give a zero interval: no sample rate and no interpolation.
+    std::vector<BaseRow> kept;
+    kept.reserve(rows.size());
+    std::vector<std::size_t> conflicts;
+    for (const BaseRow& row : rows) {
+        if (!kept.empty() && TimeEqual(kept.back().Reading, row.Reading)) {
+            if (!SameRow(kept.back(), row)) conflicts.push_back(row.Line);
+            continue;
+        }
+        kept.push_back(row);
+    }
+    std::sort(conflicts.begin(), conflicts.end());
+    for (const std::size_t line : conflicts) out.Conflicting.Add(line);
+    out.Readings.reserve(kept.size());
+    for (const BaseRow& row : kept) {
+        out.Readings.push_back(row.Reading);
+        if (row.HasBackup) out.Backups.push_back(row.Backup);
+    }
     return out;
 }
 
-BaseFile ReadBaseText(std::string_view text, const std::string& path) {
+BaseFile ReadBaseText(std::string_view bytes, const std::string& path) {
     BaseFile file;
-    std::vector<std::string_view> lines = NonEmptyLines(text);
+    std::string converted;
+    std::vector<std::size_t> numbers;
+    std::vector<std::string_view> lines = NonEmptyLines(TextOfBytes(bytes, converted), numbers);
     if (lines.empty()) {
         file.Error = "Cannot open file:" + path;
         return file;
@@ -143,6 +185,7 @@ BaseFile ReadBaseText(std::string_view text, const std::string& path) {
         }
         const auto first = std::find_if(lines.begin(), lines.end(),
                                         [](std::string_view l) { return l.front() == '$'; });
+        numbers.erase(numbers.begin(), numbers.begin() + (first - lines.begin()));
         lines.erase(lines.begin(), first);
     } else {
         if (!layout.Valid) {
@@ -151,8 +194,18 @@ BaseFile ReadBaseText(std::string_view text, const std::string& path) {
             return file;
         }
         lines.erase(lines.begin());
+        numbers.erase(numbers.begin());
     }
-    file.Data = ParseBaseRows(lines, layout);
+    file.Data = ParseBaseRows(lines, layout, numbers);
+    if (std::string w = file.Data.Unreadable.Describe(
+            path, "without a real date and time or a readable field value");
+        !w.empty())
+        file.Warnings.push_back(std::move(w));
+    if (std::string w = file.Data.Conflicting.Describe(
+            path, "giving a second, different value at the time of an earlier reading (the "
+                  "first value is kept)");
+        !w.empty())
+        file.Warnings.push_back(std::move(w));
     return file;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/FileText.h"
 #include "model/MagSurvey.h"
 
 namespace kv {
@@ -26,22 +27,30 @@ struct BaseLayout {
 BaseLayout ParseBaseHeader(std::string_view header, BaseKind kind);
 
 struct BaseReadings {
-    std::vector<CMagBase> Readings;  // time order
+    std::vector<CMagBase> Readings;  // time order, one reading per time stamp
     std::vector<float> Backups;      // nT, parallel to Readings when the file has a backup sensor
+    DroppedRows Unreadable;          // lines too short, or without a real time or a field value
+    DroppedRows Conflicting;         // a second, different reading at the time of an earlier one
 };
 
-// Readings of the data lines (trimmed, non-empty), sorted by time.
-BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const BaseLayout& layout);
+// Readings of the data lines (trimmed, non-empty), sorted by time. A line repeating an earlier
+// reading exactly is dropped; one giving another value at the same time is dropped and counted
+// in Conflicting (the first reading of a time is kept). `lineNumbers`, parallel to `lines`, names
+// the lines in the counts (their positions from 1 when absent).
+BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const BaseLayout& layout,
+                           const std::vector<std::size_t>& lineNumbers = {});
 
 struct BaseFile {
     std::string Error;  // empty on success
     BaseReadings Data;
+    std::vector<std::string> Warnings;  // dropped and conflicting rows, each naming the file
 };
 
 // Reads a base file; its kind is chosen by the extension (.txt, .stn, .csv, any case).
 BaseFile ReadBaseFile(const std::string& path);
 
-// The same on text already in memory; `path` gives the kind and names the file in messages.
+// The same on the file's bytes already in memory (a byte-order mark skipped, UTF-16 converted);
+// `path` gives the kind and names the file in messages.
 BaseFile ReadBaseText(std::string_view text, const std::string& path);
 
 // Readings from the first at or after `start` up to and including the first at or after `end`

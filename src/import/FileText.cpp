@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/SafeFile.h"
+
 namespace kv {
 
 FileBytes::~FileBytes() { Reset(); }
@@ -37,11 +39,13 @@ FileBytes& FileBytes::operator=(FileBytes&& o) noexcept {
 
 bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
     bytes.Reset();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Directories, pipes and devices have no text to read (a pipe would wait for a writer for
+    // ever, and /dev/zero would never end).
+    std::string reason;
+    const int fd = OpenRegularFileForReading(path, reason);
     if (fd < 0) return false;
     struct stat st {};
-    // Directories and devices have no text to read (and /dev/zero would never end).
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         close(fd);
         return false;
     }
@@ -75,6 +79,42 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
     close(fd);
     if (!ok) bytes.Reset();
     return ok;
+}
+
+namespace {
+
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    return kv::Utf16ToUtf8(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() / 2,
+                           bigEndian);
+}
+
+}  // namespace
+
+std::string_view TextOfBytes(std::string_view bytes, std::string& converted) {
+    auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+        return bytes.substr(3);
+    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+        converted = Utf16ToUtf8(bytes.substr(2), at(0) == 0xFE);
+        return converted;
+    }
+    // Without a mark, text whose first two characters each have a zero byte is UTF-16: no 8-bit
+    // log or base file starts with a zero byte.
+    if (bytes.size() >= 4 && at(0) != 0 && at(1) == 0 && at(2) != 0 && at(3) == 0) {
+        converted = Utf16ToUtf8(bytes, false);
+        return converted;
+    }
+    if (bytes.size() >= 4 && at(0) == 0 && at(1) != 0 && at(2) == 0 && at(3) != 0) {
+        converted = Utf16ToUtf8(bytes, true);
+        return converted;
+    }
+    return bytes;
+}
+
+std::string DroppedRows::Describe(const std::string& path, const std::string& what) const {
+    if (Count == 0) return {};
+    return path + ": dropped " + std::to_string(Count) + (Count == 1 ? " row " : " rows ") + what +
+           "; the first is line " + std::to_string(FirstLine) + ".";
 }
 
 }  // namespace kv

@@ -32,17 +32,53 @@ private:
 // Reads a regular file whole; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, FileBytes& bytes);
 
+// Calls `line(text, number)` with every line of `text`, trimmed, that is not empty, in file
+// order; `number` counts lines from 1 as an editor shows them. A line ends with a line feed, a
+// carriage return and line feed, or a lone carriage return (as old Macintosh tools write them).
+template <typename Fn>
+void ForEachNumberedLine(std::string_view text, Fn&& line) {
+    auto emit = [&](std::string_view piece, std::size_t number) {
+        const std::string_view trimmed = TrimView(piece);
+        if (!trimmed.empty()) line(trimmed, number);
+    };
+    std::size_t begin = 0;
+    std::size_t number = 1;
+    while (begin < text.size()) {
+        std::size_t stop = text.find('\n', begin);
+        if (stop == std::string_view::npos) stop = text.size();
+        const std::string_view segment = text.substr(begin, stop - begin);
+        // A carriage return ends a line too, unless it is the last character before the feed.
+        std::size_t from = 0;
+        for (std::size_t cr = segment.find('\r'); cr != std::string_view::npos && cr + 1 < segment.size();
+             cr = segment.find('\r', from)) {
+            emit(segment.substr(from, cr - from), number++);
+            from = cr + 1;
+        }
+        emit(segment.substr(from), number++);
+        begin = stop + 1;
+    }
+}
+
 // Calls `line` with every line of `text`, trimmed, that is not empty, in file order.
 template <typename Fn>
 void ForEachLine(std::string_view text, Fn&& line) {
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view trimmed = TrimView(text.substr(begin, end - begin));
-        if (!trimmed.empty()) line(trimmed);
-        begin = end + 1;
-    }
+    ForEachNumberedLine(text, [&](std::string_view l, std::size_t) { line(l); });
 }
+
+// The text of a file's bytes as the readers take it: 8-bit text without a UTF-8 byte-order mark.
+// UTF-16 text (with a byte-order mark, or recognised by its zero bytes) is converted to UTF-8
+// into `converted`, which then holds the returned text.
+std::string_view TextOfBytes(std::string_view bytes, std::string& converted);
+
+// Rows of a file that were not used, counted for the message that says so.
+struct DroppedRows {
+    std::size_t Count = 0;
+    std::size_t FirstLine = 0;  // line number of the first, 1-based
+    void Add(std::size_t line) {
+        if (Count++ == 0) FirstLine = line;
+    }
+    // "<path>: dropped <count> row(s) <what>; the first is line <n>." or empty text when none.
+    std::string Describe(const std::string& path, const std::string& what) const;
+};
 
 }  // namespace kv

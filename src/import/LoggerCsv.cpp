@@ -49,6 +49,15 @@ std::int64_t SysTimeSeconds(double value) {
 
 float ToFloat(std::string_view text) { return static_cast<float>(ToDouble(text)); }
 
+// The total field of a row: a finite number that fits a float, or false. A reading the logger
+// could not make ("nan", a blank, a stray text) is no reading at all, never 0 nT.
+bool ReadFieldValue(std::string_view text, float& value) {
+    double v = 0.0;
+    if (!ReadFiniteNumber(text, v)) return false;
+    value = static_cast<float>(v);
+    return std::isfinite(value);
+}
+
 // Value of the decimal digits t[from, from + count), or -1 when one is not a digit.
 int DigitsAt(std::string_view t, std::size_t from, std::size_t count) {
     int v = 0;
@@ -73,6 +82,7 @@ bool ReadTimeStamp(CMagBase& stamp, std::string_view date, std::string_view time
         const int second = DigitsAt(time, 6, 2), ms = DigitsAt(time, 9, 3);
         if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0 &&
             ms >= 0) {
+            if (!IsCalendarTime(year, month, day, hour, minute, second)) return false;
             stamp.TimeSeconds = UnixSeconds(
                 static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
                 static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(hour),
@@ -84,8 +94,10 @@ bool ReadTimeStamp(CMagBase& stamp, std::string_view date, std::string_view time
     return FromStrings(stamp, std::string(date), std::string(time));
 }
 
-void ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
-    r.Mag = ToFloat(f[0]);
+bool ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
+    float mag = 0.0f;
+    if (!ReadFieldValue(f[0], mag)) return false;
+    r.Mag = mag;
     r.Milliseconds = LowBitsOfTruncation<std::uint16_t>(ToDouble(f[1]) * 1000.0);
     r.Latitude = ToDouble(f[2]);
     r.Longitude = ToDouble(f[3]);
@@ -100,16 +112,20 @@ void ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
     r.GyroscopeX = r.GyroscopeY = r.GyroscopeZ = 0.0f;
     r.AccelerometerX = r.AccelerometerY = r.AccelerometerZ = 0.0f;
     r.ImuTemperature = 0;
+    return true;
 }
 
-// False when the Date or Time text does not parse: such a row is dropped rather than given
-// a stale time stamp.
+// False when the Date or Time text does not parse or names no real date and time, or when the
+// total field is not a number: such a row is dropped rather than given a stale time stamp or an
+// invented reading.
 bool ParseStandardRow(CMagRecord& r, const RowPieces& a, const RowFields& f, int csvFormat) {
+    float mag = 0.0f;
+    if (!ReadFieldValue(f[5], mag)) return false;
     if (!ReadTimeStamp(r, f[1], f[2])) return false;
     const std::size_t k = csvFormat == kCsvWithSignal ? 1 : 0;
     r.Latitude = ToDouble(f[3]);
     r.Longitude = ToDouble(f[4]);
-    r.Mag = ToFloat(f[5]);
+    r.Mag = mag;
     r.MagValid = !f[6].empty() && f[6][0] == '1';
     r.CompassX = ToFloat(f[7 + k]);
     r.CompassY = ToFloat(f[8 + k]);
@@ -162,17 +178,19 @@ bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat) {
     f.Split(a[0], ',');
     if (f.Count() < 7) return false;
     if (csvFormat == kCsvSevenColumn) {
-        ParseSevenColumnRow(record, f);
+        if (!ParseSevenColumnRow(record, f)) return false;
     } else if (!ParseStandardRow(record, a, f, csvFormat)) {
         return false;
     }
     return record.TimeSeconds >= kMinValidTimeSeconds;
 }
 
-std::string ReadLoggerText(std::string_view text, const std::string& path,
+std::string ReadLoggerText(std::string_view bytes, const std::string& path,
                            std::vector<CMagRecord>& records, LoggerFileInfo& info) {
     records.clear();
     info = LoggerFileInfo{};
+    std::string converted;
+    const std::string_view text = TextOfBytes(bytes, converted);
     int format = kCsvWrong;
     bool headerSeen = false;
     std::size_t candidateRows = 0;
@@ -193,13 +211,15 @@ std::string ReadLoggerText(std::string_view text, const std::string& path,
     records.reserve(candidateRows);
     CMagRecord working;
     headerSeen = false;
-    ForEachLine(text, [&](std::string_view line) {
+    ForEachNumberedLine(text, [&](std::string_view line, std::size_t number) {
         if (!headerSeen) {
             headerSeen = true;
             return;
         }
         if (line.size() >= kMinRowChars && ParseLoggerRow(working, line, format))
             records.push_back(working);
+        else
+            info.Dropped.Add(number);
     });
     if (records.empty()) return "No valid data in file " + path + "!";
 
@@ -229,11 +249,18 @@ std::string AcquisitionNameOf(const std::string& path) {
     return boost::filesystem::path(path).stem().string();
 }
 
+std::string LoggerDropWarning(const std::string& path, const LoggerFileInfo& info) {
+    return info.Dropped.Describe(
+        path, "without a readable total field, a real date and time, or enough fields");
+}
+
 std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
-                            const AcqLowPass& lowPass) {
+                            const AcqLowPass& lowPass, std::vector<std::string>* warnings) {
     LoggerFileInfo info;
     const std::string error = ReadLoggerCsv(path, acq.Records, info);
     if (!error.empty()) return error;
+    if (std::string dropped = LoggerDropWarning(path, info); warnings && !dropped.empty())
+        warnings->push_back(std::move(dropped));
     acq.CsvFormat = info.CsvFormat;
     acq.MedianReadSpace = info.MedianReadSpace;
     acq.ImportStats = info.ImportStats;

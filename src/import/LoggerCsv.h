@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/FileText.h"
 #include "model/MagAcq.h"
 
 namespace kv {
@@ -36,23 +37,29 @@ struct LoggerFileInfo {
     int CsvFormat = kCsvStandard;
     double MedianReadSpace = 0.0;          // m, median distance between consecutive records
     std::array<double, 6> ImportStats{};   // speed median, mean, sd; acceleration median, mean, sd
+    DroppedRows Dropped;                   // data rows that gave no record
 };
+
+// The warning naming the rows of a log that gave no record; empty when every row did.
+std::string LoggerDropWarning(const std::string& path, const LoggerFileInfo& info);
 
 // Reads a logger file whole into time-ordered records. Error text, empty on success.
 std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& records,
                           LoggerFileInfo& info);
 
-// The same on text already in memory; `path` only names the file in messages.
-std::string ReadLoggerText(std::string_view text, const std::string& path,
+// The same on the file's bytes already in memory (a byte-order mark skipped, UTF-16 converted);
+// `path` only names the file in messages.
+std::string ReadLoggerText(std::string_view bytes, const std::string& path,
                            std::vector<CMagRecord>& records, LoggerFileInfo& info);
 
 // Low-pass filter of one acquisition at a cutoff in Hz (the processing layer supplies it).
 using AcqLowPass = std::function<void(CMagAcq& acq, double cutoffHz)>;
 
 // Reads one log into `acq` (records, layout, name, sample rate, spacing, statistics) and filters
-// it through `lowPass` when 0 < cutoffHz < 0.49 x sample rate. Error text, empty on success.
+// it through `lowPass` when 0 < cutoffHz < 0.49 x sample rate. Error text, empty on success;
+// the rows that gave no record are named in a warning appended to `warnings`.
 std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
-                            const AcqLowPass& lowPass);
+                            const AcqLowPass& lowPass, std::vector<std::string>* warnings = nullptr);
 
 // Sets Track of every record from anchors at least minDistanceM apart; returns the median
 // distance between consecutive records in m (0 when no record lies minDistanceM from the first).

@@ -1,5 +1,7 @@
 #include "model/ArchiveStream.h"
 
+#include "common/Text.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -93,7 +95,7 @@ bool ArchiveReader::GetText(std::string& text) {
     if (bytes > Remaining()) return Fail("a text is longer than the rest of the file");
     const std::uint8_t* p = Take(static_cast<std::size_t>(bytes));
     if (wide)
-        text = Utf16LeToUtf8(p, static_cast<std::size_t>(length));
+        text = Utf16ToUtf8(p, static_cast<std::size_t>(length), false);
     else
         text.assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
     return true;
@@ -117,40 +119,6 @@ void AdviseHugePages(void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
     if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #endif
-}
-
-std::string Utf16LeToUtf8(const std::uint8_t* data, std::size_t units) {
-    std::string out;
-    out.reserve(units);
-    auto unitAt = [data](std::size_t i) {
-        return static_cast<std::uint32_t>(data[2 * i] | (data[2 * i + 1] << 8));
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        std::uint32_t c = unitAt(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
-            unitAt(i + 1) <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = '?';
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 }  // namespace kv

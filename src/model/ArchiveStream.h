@@ -111,7 +111,5 @@ inline std::uint8_t* Store(std::uint8_t* p, T value) {
 // few hundred page faults instead of tens of thousands.
 void AdviseHugePages(void* data, std::size_t bytes);
 
-// UTF-16LE code units to UTF-8; an unpaired surrogate becomes '?'.
-std::string Utf16LeToUtf8(const std::uint8_t* data, std::size_t units);
 
 }  // namespace kv

@@ -78,8 +78,8 @@ using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>
 bool WriteProjectStream(const CMagSurvey& survey, const ProjectDocSettings& settings,
                         const ByteSink& sink);
 
-// Writes the project to `path` through a temporary file in the same folder, flushed to disk and
-// renamed over the target, so an existing file survives any failure. Error text or empty.
+// Writes the project to `path` with WriteFileAtomically, so an existing file survives any
+// failure. Error text or empty.
 std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
                              const ProjectDocSettings& settings);
 

@@ -1,5 +1,5 @@
-// Project files on disk: a safe replace on writing (temporary file in the same folder, flushed,
-// renamed over the target) and a whole-file read followed by in-memory decoding.
+// Project files on disk: a safe replace on writing and a whole-file read followed by in-memory
+// decoding.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -7,44 +7,15 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "common/SafeFile.h"
 #include "model/ProjectFile.h"
 
 namespace kv {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0644;
-
 std::string SystemError(int error) { return std::strerror(error); }
-
-// Writes all bytes, retrying short writes and interruptions.
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, int& error) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// The file a save replaces: a symbolic link is followed, so the link itself survives.
-std::filesystem::path SaveTarget(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::path target(path);
-    if (std::filesystem::is_symlink(target, ec)) {
-        std::filesystem::path resolved = std::filesystem::weakly_canonical(target, ec);
-        if (!ec) return resolved;
-    }
-    return target;
-}
 
 // Memory for the whole file, in huge pages where the system offers them: a file of hundreds of
 // megabytes is then mapped with a few hundred page faults instead of tens of thousands.
@@ -80,65 +51,29 @@ private:
     std::size_t released_ = 0;
 };
 
-void SyncFolder(const std::filesystem::path& folder) {
-    const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-}
-
 }  // namespace
 
 std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
                              const ProjectDocSettings& settings) {
     const std::string failure = "Cannot save \"" + path + "\": ";
-    const std::filesystem::path target = SaveTarget(path);
-    std::string tempLeaf = target.filename().string();
-    tempLeaf.insert(tempLeaf.begin(), '.');
-    tempLeaf.append(".XXXXXX");
-    std::string tempName = (target.parent_path() / tempLeaf).string();
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) return failure + "cannot create a file in its folder (" + SystemError(errno) + ")";
-
-    struct stat existing{};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : kNewFileMode;
-    ::fchmod(fd, mode);
-
-    int error = 0;
-    off_t offset = 0;
-    const bool written = WriteProjectStream(survey, settings, [&](const std::uint8_t* d, std::size_t n) {
-        if (!WriteAll(fd, d, n, error)) return false;
-        // Start writing each chunk to disk at once, so the final flush has little left to do.
-        ::sync_file_range(fd, offset, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
-        offset += static_cast<off_t>(n);
-        return true;
+    return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
+        const bool written =
+            WriteProjectStream(survey, settings, [&](const std::uint8_t* d, std::size_t n) {
+                return out.Write(d, n);
+            });
+        // A failed write is reported by the output itself; otherwise the stream refused a text.
+        return written || !out.Ok() ? std::string() : failure + "a text is too long to store";
     });
-    if (written && ::fsync(fd) != 0) error = errno;
-    if (::close(fd) != 0 && error == 0) error = errno;
-    if (!written || error != 0) {
-        ::unlink(tempName.c_str());
-        return failure + (error ? SystemError(error) : std::string("a text is too long to store"));
-    }
-    if (::rename(tempName.c_str(), target.c_str()) != 0) {
-        error = errno;
-        ::unlink(tempName.c_str());
-        return failure + SystemError(error);
-    }
-    SyncFolder(target.parent_path());
-    return {};
 }
 
 std::string ReadProjectFile(const std::string& path, ProjectContents& out,
                             const ReadProgress& progress) {
     const std::string failure = "Cannot open \"" + path + "\": ";
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return failure + SystemError(errno);
+    std::string reason;
+    const int fd = OpenRegularFileForReading(path, reason);
+    if (fd < 0) return failure + reason;
     struct stat info{};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return failure + "not a regular file";
-    }
+    ::fstat(fd, &info);
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     FileBuffer bytes(size);
     if (!bytes.Data()) {

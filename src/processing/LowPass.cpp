@@ -1,7 +1,11 @@
 // Butterworth low-pass filter by the bilinear transform with frequency prewarping
 // (Oppenheim & Schafer, Discrete-Time Signal Processing, 3rd ed., sec. 7.2; the s-plane
 // prototype poles of Butterworth, 1930), run as second-order sections in direct form II,
-// each section forward and then backward from zero state (zero phase, no end padding).
+// each section forward and then backward (zero phase, no end padding). Each pass starts in the
+// steady state of its first input sample, the state a constant input would have reached
+// (Gustafsson, "Determining the initial states in forward-backward filtering", IEEE Trans.
+// Signal Processing 44(4), 1996; scipy.signal.lfilter_zi), so a record begins and ends without
+// the start-up transient of a zero state.
 //
 // Notation: fs sample rate (Hz), fc cutoff (Hz), N order, Wc prewarped analogue cutoff with the
 // sample period normalised to 1, p_k prototype poles, s_k = Wc p_k, z_k = (2 + s_k) / (2 - s_k).
@@ -22,14 +26,22 @@ constexpr std::size_t kSectionSlots = 4;  // cascade slots; the fourth-order des
 constexpr double kNyquistFraction = 0.5;  // cutoffs at or above fs / 2 cannot be designed
 constexpr int kBaseCorrectedFromFiltered = 3;  // BaseMode after filtering
 
-// One pass of a section over v in place, from zero state (each sample is read before its
-// output replaces it). The delay line holds w[n-1] at index 0 and w[n-2] at index 1; each new w
-// is pushed to the front.
+// Delay value of a section that has run on the constant input x for ever: w = x + (a1 + a2) w.
+double SteadyDelay(const SosSection& s, double x) {
+    const double w = x / (1.0 - s.A1 - s.A2);
+    return std::isfinite(w) ? w : 0.0;  // a pole at z = 1 has no steady state
+}
+
+// One pass of a section over v in place, from the steady state of its first sample (each sample
+// is read before its output replaces it). The delay line holds w[n-1] at index 0 and w[n-2] at
+// index 1; each new w is pushed to the front.
 void SectionPass(const SosSection& s, std::vector<double>& v, bool backward) {
-    boost::circular_buffer<double> delay(2);
-    delay.push_front(0.0);
-    delay.push_front(0.0);
     const std::size_t n = v.size();
+    if (n == 0) return;
+    const double start = SteadyDelay(s, backward ? v[n - 1] : v[0]);
+    boost::circular_buffer<double> delay(2);
+    delay.push_front(start);
+    delay.push_front(start);
     for (std::size_t step = 0; step < n; ++step) {
         const std::size_t i = backward ? n - 1 - step : step;
         const double w1 = delay[0];

@@ -28,7 +28,8 @@ struct ButterworthDesign {
 // Bilinear-transform design with prewarping; order must be even and positive.
 ButterworthDesign DesignButterworthLowPass(double sampleRateHz, double cutoffHz, int order);
 
-// One section forward and then backward, each from zero state; same length as the input.
+// One section forward and then backward, each from the steady state of its first input sample
+// (a constant passes unchanged, ends included); same length as the input.
 std::vector<double> FilterSectionZeroPhase(const SosSection& section, const std::vector<double>& x);
 
 // Recomputes FltMag from Mag. cutoffHz <= 0 copies Mag; a cutoff at or above half the sample

@@ -1,10 +1,12 @@
 #include "view/PictureExport.h"
 
+#include <QBuffer>
 #include <QPainter>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <vector>
+
+#include "common/SafeFile.h"
 
 #include "document/KelvorateDoc.h"
 #include "export/KmlExport.h"
@@ -92,14 +94,12 @@ std::string WriteBmp(const std::string& path, const QImage& picture) {
     PutU32(info, 8, static_cast<std::uint32_t>(-static_cast<std::int32_t>(img.height())));
     PutU16(info, 12, 1);
     PutU16(info, 14, static_cast<std::uint16_t>(bits));
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return "Cannot create the picture file \"" + path + "\".";
-    out.write(fileHeader.data(), static_cast<std::streamsize>(fileHeader.size()));
-    out.write(info.data(), static_cast<std::streamsize>(info.size()));
-    out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
-    out.close();
-    if (!out) return "Cannot write the picture file \"" + path + "\".";
-    return {};
+    return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
+        out.Write(fileHeader.data(), fileHeader.size());
+        out.Write(info.data(), info.size());
+        out.Write(pixels.data(), pixels.size());
+        return std::string();
+    });
 }
 
 QImage RenderPlot(CKelvorateDoc& doc, PlotViews& views, const QSize& clientSize,
@@ -118,13 +118,21 @@ QImage RenderPlot(CKelvorateDoc& doc, PlotViews& views, const QSize& clientSize,
 std::string SavePlotImage(CKelvorateDoc& doc, PlotViews& views, const QSize& clientSize,
                           const std::string& path, PictureFormat format, double widthFraction,
                           double heightFraction) {
+    if (std::string refused = doc.RefuseOverwritingProject(path); !refused.empty()) return refused;
     const QImage img = RenderPlot(doc, views, clientSize, widthFraction, heightFraction);
     if (img.isNull()) return "The picture for \"" + path + "\" would be empty.";
     if (format == PictureFormat::Bmp) return WriteBmp(path, img);
-    const QString file = QString::fromStdString(path);
-    const bool ok =
-        format == PictureFormat::Png ? img.save(file, "PNG") : img.save(file, "JPEG", kJpegQuality);
-    return ok ? std::string{} : "Cannot write the picture file \"" + path + "\".";
+    // Encoded in memory first, so that a picture that cannot be encoded leaves no file either.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    const bool ok = format == PictureFormat::Png ? img.save(&buffer, "PNG")
+                                                 : img.save(&buffer, "JPEG", kJpegQuality);
+    if (!ok) return "Cannot encode the picture for \"" + path + "\".";
+    return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
+        out.Write(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+        return std::string();
+    });
 }
 
 std::string ExportKmlPicture(CKelvorateDoc& doc, PlotViews& views, const QSize& clientSize,
@@ -135,6 +143,7 @@ std::string ExportKmlPicture(CKelvorateDoc& doc, PlotViews& views, const QSize& 
         return "Only an image plot can be exported to \"" + kmlPath + "\".";
     CMagImage& image = doc.Images[static_cast<std::size_t>(index)];
     const std::string pngPath = KmlPicturePath(kmlPath);
+    if (std::string refused = doc.RefuseOverwritingProject(kmlPath); !refused.empty()) return refused;
 
     image.BareImage = true;
     image.Refresh();
@@ -152,8 +161,7 @@ std::string ExportKmlPicture(CKelvorateDoc& doc, PlotViews& views, const QSize& 
         error =
             SavePlotImage(doc, views, clientSize, pngPath, PictureFormat::Png, r.Width, r.Height);
         const LatLonBox box{image.LatMax, image.LatMin, image.LonMax, image.LonMin};
-        if (error.empty() && !WriteKml(kmlPath, pngPath, box))
-            error = "Cannot write the KML file \"" + kmlPath + "\".";
+        if (error.empty()) error = WriteKml(kmlPath, pngPath, box);
     }
     image.BareImage = false;
     return error;

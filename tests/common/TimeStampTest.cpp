@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "model/MagRecord.h"
 
@@ -55,8 +56,8 @@ TEST(TimeStampTest, FromStringsParsesTheLoggerForms) {
         {"2021/-5/03", "14:07:09", true, k20210503_140709, 0},        // '-' separates dates
         {"2021/05/03", "14:-7:09", false, kUntouched, kUntouchedMs},
         {"2021/65536/03", "14:07:09", false, kUntouched, kUntouchedMs},
-        {"1969/12/31", "23:59:59", true, 0, 0},                      // before 1970: missing
-        {"12/31/1969", "23:59:59", true, UnixSeconds(3969, 12, 31, 23, 59, 59), 0},  // +2000
+        {"1969/12/31", "23:59:59", false, kUntouched, kUntouchedMs},   // before 1970
+        {"12/31/1969", "23:59:59", false, kUntouched, kUntouchedMs},   // +2000: year 3969
         {"2000/03/01", "00:00:00", true, 951868800, 0},
         {"01/01/70", "00:00:00", true, UnixSeconds(2070, 1, 1, 0, 0, 0), 0},
     };
@@ -68,11 +69,29 @@ TEST(TimeStampTest, FromStringsParsesTheLoggerForms) {
     }
 }
 
-TEST(TimeStampTest, ClockPartsAreHeldInEightBits) {
-    CMagBase s;
-    // Hour 270 is held as 14: the texts never carry such hours, but they must not overflow.
-    ASSERT_TRUE(FromStrings(s, "2021/05/03", "270:07:09"));
-    EXPECT_EQ(s.TimeSeconds, k20210503_140709);
+// A date or time outside the calendar names no moment: it is refused and the stamp left as it
+// was, instead of becoming the seconds of some other day (2025/13/45 would be 2026/02/14).
+TEST(TimeStampTest, FromStringsRefusesTimesOutsideTheCalendar) {
+    const std::pair<const char*, const char*> refused[] = {
+        {"2025/13/45", "10:00:00"}, {"2025/00/10", "10:00:00"}, {"2025/02/29", "10:00:00"},
+        {"2100/02/29", "10:00:00"}, {"2025/04/31", "10:00:00"}, {"2025/01/00", "10:00:00"},
+        {"2025/05/03", "24:00:00"}, {"2025/05/03", "270:07:09"}, {"2025/05/03", "10:60:00"},
+        {"2025/05/03", "10:00:61"}, {"2100/01/01", "00:00:00"}, {"2025/256/01", "10:00:00"},
+    };
+    for (const auto& [date, time] : refused) {
+        CMagBase s = Stamp(777, 321);
+        EXPECT_FALSE(FromStrings(s, date, time)) << date << ' ' << time;
+        EXPECT_EQ(s.TimeSeconds, 777) << date << ' ' << time;
+        EXPECT_EQ(s.Milliseconds, 321) << date << ' ' << time;
+    }
+    const std::pair<const char*, const char*> accepted[] = {
+        {"2024/02/29", "23:59:59"}, {"2000/02/29", "00:00:00"}, {"2016/12/31", "23:59:60"},
+        {"2099/12/31", "23:59:59"}, {"1970/01/01", "00:00:00"},
+    };
+    for (const auto& [date, time] : accepted) {
+        CMagBase s;
+        EXPECT_TRUE(FromStrings(s, date, time)) << date << ' ' << time;
+    }
 }
 
 struct UnixCase {

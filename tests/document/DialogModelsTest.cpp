@@ -146,7 +146,7 @@ TEST_F(DialogModels, ProfileDisplayCapsPageSizeAndTurnsToFirstPage) {
     ApplyProfileDisplay(doc_, m);
     EXPECT_EQ(doc_.Profile.LinesPerPage, 7);
     EXPECT_FALSE(kLinesPerPageRange.Contains(0));
-    EXPECT_TRUE(kProfileResampleRange.Contains(1e9));
+    EXPECT_TRUE(kProfileResampleRangeM.Contains(1e9));
 }
 
 TEST_F(DialogModels, ImageDisplayOpensOnAnUngriddedImageWithTheProfileSpacing) {
@@ -154,7 +154,7 @@ TEST_F(DialogModels, ImageDisplayOpensOnAnUngriddedImageWithTheProfileSpacing) {
     doc_.Profile.ResampleSpace = 3.5;
     ImageDisplayModel m = *OpenImageDisplay(doc_);
     EXPECT_EQ(m.ResampleSpace, 3.5);
-    EXPECT_TRUE(kImageResampleRange.Contains(m.ResampleSpace));
+    EXPECT_TRUE(kImageResampleRangeM.Contains(m.ResampleSpace));
     EXPECT_EQ(m.ResolutionIndex, 0);  // 64
     m.ResolutionIndex = OfferedResolutionIndex(256);
     ApplyImageDisplay(doc_, m);

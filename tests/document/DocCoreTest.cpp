@@ -175,6 +175,26 @@ TEST_F(DocCore, SaveOpenSaveGivesIdenticalFiles) {
     EXPECT_EQ(bytesA, bytesB);
 }
 
+// Another program saving the same project is noticed before this document overwrites it.
+TEST_F(DocCore, NoticesAFileChangedOnDisk) {
+    Populate();
+    const std::string path = (dir_ / "shared.Mag").string();
+    EXPECT_FALSE(doc_.FileChangedOnDisk());  // untitled
+    ASSERT_EQ(doc_.Save(path), "");
+    EXPECT_FALSE(doc_.FileChangedOnDisk());
+    CKelvorateDoc other;
+    ASSERT_EQ(other.Open(path), "");
+    EXPECT_FALSE(other.FileChangedOnDisk());
+    other.Survey.CutoffFrequency = 0.3;
+    ASSERT_EQ(other.Save(path), "");
+    EXPECT_TRUE(doc_.FileChangedOnDisk());
+    EXPECT_FALSE(other.FileChangedOnDisk());
+    ASSERT_EQ(doc_.Open(path), "");  // reading it again makes it this document's file once more
+    EXPECT_FALSE(doc_.FileChangedOnDisk());
+    std::filesystem::remove(path);
+    EXPECT_TRUE(doc_.FileChangedOnDisk());
+}
+
 TEST_F(DocCore, ImageSettingsSurviveSavingWithoutAGrid) {
     Populate();
     doc_.Images[2].Resolution = 256;

@@ -95,11 +95,39 @@ TEST_F(DocImportTest, SameNameIgnoringCaseIsAddedOnce) {
     ASSERT_EQ(doc.Survey.Acquisitions.size(), 2u);
     EXPECT_EQ(doc.Survey.Acquisitions.front().Name, "Second");
     EXPECT_EQ(doc.Survey.CurrentAcq, 1);  // set before the sort: the last position
-    doc.ImportCsvFiles({b, a});
+    EXPECT_TRUE(doc.ImportWarnings.empty());
+    // Not added, but the user is told which files were left out and why; no error.
+    EXPECT_TRUE(doc.ImportCsvFiles({b, a}).empty());
+    EXPECT_EQ(doc.ImportWarnings,
+              (std::vector<std::string>{
+                  b + ": not imported; the survey already holds an acquisition named \"FLIGHT\".",
+                  a + ": not imported; the survey already holds an acquisition named \"Flight\"."}));
     ASSERT_EQ(doc.Survey.Acquisitions.size(), 2u);
     EXPECT_EQ(doc.Survey.CurrentAcq, 1);
     EXPECT_EQ(doc.Survey.Acquisitions.back().Name, "Flight");
     EXPECT_EQ(doc.Survey.Acquisitions.back().Records.front().TimeSeconds, 1620050400 + 60);
+}
+
+// Dropped rows and base readings come back as warnings with the command, not as failures.
+TEST_F(DocImportTest, DroppedRowsAreWarnings) {
+    std::string log = Log(0, 20);
+    const std::string mag = "50005.000";  // the sixth row, line 7
+    log.replace(log.find(mag, log.find("14:00:00.500")), mag.size(), "nan");
+    const std::string path = dir.Write("Dropped.csv", log);
+    EXPECT_TRUE(doc.ImportCsvFiles({path}).empty());
+    ASSERT_EQ(doc.Survey.Acquisitions.size(), 1u);
+    EXPECT_EQ(doc.Survey.Acquisitions.front().Records.size(), 19u);
+    ASSERT_EQ(doc.ImportWarnings.size(), 1u);
+    EXPECT_NE(doc.ImportWarnings[0].find(path + ": dropped 1 row"), std::string::npos);
+    EXPECT_NE(doc.ImportWarnings[0].find("the first is line 7."), std::string::npos);
+
+    const std::string base = dir.Write(
+        "base.csv", "Date,Time,Mag\n2021/05/03,14:00:00,48723\n2021/05/03,14:00:01,abc\n"
+                    "2021/05/03,14:00:05,48724\n");
+    EXPECT_TRUE(doc.ImportBaseFiles({base}, {}).empty());
+    ASSERT_EQ(doc.ImportWarnings.size(), 1u);
+    EXPECT_NE(doc.ImportWarnings[0].find("the first is line 3."), std::string::npos);
+    EXPECT_TRUE(doc.Survey.Acquisitions.front().HasBase);
 }
 
 TEST_F(DocImportTest, SortKeepsLinePositionsInStep) {

@@ -58,7 +58,7 @@ TEST(Kml, GroundOverlayText) {
     EXPECT_EQ(KmlPicturePath(kml), dir.File("survey.png"));
     EXPECT_EQ(KmlPicturePath(dir.File("survey.kml")), dir.File("survey.png"));
     const LatLonBox box{-33.25, -33.5, 151.5, 151.25};
-    ASSERT_TRUE(WriteKml(kml, KmlPicturePath(kml), box));
+    ASSERT_EQ(WriteKml(kml, KmlPicturePath(kml), box), "");
     EXPECT_EQ(ReadAll(kml),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
               "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
@@ -78,7 +78,7 @@ TEST(Kml, GroundOverlayText) {
 TEST(Kml, NamesAreEscaped) {
     ScratchFolder dir;
     const std::string kml = dir.File("A&B<1>.kml");
-    ASSERT_TRUE(WriteKml(kml, KmlPicturePath(kml), LatLonBox{}));
+    ASSERT_EQ(WriteKml(kml, KmlPicturePath(kml), LatLonBox{}), "");
     const std::string text = ReadAll(kml);
     EXPECT_NE(text.find("<name>A&amp;B&lt;1&gt;</name>"), std::string::npos);
     EXPECT_NE(text.find("<href>A&amp;B&lt;1&gt;.png</href>"), std::string::npos);

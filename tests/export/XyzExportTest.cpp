@@ -96,11 +96,12 @@ TEST(Xyz, SingleEnabledRecordAndFileEnding) {
     s.Lines[0].StartIndex = 2;
     auto rows = BuildXyzRows(s, 2.0);
     ASSERT_EQ(rows.size(), 2u);
-    ASSERT_TRUE(WriteTextLines(dir.File("a.xyz"), rows));
+    ASSERT_EQ(WriteTextLines(dir.File("a.xyz"), rows), "");
     const std::string text = ReadAll(dir.File("a.xyz"));
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
-    EXPECT_FALSE(WriteTextLines("/nonexistent-folder/a.xyz", rows));
+    EXPECT_EQ(WriteTextLines("/nonexistent-folder/a.xyz", rows),
+              "Cannot open file:/nonexistent-folder/a.xyz");
 
     // A line whose records are all disabled writes no row.
     s.Acquisitions.front().Records[2].MagValid = false;

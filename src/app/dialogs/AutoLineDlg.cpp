@@ -41,9 +41,9 @@ CAutoLineDlg::CAutoLineDlg(const AutoLineSettings& model, QWidget* parent)
     layout->addWidget(OkCancelButtons());
 
     fields_.BindRadio(method, &model_.Method);
-    fields_.BindReal(azimuth, &model_.AzimuthDiffDeg);
-    fields_.BindReal(minSpace, &model_.MinReadSpaceM);
-    fields_.BindReal(minLength, &model_.MinLineLengthM);
+    fields_.BindReal(azimuth, &model_.AzimuthDiffDeg, kAzimuthDiffRangeDeg);
+    fields_.BindReal(minSpace, &model_.MinReadSpaceM, kMinReadSpaceRangeM);
+    fields_.BindReal(minLength, &model_.MinLineLengthM, kMinLineLengthRangeM);
     fields_.BindRadio(applyTo, &applyTo_);
     fields_.Load();
 }

@@ -32,7 +32,7 @@ CBaseCorDlg::CBaseCorDlg(const BaseCorrectionSettings& model, QWidget* parent)
     layout->addLayout(groups);
     layout->addWidget(OkCancelButtons());
 
-    fields_.BindReal(offset, &model_.OffsetNt);
+    fields_.BindReal(offset, &model_.OffsetNt, kBaseOffsetRangeNt);
     fields_.BindRadio(choice, &model_.Choice);
     fields_.BindRadio(applyTo, &applyTo_);
     fields_.Load();

@@ -19,7 +19,7 @@ CDisplaySettingDlg::CDisplaySettingDlg(const ProfileDisplayModel& model, QWidget
     layout->addWidget(OkCancelButtons());
 
     fields_.BindInt(linesPerPage, &model_.LinesPerPage, kLinesPerPageRange);
-    fields_.BindReal(resample, &model_.ResampleSpace, kProfileResampleRange);
+    fields_.BindReal(resample, &model_.ResampleSpace, kProfileResampleRangeM);
     fields_.Load();
 }
 

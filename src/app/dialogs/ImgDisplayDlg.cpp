@@ -87,7 +87,7 @@ CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel
 
     fields_.BindRadio(resolution, &model_.ResolutionIndex);
     fields_.BindInt(power, &model_.IdwPower, kIdwPowerRange);
-    fields_.BindReal(resample, &model_.ResampleSpace, kImageResampleRange);
+    fields_.BindReal(resample, &model_.ResampleSpace, kImageResampleRangeM);
     fields_.Load();
     FillTable();
 }

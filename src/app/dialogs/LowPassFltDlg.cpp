@@ -30,7 +30,7 @@ CLowPassFltDlg::CLowPassFltDlg(const LowPassFilterModel& model, QWidget* parent)
     layout->addWidget(OkCancelButtons());
 
     // The cutoff is read and stored even while filtering is disabled.
-    fields_.BindReal(cutoff_, &model_.CutoffHz);
+    fields_.BindReal(cutoff_, &model_.CutoffHz, kCutoffRangeHz);
     fields_.BindCheck(disable_, &model_.DisableFiltering);
     fields_.BindCheck(background, &model_.BackgroundRemoval);
     fields_.BindRadio(applyTo, &model_.ApplyTo);

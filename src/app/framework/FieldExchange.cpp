@@ -144,10 +144,12 @@ void FieldExchange::Load() const {
 }
 
 bool FieldExchange::Save() {
-    // Every field is checked before any value is stored, so a refused OK changes nothing.
+    // Every field is checked before any value is stored, so a refused OK changes nothing. A
+    // disabled number field keeps its value: the user could not correct it.
     for (const Field& f : fields_) {
         if (f.kind != Field::Real && f.kind != Field::Int) continue;
         auto* edit = static_cast<QLineEdit*>(f.widget);
+        if (!edit->isEnabled()) continue;
         const QString message = f.kind == Field::Real ? RealFieldMessage(edit->text(), f.realRange)
                                                       : IntFieldMessage(edit->text(), f.intRange);
         if (message.isEmpty()) continue;
@@ -157,6 +159,7 @@ bool FieldExchange::Save() {
         return false;
     }
     for (const Field& f : fields_) {
+        if ((f.kind == Field::Real || f.kind == Field::Int) && !f.widget->isEnabled()) continue;
         switch (f.kind) {
             case Field::Real:
                 *static_cast<double*>(f.value) =

@@ -1,0 +1,305 @@
+// Safe replacement of files on Linux. The new content goes into an unnamed file (O_TMPFILE) in
+// the target's folder, which the system removes by itself if the writer dies; only a complete,
+// flushed file is given a name. A folder whose file system has no unnamed files gets a short
+// hidden name instead, removed on every failure.
+#include "common/SafeFile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <thread>
+
+namespace kv {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 1 << 20;  // one write call per MiB
+constexpr int kMaxLinkHops = 40;               // as the system's own limit on link chains
+constexpr mode_t kNewFileMode = 0666;          // narrowed by the user's umask
+constexpr auto kLockPoll = std::chrono::milliseconds(50);
+
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A short name beside the target: its length never depends on the target's, so a file whose
+// name is near the system's limit can still be saved.
+std::string TemporaryName(const std::string& folder) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    char text[32];
+    std::snprintf(text, sizeof text, ".kv%012llx.tmp",
+                  static_cast<unsigned long long>(random() & 0xffffffffffffULL));
+    return folder + "/" + text;
+}
+
+// Gives the unnamed file `fd` the name `name`; false with errno set when it cannot.
+bool LinkUnnamed(int fd, const std::string& name) {
+    // AT_EMPTY_PATH needs a privilege; the /proc path works for everyone where /proc is mounted.
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+struct Scratch {
+    int Fd = -1;
+    std::string Name;  // empty for an unnamed file
+};
+
+Scratch CreateScratch(const std::string& folder, mode_t mode) {
+    Scratch s;
+    s.Fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (s.Fd >= 0) return s;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return s;
+    for (int attempt = 0; attempt < 100 && s.Fd < 0; ++attempt) {
+        s.Name = TemporaryName(folder);
+        s.Fd = ::open(s.Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (s.Fd < 0 && errno != EEXIST) break;
+    }
+    if (s.Fd < 0) s.Name.clear();
+    return s;
+}
+
+// Puts the complete scratch file at `target`; errno set on failure.
+bool PutInPlace(Scratch& s, const std::string& target, bool targetExists) {
+    if (!s.Name.empty()) return ::rename(s.Name.c_str(), target.c_str()) == 0;
+    // A new file takes its name in one step; an existing one is replaced by a rename, the only
+    // atomic replacement, which needs a name for the moment between link and rename.
+    if (!targetExists) {
+        if (LinkUnnamed(s.Fd, target)) return true;
+        if (errno != EEXIST) return false;
+    }
+    const std::string folder = FolderOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TemporaryName(folder);
+        if (!LinkUnnamed(s.Fd, name)) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (::rename(name.c_str(), target.c_str()) == 0) return true;
+        const int error = errno;
+        ::unlink(name.c_str());
+        errno = error;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+}  // namespace
+
+AtomicFileOutput::AtomicFileOutput(int fd) : fd_(fd) {
+    buffer_.reserve(kBufferBytes);
+}
+
+bool AtomicFileOutput::Write(const void* data, std::size_t size) {
+    if (error_ != 0) return false;
+    const char* p = static_cast<const char*>(data);
+    // Large pieces (the project writer hands over whole MiB chunks) skip the copy.
+    if (buffer_.empty() && size >= kBufferBytes) return WriteOut(p, size);
+    while (size > 0) {
+        if (buffer_.size() == kBufferBytes && !Flush()) return false;
+        const std::size_t n = std::min(size, kBufferBytes - buffer_.size());
+        buffer_.insert(buffer_.end(), p, p + n);
+        p += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool AtomicFileOutput::Flush() {
+    const bool ok = WriteOut(buffer_.data(), buffer_.size());
+    buffer_.clear();
+    return ok;
+}
+
+bool AtomicFileOutput::WriteOut(const char* p, std::size_t size) {
+    std::size_t left = size;
+    while (left > 0) {
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error_ = errno;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    // Start writing to disk at once, so the final flush has little left to do.
+    ::sync_file_range(fd_, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    written_ += static_cast<long long>(size);
+    return true;
+}
+
+std::string FollowLinks(const std::string& path) {
+    std::filesystem::path current(path);
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) break;
+        const std::filesystem::path target = std::filesystem::read_symlink(current, ec);
+        if (ec) break;
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return current.string();
+}
+
+std::string WriteFileAtomically(const std::string& path, const FileContentWriter& writer) {
+    const std::string openError = "Cannot open file:" + path;
+    const std::string writeError = "Cannot write file:" + path + " (";
+    const std::string target = FollowLinks(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) return writeError + "not a regular file)";
+    const mode_t mode = exists ? (existing.st_mode & 07777) : kNewFileMode;
+
+    Scratch scratch = CreateScratch(FolderOf(target), mode);
+    if (scratch.Fd < 0) return openError;
+    if (exists) ::fchmod(scratch.Fd, mode);  // keep the replaced file's permissions
+
+    AtomicFileOutput out(scratch.Fd);
+    std::string error = writer(out);
+    if (error.empty() && out.Ok()) out.Flush();
+    if (error.empty() && out.Ok() && ::fsync(scratch.Fd) != 0) out.error_ = errno;
+    if (error.empty() && !out.Ok()) error = writeError + Reason(out.error_) + ")";
+    // The unnamed file is reached through its descriptor, so it is put in place before closing.
+    if (error.empty() && !PutInPlace(scratch, target, exists))
+        error = writeError + Reason(errno) + ")";
+    if (::close(scratch.Fd) != 0 && error.empty()) error = writeError + Reason(errno) + ")";
+    if (!error.empty()) {
+        if (!scratch.Name.empty()) ::unlink(scratch.Name.c_str());
+        return error;
+    }
+    SyncFolder(FolderOf(target));
+    return {};
+}
+
+int OpenRegularFileForReading(const std::string& path, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = Reason(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        reason = "not a regular file";
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+FileIdentity IdentifyFile(const std::string& path) {
+    FileIdentity id;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return id;
+    id.Exists = true;
+    id.Device = info.st_dev;
+    id.Inode = info.st_ino;
+    id.Size = info.st_size;
+    id.ModifiedNs =
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return id;
+}
+
+FileLock::~FileLock() {
+    Release();
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void FileLock::Release() {
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
+    fd_ = -1;
+}
+
+std::string FileLock::Acquire(const std::string& path, std::chrono::milliseconds timeout,
+                              std::chrono::milliseconds notifyAfter,
+                              const std::function<void()>& waiting, FileLock& lock) {
+    lock.Release();
+    const std::string target = FollowLinks(path);
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
+    for (;;) {
+        struct stat before {};
+        const bool exists = ::stat(target.c_str(), &before) == 0;
+        const std::string locked = exists ? target : FolderOf(target);
+        const int fd = ::open(locked.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            if (exists && errno == ENOENT) continue;  // replaced or removed meanwhile
+            return "cannot lock " + path + ": " + Reason(errno);
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // The holder before us may have put a new file in place (or created it): our lock
+            // counts only if the path still names what we locked.
+            struct stat held {
+            }, now{};
+            const bool nowExists = ::stat(target.c_str(), &now) == 0;
+            ::fstat(fd, &held);
+            const bool valid =
+                exists ? nowExists && now.st_dev == held.st_dev && now.st_ino == held.st_ino
+                       : !nowExists;
+            if (valid) {
+                lock.fd_ = fd;
+                return {};
+            }
+            ::close(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK && error != EINTR)
+            return "cannot lock " + path + ": " + Reason(error);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= timeout) {
+            std::ostringstream seconds;
+            seconds << static_cast<double>(timeout.count()) / 1000.0;
+            return path + " is still in use by another process after " + seconds.str() +
+                   " s; nothing was changed";
+        }
+        if (!told && waited >= notifyAfter) {
+            told = true;
+            if (waiting) waiting();
+        }
+        std::this_thread::sleep_for(kLockPoll);
+    }
+}
+
+}  // namespace kv

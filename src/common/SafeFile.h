@@ -1,0 +1,97 @@
+// Files that survive their writers: every project save and export is written to an unnamed file
+// in the target's folder, flushed to disk and only then put in place, so a failed or killed write
+// leaves the previous file as it was and nothing behind. Also: opening input files without ever
+// blocking on a pipe, telling whether two paths are one file, noticing a file changed by another
+// program, and an advisory lock that keeps two processes from losing each other's changes.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+// What a content writer writes into. Buffered; after the first failed write every further write
+// is refused, and the failure is reported by WriteFileAtomically.
+class AtomicFileOutput {
+public:
+    bool Write(const void* data, std::size_t size);
+    bool Write(std::string_view text) { return Write(text.data(), text.size()); }
+    bool Ok() const { return error_ == 0; }
+
+private:
+    friend std::string WriteFileAtomically(const std::string&,
+                                           const std::function<std::string(AtomicFileOutput&)>&);
+    explicit AtomicFileOutput(int fd);
+    bool Flush();
+    bool WriteOut(const char* data, std::size_t size);
+
+    int fd_;
+    int error_ = 0;  // errno of the first failure
+    long long written_ = 0;
+    std::vector<char> buffer_;
+};
+
+// Writes the file at `path` with `writer`, which returns an error text of its own (empty when it
+// wrote everything). The new content replaces the old file only once it is complete and flushed;
+// on any failure the old file stays as it was and no temporary file remains. A symbolic link as
+// `path` is followed (also a dangling one), so the link itself survives. A path that names
+// something other than a regular file (a folder, a pipe, a device) is refused.
+// Error texts: "Cannot open file:" + path when no file can be created in its folder, "Cannot
+// write file:" + path + " (reason)" when writing, flushing or putting it in place fails, or the
+// writer's own text. Empty on success.
+using FileContentWriter = std::function<std::string(AtomicFileOutput& out)>;
+std::string WriteFileAtomically(const std::string& path, const FileContentWriter& writer);
+
+// `path` with its symbolic links followed to the file a write would replace (which need not
+// exist); the path itself when it is no link.
+std::string FollowLinks(const std::string& path);
+
+// Opens an existing regular file for reading without blocking (a pipe given as input would
+// otherwise wait for a writer for ever). The descriptor, or -1 with `reason` set.
+int OpenRegularFileForReading(const std::string& path, std::string& reason);
+
+// True when both paths exist and name the same file (through links too).
+bool SameFile(const std::string& a, const std::string& b);
+
+// What tells one state of a file on disk from another: its inode, size and modification time.
+struct FileIdentity {
+    bool Exists = false;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+    long long Size = 0;
+    long long ModifiedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentifyFile(const std::string& path);
+
+// An exclusive advisory lock on a project for as long as the object lives. It is taken on the
+// file itself (and checked to still be the file at the path, since a save puts a new file in
+// place), or on its folder while the file does not exist yet.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock();
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+    void Release();
+
+    // Waits up to `timeout` for the lock; `waiting` is called once when the lock is still taken
+    // after `notifyAfter`. Error text (naming the file) when the lock could not be had.
+    static std::string Acquire(const std::string& path, std::chrono::milliseconds timeout,
+                               std::chrono::milliseconds notifyAfter,
+                               const std::function<void()>& waiting, FileLock& lock);
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace kv
