@@ -4,16 +4,14 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "common/Progress.h"
 
 namespace kv {
 
 class CMagSurvey;
-
-// Progress of a long operation, fraction 0..1; returning false asks it to stop (cancel).
-using ProgressFn = std::function<bool(double fraction)>;
 
 class CMagImage {
 public:

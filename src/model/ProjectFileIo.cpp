@@ -91,7 +91,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
-                             const ProjectDocSettings& settings) {
+                             const ProjectDocSettings& settings, const ProgressFn& progress) {
     const std::string failure = "Cannot save \"" + path + "\": ";
     const std::filesystem::path target = SaveTarget(path);
     std::string tempLeaf = target.filename().string();
@@ -106,18 +106,22 @@ std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
     ::fchmod(fd, mode);
 
     int error = 0;
+    bool cancelled = false;
     off_t offset = 0;
+    const double total = progress ? static_cast<double>(ProjectByteCount(survey, settings)) : 1.0;
     const bool written = WriteProjectStream(survey, settings, [&](const std::uint8_t* d, std::size_t n) {
-        if (!WriteAll(fd, d, n, error)) return false;
+        if (cancelled || !WriteAll(fd, d, n, error)) return false;
         // Start writing each chunk to disk at once, so the final flush has little left to do.
         ::sync_file_range(fd, offset, static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
         offset += static_cast<off_t>(n);
-        return true;
+        cancelled = !Report(progress, static_cast<double>(offset) / total);
+        return !cancelled;
     });
     if (written && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (!written || error != 0) {
         ::unlink(tempName.c_str());
+        if (cancelled) return kSaveCancelled;
         return failure + (error ? SystemError(error) : std::string("a text is too long to store"));
     }
     if (::rename(tempName.c_str(), target.c_str()) != 0) {
@@ -130,7 +134,7 @@ std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
 }
 
 std::string ReadProjectFile(const std::string& path, ProjectContents& out,
-                            const ReadProgress& progress) {
+                            const ProgressFn& progress) {
     const std::string failure = "Cannot open \"" + path + "\": ";
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return failure + SystemError(errno);
@@ -157,10 +161,8 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out,
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    const std::string error = DecodeProject(bytes.Data(), size, out, [&](std::size_t decoded) {
-        bytes.ReleaseBefore(decoded);
-        return !progress || progress(static_cast<double>(decoded) / static_cast<double>(size));
-    });
+    const std::string error = DecodeProject(bytes.Data(), size, out, progress,
+                                            [&](std::size_t decoded) { bytes.ReleaseBefore(decoded); });
     if (error == kDecodeCancelled) return "Opening \"" + path + "\" was cancelled.";
     if (!error.empty()) return "\"" + path + "\" is not a readable Kelvorate project: " + error + ".";
     return {};
