@@ -22,49 +22,71 @@ bool EndsWithCsv(const std::string& path) {
 std::vector<std::string> WritePerAcquisition(const CMagSurvey& survey, const std::string& folder,
                                              const std::string& extension,
                                              std::string (*write)(const std::string&,
-                                                                  const std::vector<CMagRecord>&)) {
+                                                                  const std::vector<CMagRecord>&),
+                                             const ProgressFn& progress) {
     std::vector<std::string> messages;
     const std::string base = WithTrailingSeparator(folder);
+    const double count = static_cast<double>(survey.Acquisitions.size());
     int number = 1;
     for (const CMagAcq& acq : survey.Acquisitions) {
+        if (!Report(progress, (number - 1) / count)) break;
         std::string error =
             write(base + AcquisitionFileName(acq, number++, extension), acq.Records);
         if (!error.empty()) messages.push_back(std::move(error));
     }
+    Report(progress, 1.0);
     return messages;
 }
 
 }  // namespace
 
-std::vector<std::string> CKelvorateDoc::ExportTimeSeriesCsv(const std::string& path) {
+std::vector<std::string> CKelvorateDoc::ExportTimeSeriesCsv(const std::string& path,
+                                                            const ProgressFn& progress) {
     std::vector<std::string> messages;
-    if (!HasAcquisitions()) return messages;
+    if (!HasAcquisitions() || !Report(progress, 0.0)) return messages;
     if (std::string error = WriteTimeSeriesCsv(path, Survey); !error.empty())
         messages.push_back(std::move(error));
+    Report(progress, 1.0);
     return messages;
 }
 
-std::vector<std::string> CKelvorateDoc::ExportAcquisitionCsvFiles(const std::string& folder) {
-    return WritePerAcquisition(Survey, folder, ".csv", WriteAcquisitionCsv);
+std::vector<std::string> CKelvorateDoc::ExportAcquisitionCsvFiles(const std::string& folder,
+                                                                  const ProgressFn& progress) {
+    return WritePerAcquisition(Survey, folder, ".csv", WriteAcquisitionCsv, progress);
 }
 
-std::vector<std::string> CKelvorateDoc::ExportGpx(const std::string& folder) {
-    return WritePerAcquisition(Survey, folder, ".gpx", WriteAcquisitionGpx);
+std::vector<std::string> CKelvorateDoc::ExportGpx(const std::string& folder,
+                                                  const ProgressFn& progress) {
+    return WritePerAcquisition(Survey, folder, ".gpx", WriteAcquisitionGpx, progress);
 }
 
-std::vector<std::string> CKelvorateDoc::ExportXyz(const std::string& path, double spacingM) {
+std::vector<std::string> CKelvorateDoc::ExportXyz(const std::string& path, double spacingM,
+                                                  const ProgressFn& progress) {
     std::vector<std::string> messages;
     if (!HasAcquisitions()) return messages;
     if (!(spacingM > 0)) return {"The resampling distance must be positive."};
-    if (!WriteTextLines(path, BuildXyzRows(Survey, spacingM)))
-        messages.push_back("Cannot open file:" + path);
+    if (!Report(progress, 0.0)) return messages;
+    const auto rows = BuildXyzRows(Survey, spacingM);
+    // Resampling is the long part; once it is done the file is written whole.
+    if (!Report(progress, 0.9)) return messages;
+    if (!WriteTextLines(path, rows)) messages.push_back("Cannot open file:" + path);
+    Report(progress, 1.0);
     return messages;
 }
 
-std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::string& path) {
+std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::string& path,
+                                                   const ProgressFn& progress) {
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
-    if (image->Grid.empty()) PrepareImage(plotType);
+    if (image->Grid.empty()) {
+        bool cancelled = false;
+        const ProgressFn watched = [&](double fraction) {
+            cancelled = !Report(progress, fraction);
+            return !cancelled;
+        };
+        PrepareImage(plotType, watched);
+        if (cancelled) return {};
+    }
     const std::string error =
         EndsWithCsv(path) ? WriteGridCsv(path, *image) : WriteSurferGrid(path, *image);
     if (error.empty()) return {};

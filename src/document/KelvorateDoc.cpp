@@ -51,6 +51,9 @@ void CKelvorateDoc::Close() {
     ForgetGrids(Images);
     MapView.Selection.clear();
     PathName.clear();
+    // An emptied document has nothing to save.
+    SetModified(false);
+    if (observer_) observer_->DocumentChanged(kChangeAll);
     NotifyRedraw();
     // The toolbar may now drop the names of the removed acquisitions.
     NotifyToolbar();
@@ -71,16 +74,20 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
     ForgetGrids(Images);
     MapView.Selection.clear();
     PathName = path;
+    SetModified(false);
+    if (observer_) observer_->DocumentChanged(kChangeAll);
     NotifyToolbar();
     NotifyRedraw();
     return {};
 }
 
-std::string CKelvorateDoc::Save(const std::string& path) {
+std::string CKelvorateDoc::Save(const std::string& path, const ProgressFn& progress) {
     if (!CanSave()) return {};
-    std::string error = WriteProjectFile(path, Survey, FileSettings());
-    if (error.empty()) PathName = path;
-    return error;
+    std::string error = WriteProjectFile(path, Survey, FileSettings(), progress);
+    if (!error.empty()) return error;
+    PathName = path;
+    SetModified(false);
+    return {};
 }
 
 namespace {

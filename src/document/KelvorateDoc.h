@@ -24,6 +24,10 @@ enum DocChange : unsigned {
     kChangeImageGrid = 1u << 4,  // an image's grid or colours
 };
 
+// Open and Close replace everything the views show.
+inline constexpr unsigned kChangeAll =
+    kChangeData | kChangeAcqList | kChangeDisplay | kChangeSelection | kChangeImageGrid;
+
 class DocObserver {
 public:
     virtual ~DocObserver() = default;
@@ -109,8 +113,9 @@ public:
     // 57601: reads a ".Mag" file; on failure the document stays exactly as it was. Error text.
     // The progress receives the fraction read and may cancel (the document then stays too).
     std::string Open(const std::string& path, const ProgressFn& progress = {});
-    // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure). Error text.
-    std::string Save(const std::string& path);
+    // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure or a cancel
+    // through the progress). Error text.
+    std::string Save(const std::string& path, const ProgressFn& progress = {});
 
     // 32830 / 32831 (enabled = true), 32879 / 32880 (false); no undo entry.
     void EnableAllRecords(bool enabled, bool allAcquisitions);
@@ -154,21 +159,26 @@ public:
     // "Import csv File...": each log becomes an acquisition (same name, ignoring case: not added
     // again); returns one message per failed file. Redraws and refreshes the toolbar. An empty
     // list (a cancelled dialog) changes nothing, here and in ImportBaseFiles.
-    std::vector<std::string> ImportCsvFiles(const std::vector<std::string>& paths);
+    // The progress hears the share of files read; a cancel leaves the document as it was.
+    std::vector<std::string> ImportCsvFiles(const std::vector<std::string>& paths,
+                                            const ProgressFn& progress = {});
     // "Import Base File...": askUseBackup is asked (Yes = true) for every file whose backup list
     // is as long as its reading list; null means No. Returns the messages to show.
     std::vector<std::string> ImportBaseFiles(const std::vector<std::string>& paths,
-                                             const std::function<bool()>& askUseBackup);
+                                             const std::function<bool()>& askUseBackup,
+                                             const ProgressFn& progress = {});
     // "Import Heading Cal File...": empties HeadingCalRecords, then reads `path` into it (an empty
     // path is a cancelled dialog). Returns the message to show, if any.
     std::vector<std::string> ImportHeadingCal(const std::string& path);
     // "Low Pass Filter and Background Field Removal..." after OK: backgroundRemoval is the check
     // box state (the field is toggled when it differs from BackgroundRemoved; the coefficient
     // files are looked up in coefficientDir); disableFiltering copies Mag to FltMag. Does nothing
-    // without acquisitions. Returns the toggle's error, if any.
+    // without acquisitions. Returns the toggle's error, if any. A cancel through the progress
+    // leaves the document as it was.
     std::vector<std::string> ApplyFilterCommand(double cutoffHz, bool applyToAll,
                                                 bool disableFiltering, bool backgroundRemoval,
-                                                const std::string& coefficientDir);
+                                                const std::string& coefficientDir,
+                                                const ProgressFn& progress = {});
 
     // ---- processing commands ----
     // "Base Correction...": choice 0 "Not Corrected", 1 "Corr. by Raw Data", 2 "Corr. by Flt.
@@ -176,8 +186,9 @@ public:
     void BaseCorrectionCommand(int choice, double offsetNt, bool applyToAll);
     // "Auto Line Generation...": parameters stored into the current acquisition only; all lines
     // of the survey are replaced; Hide is switched off and the toolbar refreshed.
+    // A cancel through the progress leaves the document as it was.
     void AutoLineCommand(int method, double azimuthDiffDeg, double minReadSpaceM,
-                         double minLineLengthM, bool applyToAll);
+                         double minLineLengthM, bool applyToAll, const ProgressFn& progress = {});
     // "Level Correction...": source 0 raw, 1 filtered, 2 base-corrected. With computeAuto the
     // automatic corrections of all lines are recomputed afterwards (removeMedian as given).
     void LevelCorrectionCommand(int source, bool computeAuto, bool removeMedian, bool applyToAll);
@@ -219,15 +230,21 @@ public:
     static std::string SetImageColorRange(ImageSettings& settings, double minLevel, double maxLevel);
 
     // Exports to a chosen path or folder; each returns the message texts to show (empty: none).
-    std::vector<std::string> ExportTimeSeriesCsv(const std::string& path);
-    std::vector<std::string> ExportAcquisitionCsvFiles(const std::string& folder);
-    std::vector<std::string> ExportGpx(const std::string& folder);
-    std::vector<std::string> ExportXyz(const std::string& path, double spacingM);
+    // The progress hears the share done; a cancel writes no further file.
+    std::vector<std::string> ExportTimeSeriesCsv(const std::string& path,
+                                                 const ProgressFn& progress = {});
+    std::vector<std::string> ExportAcquisitionCsvFiles(const std::string& folder,
+                                                       const ProgressFn& progress = {});
+    std::vector<std::string> ExportGpx(const std::string& folder, const ProgressFn& progress = {});
+    std::vector<std::string> ExportXyz(const std::string& path, double spacingM,
+                                       const ProgressFn& progress = {});
     std::vector<std::string> ExportXyz(const std::string& path) {
         return ExportXyz(path, Profile.ResampleSpace);
     }
-    // Grid of an image plot type as a Surfer ".grd" (or a node CSV when the path ends ".csv").
-    std::vector<std::string> ExportGrid(int plotType, const std::string& path);
+    // Grid of an image plot type as a Surfer ".grd" (or a node CSV when the path ends ".csv"),
+    // gridded first when it has no grid.
+    std::vector<std::string> ExportGrid(int plotType, const std::string& path,
+                                        const ProgressFn& progress = {});
     // KML ground overlay for the picture written beside kmlPath (see KmlPicturePath) of the
     // image of the plot type; the picture itself is drawn by the view.
     std::vector<std::string> WriteKmlDocument(int plotType, const std::string& kmlPath);

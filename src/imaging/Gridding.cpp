@@ -153,7 +153,8 @@ ResampledLine LinePoints(SurveyLine& line, bool reversed, int plotType, double c
 }
 
 bool GridLines(CMagImage& image, CMagSurvey& survey, int plotType, double upwardHeight,
-               double downwardHeight, std::vector<ResampledLine>& lines) {
+               double downwardHeight, std::vector<ResampledLine>& lines,
+               const ProgressFn& progress) {
     lines.clear();
     if (survey.Lines.empty()) return false;
 
@@ -170,7 +171,12 @@ bool GridLines(CMagImage& image, CMagSurvey& survey, int plotType, double upward
     ContinuationHeights heights{upwardHeight, downwardHeight};
     const double firstAzimuth = survey.Lines.front().Azimuth;
     bool anyPoint = false;
+    const double lineCount = static_cast<double>(survey.Lines.size());
     for (auto& line : survey.Lines) {
+        if (!Report(progress, static_cast<double>(lines.size()) / lineCount)) {
+            lines.clear();
+            return false;
+        }
         const bool reversed = AzimuthDifference(firstAzimuth, line.Azimuth) > kReverseAzimuthGapDeg;
         lines.push_back(LinePoints(line, reversed, plotType, latMin, lonMin,
                                    survey.BaseCorrectedOffset, image.ResampleSpace, heights));

@@ -40,8 +40,22 @@ public:
 
 // The acquisition a line lies in: its reference, or for a line without one (loaded from a file
 // with indices outside its acquisition, or kept when the acquisitions were emptied) the
-// acquisition at its stored list position, as a reopened project would resolve it.
+// acquisition at its stored list position (the current one for a negative position), as a
+// reopened project resolves it. The records of the line may still lie outside it.
 const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line);
+
+// Refers the line to `acq` at list position `index` when its records lie inside it, otherwise to
+// none (nothing may then index past the records). True when attached.
+bool AttachLine(SurveyLine& line, CMagAcq* acq, int index);
+
+// Attaches every line without a reference by LineAcquisition: after new acquisitions arrive,
+// lines kept from before show on maps, in profiles and in images alike.
+void ResolveLineAcquisitions(CMagSurvey& survey);
+
+// A full copy whose lines refer to the copy's own acquisitions and whose acquisitions keep their
+// undo batches: a long command works on it and the document takes it only when the command
+// ran to its end.
+CMagSurvey DuplicateSurvey(const CMagSurvey& survey);
 
 // Sets MagValid of every record; no undo entry.
 void SetAllEnabled(CMagAcq& acq, bool enabled);

@@ -265,13 +265,8 @@ bool GetLine(ArchiveReader& in, SurveyLine& l) {
 // without one, so nothing indexes past the records.
 void ResolveLine(SurveyLine& l, const std::vector<CMagAcq*>& acqs, int currentAcq) {
     const int index = l.AcqIndex < 0 ? currentAcq : l.AcqIndex;
-    l.Acquisition = nullptr;
-    if (index < 0 || index >= static_cast<int>(acqs.size())) return;
-    CMagAcq* acq = acqs[static_cast<std::size_t>(index)];
-    const int count = static_cast<int>(acq->Records.size());
-    if (l.StartIndex < 0 || l.StartIndex > l.EndIndex || l.EndIndex >= count) return;
-    l.Acquisition = acq;
-    l.AcqIndex = index;
+    const bool inList = index >= 0 && index < static_cast<int>(acqs.size());
+    AttachLine(l, inList ? acqs[static_cast<std::size_t>(index)] : nullptr, index);
 }
 
 bool GetDocSettings(ArchiveReader& in, ProjectDocSettings& d) {
