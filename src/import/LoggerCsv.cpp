@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/Nmea.h"
 #include "common/Text.h"
 #include "common/TextPieces.h"
 #include "common/TimeStamp.h"
 #include "import/FileText.h"
+#include "import/RecordSentences.h"
 
 namespace kv {
 

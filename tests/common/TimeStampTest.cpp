@@ -5,15 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "model/MagRecord.h"
-
 namespace kv {
 namespace {
 
 constexpr std::int64_t k20210503_140709 = 1620050829;
 
-CMagBase Stamp(std::int64_t seconds, std::uint16_t ms) {
-    CMagBase s;
+TimeStamp Stamp(std::int64_t seconds, std::uint16_t ms) {
+    TimeStamp s;
     s.TimeSeconds = seconds;
     s.Milliseconds = ms;
     return s;
@@ -61,7 +59,7 @@ TEST(TimeStampTest, FromStringsParsesTheLoggerForms) {
         {"01/01/70", "00:00:00", true, UnixSeconds(2070, 1, 1, 0, 0, 0), 0},
     };
     for (const auto& c : cases) {
-        CMagBase s = Stamp(kUntouched, kUntouchedMs);
+        TimeStamp s = Stamp(kUntouched, kUntouchedMs);
         EXPECT_EQ(FromStrings(s, c.date, c.time), c.ok) << c.date << ' ' << c.time;
         EXPECT_EQ(s.TimeSeconds, c.seconds) << c.date << ' ' << c.time;
         EXPECT_EQ(s.Milliseconds, c.ms) << c.date << ' ' << c.time;
@@ -69,7 +67,7 @@ TEST(TimeStampTest, FromStringsParsesTheLoggerForms) {
 }
 
 TEST(TimeStampTest, ClockPartsAreHeldInEightBits) {
-    CMagBase s;
+    TimeStamp s;
     // Hour 270 is held as 14: the texts never carry such hours, but they must not overflow.
     ASSERT_TRUE(FromStrings(s, "2021/05/03", "270:07:09"));
     EXPECT_EQ(s.TimeSeconds, k20210503_140709);
@@ -146,7 +144,7 @@ TEST(TimeStampTest, TextForms) {
 }
 
 TEST(TimeStampTest, ToStringsRoundTripsFromStrings) {
-    CMagBase s;
+    TimeStamp s;
     ASSERT_TRUE(FromStrings(s, "2021/05/03", "14:07:09.045"));
     const DateTimeTexts t = ToStrings(s);
     EXPECT_TRUE(t.Ok);
@@ -183,7 +181,7 @@ TEST(TimeStampTest, OrderEqualityAndRealValue) {
 
 TEST(TimeStampTest, InterpolateAtTime) {
     struct Case {
-        CMagBase t0, t1, t;
+        TimeStamp t0, t1, t;
         double a, b, expected;
     } cases[] = {
         {Stamp(100, 0), Stamp(110, 0), Stamp(100, 0), 1.0, 3.0, 1.0},
