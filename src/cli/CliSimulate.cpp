@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "cli/CliCommands.h"
-#include "cli/Simulator.h"
 #include "processing/BackgroundField.h"
 #include "processing/Wmm.h"
+#include "simulator/Simulator.h"
 
 namespace kv {
 

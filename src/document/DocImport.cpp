@@ -15,8 +15,6 @@ namespace kv {
 
 namespace {
 
-constexpr double kReferenceCorner = 999.0;  // UpdateLocalXY origin meaning "the survey's corner"
-
 bool HasAcqNamed(const std::list<CMagAcq>& acquisitions, const std::string& name) {
     return std::any_of(acquisitions.begin(), acquisitions.end(),
                        [&](const CMagAcq& a) { return EqualsNoCase(a.Name, name); });
@@ -70,7 +68,7 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
     const bool added = !arrived.empty();
     Survey.Acquisitions.splice(Survey.Acquisitions.end(), arrived);
     if (anyRead) Survey.CurrentAcq = static_cast<int>(Survey.Acquisitions.size()) - 1;
-    UpdateLocalXY(Survey, kReferenceCorner, kReferenceCorner);
+    UpdateLocalXY(Survey, kReferenceCornerMarker, kReferenceCornerMarker);
     Survey.Acquisitions.sort(StartsEarlier);  // std::list::sort is stable
     ++Survey.PositionGeneration;              // list positions may have moved
     // Lines keep pointing at their acquisitions; only the list positions moved.
@@ -78,8 +76,8 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
         if (line.Acquisition) line.AcqIndex = Survey.IndexOf(line.Acquisition);
     // Lines kept when the acquisitions were emptied find their acquisition again.
     ResolveLineAcquisitions(Survey);
-    const bool plotChanged = Survey.PlotType != 0;
-    Survey.PlotType = 0;
+    const bool plotChanged = Survey.PlotType != kCurrentAcqMap;
+    Survey.PlotType = kCurrentAcqMap;
     if (added || anyRead)
         MarkChanged(kChangeData | kChangeAcqList | (plotChanged ? kChangeDisplay : 0u));
     else if (plotChanged)

@@ -1,6 +1,6 @@
 #include "export/KmlExport.h"
 
-#include <boost/filesystem.hpp>
+#include <filesystem>
 
 #include "common/Text.h"
 #include "export/TextExport.h"
@@ -12,13 +12,13 @@ constexpr int kDegreeDecimals = 8;
 }  // namespace
 
 std::string KmlPicturePath(const std::string& kmlPath) {
-    boost::filesystem::path p(kmlPath);
+    std::filesystem::path p(kmlPath);
     p.replace_extension(".png");
     return p.string();
 }
 
 std::vector<std::string> KmlLines(const std::string& picturePath, const LatLonBox& box) {
-    const boost::filesystem::path picture(picturePath);
+    const std::filesystem::path picture(picturePath);
     const std::string name = XmlEscape(picture.stem().string());
     const std::string reference = XmlEscape(picture.filename().string());
     return {

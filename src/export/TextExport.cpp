@@ -1,6 +1,6 @@
 #include "export/TextExport.h"
 
-#include <boost/filesystem.hpp>
+#include <filesystem>
 #include <fstream>
 
 namespace kv {
@@ -19,8 +19,8 @@ bool WriteTextLines(const std::string& path, const std::vector<std::string>& lin
 }
 
 std::string UniqueFileName(const std::string& path, const std::string& suffix) {
-    namespace fs = boost::filesystem;
-    boost::system::error_code ec;
+    namespace fs = std::filesystem;
+    std::error_code ec;
     const fs::path p(path);
     if (!fs::exists(p, ec)) return path;
     const std::string stem = p.stem().string();
@@ -35,7 +35,7 @@ std::string UniqueFileName(const std::string& path, const std::string& suffix) {
 }
 
 std::string WithTrailingSeparator(const std::string& folder) {
-    const char separator = static_cast<char>(boost::filesystem::path::preferred_separator);
+    const char separator = static_cast<char>(std::filesystem::path::preferred_separator);
     if (folder.empty() || folder.back() == separator) return folder;
     return folder + separator;
 }

@@ -55,19 +55,19 @@ constexpr double kResamplingShare = 0.1;
 
 void SetTitle(CMagImage& image, int plotType, double upwardHeight, double downwardHeight) {
     switch (plotType) {
-        case 4:
+        case kFieldImage:
             image.Title = "Total Field";
             image.Unit = "     (nT)";
             break;
-        case 8:
+        case kGradientImage:
             image.Title = "Vertical Gradient";
             image.Unit = "     (nT/m)";
             break;
-        case 9:
+        case kUpwardImage:
             image.Title = "Upward Continuation(" + FormatFixed(upwardHeight, 0) + " m)";
             image.Unit = "     (nT)";
             break;
-        case 10:
+        case kDownwardImage:
             image.Title = "Downward Continuation(" + FormatFixed(downwardHeight, 0) + " m)";
             image.Unit = "     (nT)";
             break;
@@ -77,21 +77,6 @@ void SetTitle(CMagImage& image, int plotType, double upwardHeight, double downwa
 }
 
 }  // namespace
-
-int ImageIndexOfPlotType(int plotType) {
-    switch (plotType) {
-        case 4:
-            return 0;
-        case 8:
-            return 1;
-        case 9:
-            return 2;
-        case 10:
-            return 3;
-        default:
-            return -1;
-    }
-}
 
 void CMagImage::Refresh() {
     Grid.clear();

@@ -3,7 +3,7 @@
 #include "import/BaseStation.h"
 
 #include <algorithm>
-#include <boost/filesystem.hpp>
+#include <filesystem>
 #include <numeric>
 
 #include "common/Text.h"
@@ -29,7 +29,7 @@ std::vector<std::string_view> NonEmptyLines(std::string_view text) {
 }
 
 bool KindOf(const std::string& path, BaseKind& kind) {
-    const std::string ext = boost::filesystem::path(path).extension().string();
+    const std::string ext = std::filesystem::path(path).extension().string();
     if (EqualsNoCase(ext, ".txt")) kind = BaseKind::T314;
     else if (EqualsNoCase(ext, ".stn")) kind = BaseKind::T209;
     else if (EqualsNoCase(ext, ".csv")) kind = BaseKind::Csv;

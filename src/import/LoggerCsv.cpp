@@ -4,9 +4,9 @@
 #include "import/LoggerCsv.h"
 
 #include <algorithm>
-#include <boost/filesystem.hpp>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 
 #include "common/Text.h"
 #include "common/TextPieces.h"
@@ -226,7 +226,7 @@ double SampleRateHz(const CMagBase& first, const CMagBase& second) {
 }
 
 std::string AcquisitionNameOf(const std::string& path) {
-    return boost::filesystem::path(path).stem().string();
+    return std::filesystem::path(path).stem().string();
 }
 
 std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,

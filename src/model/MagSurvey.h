@@ -10,6 +10,9 @@
 
 namespace kv {
 
+// RefLatitude and RefLongitude before background removal has fixed a reference, degrees.
+inline constexpr double kUnsetReference = -999.0;
+
 class CMagSurvey {
 public:
     std::list<CMagAcq> Acquisitions;   // elements keep their address while the list changes
@@ -20,8 +23,8 @@ public:
     double BaseCorrectedOffset = 0.0;  // nT
     double SurveySetting = 5.0;
     int PlotType = 0;
-    double RefLatitude = -999.0;       // degrees
-    double RefLongitude = -999.0;      // degrees
+    double RefLatitude = kUnsetReference;   // degrees
+    double RefLongitude = kUnsetReference;  // degrees
     bool BackgroundRemoved = false;
     bool RemoveMedian = false;
     int SplitGapMinutes = 60;
