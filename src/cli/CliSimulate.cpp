@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/CliCommands.h"
+#include "common/Text.h"
 #include "processing/BackgroundField.h"
 #include "processing/Wmm.h"
 #include "simulator/Simulator.h"
@@ -58,8 +59,7 @@ int CmdSimulate(const Words& words, CliIo& io) {
     SimulationSettings s;
     if (args.Has("--seed")) {
         const std::string text = args.Text("--seed", "");
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), s.Seed);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        if (!ParseExactNumber(text, s.Seed))
             FailUsage("--seed expects a non-negative whole number, not \"" + text + "\"");
     }
     s.LineCount = args.Int("--lines", s.LineCount);

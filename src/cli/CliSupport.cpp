@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/Text.h"
 #include "document/KelvorateDoc.h"
 #include "model/ProjectFile.h"
 
@@ -56,22 +57,13 @@ std::string CliArgs::Text(const std::string& option, const std::string& fallback
 
 double ParseDouble(const std::string& word, const std::string& what) {
     double value = 0.0;
-    const char* first = word.data();
-    const char* last = first + word.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end != last || !std::isfinite(value))
-        FailUsage(what + " expects a number, not \"" + word + "\"");
+    if (!ParseExactNumber(word, value)) FailUsage(what + " expects a number, not \"" + word + "\"");
     return value;
 }
 
 int ParseInt(const std::string& word, const std::string& what) {
     int value = 0;
-    const char* first = word.data();
-    const char* last = first + word.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end != last)
+    if (!ParseExactNumber(word, value))
         FailUsage(what + " expects a whole number, not \"" + word + "\"");
     return value;
 }

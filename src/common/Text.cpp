@@ -135,6 +135,13 @@ double ToDouble(std::string_view text) {
     return negative ? -value : value;
 }
 
+bool ParseExactNumber(std::string_view text, double& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, value);
+    return !text.empty() && ec == std::errc() && end == last && std::isfinite(value);
+}
+
 int ToInt(std::string_view text) {
     if (text.empty()) return 0;
     std::size_t i = 0;
