@@ -162,6 +162,37 @@ TEST_F(DocChange, OpenSaveAndCloseLeaveTheDocumentUnmodified) {
     EXPECT_FALSE(doc_.IsModified());
 }
 
+TEST_F(DocChange, CancelledSaveKeepsTheFileBeforeIt) {
+    const std::string path = dir_.PathOf("p.Mag");
+    ASSERT_EQ(doc_.Save(path), "");
+    const std::string before = testing::ReadFile(path);
+    doc_.DeleteLineCommand(true);
+    std::vector<double> seen;
+    EXPECT_EQ(doc_.Save(path,
+                        [&](double f) {
+                            seen.push_back(f);
+                            return false;
+                        }),
+              kSaveCancelled);
+    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(testing::ReadFile(path), before);
+    EXPECT_TRUE(doc_.IsModified());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.PathOf("")),
+                            std::filesystem::directory_iterator()),
+              5)
+        << "the four inputs and the project: no temporary file left";
+
+    seen.clear();
+    ASSERT_EQ(doc_.Save(path,
+                        [&](double f) {
+                            seen.push_back(f);
+                            return true;
+                        }),
+              "");
+    ASSERT_FALSE(seen.empty());
+    EXPECT_DOUBLE_EQ(seen.back(), 1.0) << "the byte count the progress is measured in is exact";
+}
+
 // Runs `command` with a progress that refuses the n-th report, for n = 0, 1, ... until a run
 // completes; every refused run must leave a save byte-identical to one made before.
 void ExpectCancelsLeaveTheDocument(DocChange& t, CKelvorateDoc& doc, ChangeObserver& observer,

@@ -1,6 +1,8 @@
 // Small flight logs and base files for the document's tests.
 #pragma once
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,12 @@ inline std::string BexoraFile(long fromS, long toS, double main, double backup) 
         text += std::string("2021/05/03,") + ClockAt(t * 1000) + "," + std::to_string(main + t) +
                 "," + std::to_string(backup + t) + "\n";
     return text;
+}
+
+// The bytes of a file.
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace kv::testing
