@@ -74,9 +74,11 @@ char32_t NextChar(std::string_view s, std::size_t& i) {
 }  // namespace
 
 bool IsAscii(std::string_view text) {
-    for (char c : text)
-        if (static_cast<std::uint8_t>(c) >= 0x80) return false;
-    return true;
+    // One pass without branches: sentences of millions of readings are checked on every save
+    // and open.
+    unsigned bits = 0;
+    for (char c : text) bits |= static_cast<std::uint8_t>(c);
+    return (bits & 0x80u) == 0;
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {

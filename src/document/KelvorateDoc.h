@@ -127,9 +127,10 @@ public:
 
     // 32842: split the current acquisition into `parts` parts (the dialog's number and check box).
     void SplitCurrentAcquisition(int parts, bool deleteOriginal);
-    // 32848
+    // 32848: all acquisitions become one (named after the first, records in list order); the
+    // lines go, since their record positions no longer hold.
     void CombineAllAcquisitions();
-    // 32844
+    // 32844: removes the current acquisition and every line; the first one left becomes current.
     void DeleteCurrentAcquisition();
     // 32901: stores the dialog's value; false (nothing stored) outside 1..43200 minutes.
     bool SetSplitGapMinutes(int minutes);

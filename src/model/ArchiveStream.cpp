@@ -151,9 +151,12 @@ bool ArchiveReader::GetText(std::string& text) {
     const std::uint8_t* p = Take(static_cast<std::size_t>(bytes));
     if (wide)
         text = Utf16LeToUtf8(p, static_cast<std::size_t>(length));
+    else if (const std::string_view raw(reinterpret_cast<const char*>(p),
+                                        static_cast<std::size_t>(length));
+             IsAscii(raw))
+        text.assign(raw);
     else
-        text = Cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(p),
-                                             static_cast<std::size_t>(length)));
+        text = Cp1252ToUtf8(raw);
     return true;
 }
 
