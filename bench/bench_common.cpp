@@ -114,10 +114,9 @@ void BM_ReadImportSentences(benchmark::State& state) {
         "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
     const std::string rmc =
         "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A";
-    kv::CMagRecord record;
     for (auto _ : state) {
-        kv::ReadImportSentences(record, gga, rmc);
-        benchmark::DoNotOptimize(record.Altitude);
+        const kv::ImportSentenceValues values = kv::ReadImportSentences(gga, rmc);
+        benchmark::DoNotOptimize(values.Altitude);
     }
     state.SetItemsProcessed(state.iterations());
 }

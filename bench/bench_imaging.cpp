@@ -6,11 +6,11 @@
 // shown separately as the time of a 1 x 1 grid over the same points.
 #include <benchmark/benchmark.h>
 
-#include <boost/filesystem.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -175,9 +175,12 @@ double DifferenceFromGdal(const std::vector<ResampledLine>& lines, const std::st
 
 void BM_GdalGrid512(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
-    const auto folder = boost::filesystem::temp_directory_path() /
-                        boost::filesystem::unique_path("kv-bench-%%%%-%%%%");
-    boost::filesystem::create_directories(folder);
+    std::string pattern = (std::filesystem::temp_directory_path() / "kv-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::filesystem::path folder = pattern;
     const auto lines = SurveyPoints(count);
     const std::string vrt = WriteGdalPoints(lines, folder.string());
     const std::string tif = (folder / "out.tif").string();
@@ -196,8 +199,8 @@ void BM_GdalGrid512(benchmark::State& state) {
         state.counters["max_rel_diff_from_image"] = DifferenceFromGdal(lines, tif, folder.string());
     gGdalOverheadSeconds[count] = TimeCommand(GdalCommand(vrt, tif, 1));
     state.counters["points"] = count;
-    boost::system::error_code ec;
-    boost::filesystem::remove_all(folder, ec);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 BENCHMARK(BM_GdalGrid512)
     ->Arg(20000)

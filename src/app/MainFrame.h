@@ -75,7 +75,6 @@ public:
     void ExportXyz();
     void ExportGrid();
     void ExportGeoPackage();
-    bool GeoPackageAvailable() const;
     void ShowAbout();
 
     // ---- the tool bar lists ----
@@ -103,15 +102,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    using FolderExport = std::vector<std::string> (CKelvorateDoc::*)(const std::string&);
+    using FolderExport = std::vector<std::string> (CKelvorateDoc::*)(const std::string&,
+                                                                    const ProgressFn&);
     // One file per acquisition into a folder the user picks.
     void ExportIntoFolder(const QString& title, FolderExport write);
     void CreateActions();
     void CreateMenus();
     void RebuildRecentMenu();
     void UpdateTitle();
-    void RememberDiskState();
-    bool FileChangedOnDisk() const;
 
     CKelvorateDoc& doc_;
     CKelvorateView* view_ = nullptr;
@@ -124,8 +122,6 @@ private:
     QHash<int, QAction*> actions_;
     FileDialogHooks fileDialogs_;
     // Size and modification time of the project file when it was last read or written.
-    qint64 diskSize_ = -1;
-    QDateTime diskTime_;
 };
 
 }  // namespace kv

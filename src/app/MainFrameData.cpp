@@ -1,7 +1,6 @@
 // Imports and exports of the main window: the file dialog, the document's command (under the
 // progress runner where the document reports progress), and its messages.
 #include <QApplication>
-#include <type_traits>
 
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
@@ -23,33 +22,13 @@ std::vector<std::string> StdPaths(const QStringList& paths) {
     return out;
 }
 
-// The document's commands take a progress callback as their last parameter where they report
-// progress: the call passes one when the command takes it and runs the command plainly otherwise.
-// `command` forwards to one document method (with a return type that fails quietly).
-template <class Command, class... Args>
-Messages CallWithProgress(const Command& command, const ProgressFn& progress, const Args&... args) {
-    if constexpr (std::is_invocable_v<const Command&, const Args&..., const ProgressFn&>)
-        return command(args..., progress);
-    else
-        return command(args...);
+// Rows dropped and logs already in the survey are told in one box, after the import's own
+// messages.
+void AddWarnings(Messages& messages, const Messages& warnings) {
+    std::string joined;
+    for (const std::string& w : warnings) joined += (joined.empty() ? "" : "\n") + w;
+    if (!joined.empty()) messages.push_back(std::move(joined));
 }
-
-// The GeoPackage export exists only where the document was built with the GIS writers.
-template <class Doc>
-constexpr bool kHasGeoPackage = requires(Doc& d, const std::string& s, const ProgressFn& p) {
-    d.ExportGeoPackage(s, p);
-};
-template <class Doc>
-Messages ExportGeoPackageFile(Doc& doc, const std::string& path, const ProgressFn& progress) {
-    if constexpr (kHasGeoPackage<Doc>)
-        return doc.ExportGeoPackage(path, progress);
-    else
-        return {};
-}
-template <class Doc>
-constexpr bool kHasGeoTiff = requires(Doc& d, const std::string& s, const ProgressFn& p) {
-    d.ExportGeoTiff(0, s, p);
-};
 
 }  // namespace
 
@@ -68,10 +47,9 @@ void CMainFrame::ImportCsv() {
     if (files.isEmpty()) return;
     const std::vector<std::string> paths = StdPaths(files);
     RunReported(*this, QStringLiteral("Importing flight logs"), [&](const ProgressFn& p) {
-        const auto import = [&doc](const auto&... a) -> decltype(doc.ImportCsvFiles(a...)) {
-            return doc.ImportCsvFiles(a...);
-        };
-        return CallWithProgress(import, p, paths);
+        Messages messages = doc.ImportCsvFiles(paths, p);
+        AddWarnings(messages, doc.ImportWarnings);
+        return messages;
     });
 }
 
@@ -86,10 +64,9 @@ void CMainFrame::ImportBase() {
                         false);
     };
     RunReported(*this, QStringLiteral("Importing base-station files"), [&](const ProgressFn& p) {
-        const auto import = [&doc](const auto&... a) -> decltype(doc.ImportBaseFiles(a...)) {
-            return doc.ImportBaseFiles(a...);
-        };
-        return CallWithProgress(import, p, paths, askUseBackup);
+        Messages messages = doc.ImportBaseFiles(paths, askUseBackup, p);
+        AddWarnings(messages, doc.ImportWarnings);
+        return messages;
     });
 }
 
@@ -109,20 +86,16 @@ void CMainFrame::ExportTimeSeriesCsv() {
     const QString path = fileDialogs_.SaveFile(this, dialogs::ExportTimeSeriesCsv());
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the time series"), [&](const ProgressFn& p) {
-        const auto write = [&doc](const auto&... a) -> decltype(doc.ExportTimeSeriesCsv(a...)) {
-            return doc.ExportTimeSeriesCsv(a...);
-        };
-        return CallWithProgress(write, p, path.toStdString());
+        return doc.ExportTimeSeriesCsv(path.toStdString(), p);
     });
 }
 
 void CMainFrame::ExportIntoFolder(const QString& title, FolderExport write) {
     const QString folder = fileDialogs_.ChooseFolder(this, title);
     if (folder.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Messages messages = (doc_.*write)(folder.toStdString());
-    QApplication::restoreOverrideCursor();
-    ShowDocMessages(messages);
+    RunReported(*this, title, [&](const ProgressFn& p) {
+        return (doc_.*write)(folder.toStdString(), p);
+    });
 }
 
 void CMainFrame::ExportAcqCsv() {
@@ -140,10 +113,7 @@ void CMainFrame::ExportXyz() {
     if (path.isEmpty()) return;
     const double spacingM = doc_.Profile.ResampleSpace;
     RunReported(*this, QStringLiteral("Exporting the survey lines"), [&](const ProgressFn& p) {
-        const auto write = [&doc](const auto&... a) -> decltype(doc.ExportXyz(a...)) {
-            return doc.ExportXyz(a...);
-        };
-        return CallWithProgress(write, p, path.toStdString(), spacingM);
+        return doc.ExportXyz(path.toStdString(), spacingM, p);
     });
 }
 
@@ -151,27 +121,19 @@ void CMainFrame::ExportGrid() {
     CKelvorateDoc& doc = doc_;
     const int plotType = doc_.Survey.PlotType;
     if (!doc_.HasAcquisitions() || !IsImagePlotType(plotType)) return;
-    const QString path =
-        fileDialogs_.SaveFile(this, dialogs::ExportGrid(kHasGeoTiff<CKelvorateDoc>));
+    const QString path = fileDialogs_.SaveFile(this, dialogs::ExportGrid(true));
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the grid"), [&](const ProgressFn& p) {
-        const auto write = [&doc](const auto&... a) -> decltype(doc.ExportGrid(a...)) {
-            return doc.ExportGrid(a...);
-        };
-        return CallWithProgress(write, p, plotType, path.toStdString());
+        return doc.ExportGrid(plotType, path.toStdString(), p);
     });
 }
 
-bool CMainFrame::GeoPackageAvailable() const {
-    return kHasGeoPackage<CKelvorateDoc>;
-}
-
 void CMainFrame::ExportGeoPackage() {
-    if (!GeoPackageAvailable() || !doc_.HasAcquisitions()) return;
+    if (!doc_.HasAcquisitions()) return;
     const QString path = fileDialogs_.SaveFile(this, dialogs::ExportGeoPackage());
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the GeoPackage"), [&](const ProgressFn& p) {
-        return ExportGeoPackageFile(doc_, path.toStdString(), p);
+        return doc_.ExportGeoPackage(path.toStdString(), p);
     });
 }
 

@@ -34,7 +34,6 @@ void CMainFrame::FileNew() {
     // A new document only forgets its file: the survey stays until Close empties it.
     doc_.PathName.clear();
     doc_.SetModified(false);
-    diskSize_ = -1;
     UpdateTitle();
 }
 
@@ -58,7 +57,6 @@ bool CMainFrame::OpenProject(const QString& path) {
     doc_.SetModified(false);
     bar_->ClearAcquisitionList();
     RefreshToolbarLists();
-    RememberDiskState();
     recent_->Add(path);
     UpdateTitle();
     Redraw();
@@ -68,7 +66,7 @@ bool CMainFrame::OpenProject(const QString& path) {
 bool CMainFrame::FileSave() {
     if (doc_.PathName.empty()) return FileSaveAs();
     const QString path = QString::fromStdString(doc_.PathName);
-    if (FileChangedOnDisk()) {
+    if (doc_.FileChangedOnDisk()) {
         const QString question =
             QStringLiteral(
                 "%1 has been changed by another program since it was opened or saved. "
@@ -87,16 +85,17 @@ bool CMainFrame::FileSaveAs() {
 
 bool CMainFrame::SaveProject(const QString& path) {
     std::string error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    error = doc_.Save(path.toStdString());
-    QApplication::restoreOverrideCursor();
+    const bool ran = RunWithProgress(
+        this, QStringLiteral("Saving %1").arg(path),
+        [&](const ProgressFn& progress) { error = doc_.Save(path.toStdString(), progress); });
+    if (!ran) return false;
     if (!error.empty()) {
-        ShowMessage(this, QString::fromStdString(error));
+        // The user who cancelled knows; any other failure is told.
+        if (error != kSaveCancelled) ShowMessage(this, QString::fromStdString(error));
         return false;
     }
     doc_.PathName = path.toStdString();
     doc_.SetModified(false);
-    RememberDiskState();
     recent_->Add(path);
     UpdateTitle();
     return true;
@@ -106,38 +105,10 @@ void CMainFrame::FileClose() {
     if (!doc_.CanClose() || !MaybeSave()) return;
     doc_.Close();
     doc_.SetModified(false);
-    diskSize_ = -1;
     // The names of the removed acquisitions would otherwise stay in the list.
     bar_->ClearAcquisitionList();
     UpdateTitle();
     Redraw();
-}
-
-void CMainFrame::RememberDiskState() {
-    const QFileInfo info(QString::fromStdString(doc_.PathName));
-    diskSize_ = info.exists() ? info.size() : -1;
-    diskTime_ = info.exists() ? info.lastModified() : QDateTime();
-}
-
-namespace {
-// The document's own record of its file, where it keeps one.
-template <class Doc>
-bool DocSaysFileChanged(const Doc& doc) {
-    if constexpr (requires {
-                      { doc.FileChangedOnDisk() } -> std::convertible_to<bool>;
-                  })
-        return doc.FileChangedOnDisk();
-    else
-        return false;
-}
-}  // namespace
-
-bool CMainFrame::FileChangedOnDisk() const {
-    if (DocSaysFileChanged(doc_)) return true;
-    if (diskSize_ < 0 || doc_.PathName.empty()) return false;
-    const QFileInfo info(QString::fromStdString(doc_.PathName));
-    if (!info.exists()) return false;  // gone: saving recreates it, nothing to overwrite
-    return info.size() != diskSize_ || info.lastModified() != diskTime_;
 }
 
 }  // namespace kv

@@ -1,6 +1,6 @@
 // kelvorate-cli exports (CSV, per-acquisition CSV, GPX, XYZ, grid, GeoPackage) and the image
 // settings. The exports only read the project; `image` saves its settings with it.
-#include <filesystem>
+#include <boost/filesystem.hpp>
 #include <set>
 
 #include "cli/CliCommands.h"
@@ -26,8 +26,8 @@ std::string OpenProject(CKelvorateDoc& doc, const CliArgs& args, std::size_t pos
 // what they wrote is what is new afterwards.
 std::set<std::string> FilesWith(const std::string& folder, const std::string& extension) {
     std::set<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    boost::system::error_code ec;
+    for (const auto& entry : boost::filesystem::directory_iterator(folder, ec))
         if (entry.path().extension() == extension) names.insert(entry.path().string());
     return names;
 }
@@ -106,7 +106,7 @@ int CmdExportGrid(const Words& words, CliIo& io) {
 int CmdExportGpkg(const Words& words, CliIo& io) {
     const CliArgs args(words, {{"--acq", 1}});
     CKelvorateDoc doc;
-    OpenProject(doc, args, 2, "export-gpkg takes a project and an output file");
+    OpenProject(doc, args, 2, "export-gpkg takes a project and an output file", io);
     const std::string out = args.Positional()[1];
     EnsureParentFolder(out);
     std::vector<std::string> messages;

@@ -1,7 +1,7 @@
 // kelvorate-cli info: the survey settings, every acquisition and every line, as text or as JSON
 // whose member names are the model's.
 #include "cli/CliCommands.h"
-#include "cli/JsonWriter.h"
+#include "common/JsonWriter.h"
 #include "common/Text.h"
 #include "common/TimeStamp.h"
 #include "document/KelvorateDoc.h"

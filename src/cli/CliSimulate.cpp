@@ -1,13 +1,14 @@
 // kelvorate-cli simulate: a simulated survey with the World Magnetic Model as its main field
 // (the coefficient files beside the program), or a constant field when they cannot be read.
 #include <charconv>
-#include <filesystem>
+#include <boost/filesystem.hpp>
 #include <memory>
 
 #include "cli/CliCommands.h"
-#include "cli/Simulator.h"
+#include "common/Text.h"
 #include "processing/BackgroundField.h"
 #include "processing/Wmm.h"
+#include "simulator/Simulator.h"
 
 namespace kv {
 
@@ -24,7 +25,7 @@ struct ModelField {
 // The main field from the coefficient file for the survey's decimal year, or an error text.
 std::string WmmMainField(double year, MainFieldFunction& field, std::string& name) {
     const std::string file = year < kSecondModelEpoch ? "WMM2020.COF" : "WMM2025.COF";
-    const std::string path = (std::filesystem::path(ProgramDirectory()) / file).string();
+    const std::string path = (boost::filesystem::path(ProgramDirectory()) / file).string();
     WmmReadResult read = ReadWmmCoefficients(path);
     if (!read.Error.empty()) return read.Error;
     ModelField m;
@@ -58,8 +59,7 @@ int CmdSimulate(const Words& words, CliIo& io) {
     SimulationSettings s;
     if (args.Has("--seed")) {
         const std::string text = args.Text("--seed", "");
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), s.Seed);
-        if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        if (!ParseExactNumber(text, s.Seed))
             FailUsage("--seed expects a non-negative whole number, not \"" + text + "\"");
     }
     s.LineCount = args.Int("--lines", s.LineCount);

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <boost/filesystem.hpp>
 #include <sstream>
 
+#include "common/Text.h"
 #include "document/KelvorateDoc.h"
 #include "model/ProjectFile.h"
 
@@ -59,22 +60,13 @@ std::string CliArgs::Text(const std::string& option, const std::string& fallback
 
 double ParseDouble(const std::string& word, const std::string& what) {
     double value = 0.0;
-    const char* first = word.data();
-    const char* last = first + word.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end != last || !std::isfinite(value))
-        FailUsage(what + " expects a number, not \"" + word + "\"");
+    if (!ParseExactNumber(word, value)) FailUsage(what + " expects a number, not \"" + word + "\"");
     return value;
 }
 
 int ParseInt(const std::string& word, const std::string& what) {
     int value = 0;
-    const char* first = word.data();
-    const char* last = first + word.size();
-    if (first != last && *first == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end != last)
+    if (!ParseExactNumber(word, value))
         FailUsage(what + " expects a whole number, not \"" + word + "\"");
     return value;
 }
@@ -135,13 +127,13 @@ void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissi
                << std::flush;
     }, io.ProjectLock);
     if (!locked.empty()) Fail(locked);
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
+    boost::system::error_code ec;
+    const bool exists = boost::filesystem::exists(path, ec);
     if (!exists) {
         if (createIfMissing) return;
         Fail("project " + path + " does not exist");
     }
-    if (std::filesystem::is_directory(path, ec)) Fail("project " + path + " is a folder");
+    if (boost::filesystem::is_directory(path, ec)) Fail("project " + path + " is a folder");
     const std::string error = doc.Open(path);
     if (!error.empty()) Fail("cannot read project " + path + ": " + error);
 }
@@ -171,13 +163,13 @@ void RequireAcquisitions(const CKelvorateDoc& doc, const std::string& path) {
 }
 
 void EnsureFolder(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) Fail("cannot create folder " + folder);
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(folder, ec);
+    if (!boost::filesystem::is_directory(folder, ec)) Fail("cannot create folder " + folder);
 }
 
 void EnsureParentFolder(const std::string& file) {
-    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    const boost::filesystem::path parent = boost::filesystem::path(file).parent_path();
     if (!parent.empty()) EnsureFolder(parent.string());
 }
 

@@ -5,7 +5,6 @@
 
 #include "common/Text.h"
 #include "common/TextPieces.h"
-#include "model/MagRecord.h"
 
 namespace kv {
 
@@ -49,18 +48,21 @@ GgaFields ParseGga(std::string_view sentence) {
     return out;
 }
 
-void ReadImportSentences(CMagRecord& record, std::string_view gga, std::string_view rmc) {
+ImportSentenceValues ReadImportSentences(std::string_view gga, std::string_view rmc) {
+    ImportSentenceValues out;
     SentencePieces ggaPieces;
     ggaPieces.SplitNmea(gga);
     if (GgaUsable(gga, ggaPieces)) {
-        record.Altitude = static_cast<float>(ToDouble(ggaPieces[kAltitudePiece]));
-        record.HeightOverEllipsoid = static_cast<float>(ToDouble(ggaPieces[kGeoidSeparationPiece]));
+        out.HasHeights = true;
+        out.Altitude = static_cast<float>(ToDouble(ggaPieces[kAltitudePiece]));
+        out.HeightOverEllipsoid = static_cast<float>(ToDouble(ggaPieces[kGeoidSeparationPiece]));
     }
     RmcImportPieces rmcPieces;
     rmcPieces.SplitNmea(rmc);
     const bool rmcUsable = rmc.starts_with(kRmcPrefix) || rmcPieces.Count() >= kRmcMinPieces;
     // The speed stays in the sentence's unit (knots).
-    record.SpeedOverGround = rmcUsable ? static_cast<float>(ToDouble(rmcPieces[kSpeedPiece])) : 0.0f;
+    if (rmcUsable) out.SpeedOverGround = static_cast<float>(ToDouble(rmcPieces[kSpeedPiece]));
+    return out;
 }
 
 std::string GgaColumns(std::string_view sentence) {

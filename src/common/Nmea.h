@@ -6,8 +6,6 @@
 
 namespace kv {
 
-class CMagRecord;
-
 struct GgaFields {
     bool Ok = false;
     double Hdop = 0;
@@ -18,9 +16,16 @@ struct GgaFields {
 };
 GgaFields ParseGga(std::string_view sentence);
 
-// Import-time reading: Altitude and HeightOverEllipsoid from GGA (untouched when not used),
-// SpeedOverGround from RMC (0 when not used).
-void ReadImportSentences(CMagRecord& record, std::string_view gga, std::string_view rmc);
+// What an imported reading takes from its two sentences: altitude and geoid separation from GGA
+// (only when HasHeights: otherwise the reading keeps its own), speed over ground from RMC in the
+// sentence's unit (0 when the sentence is not used).
+struct ImportSentenceValues {
+    bool HasHeights = false;
+    float Altitude = 0.0f;             // m
+    float HeightOverEllipsoid = 0.0f;  // m
+    float SpeedOverGround = 0.0f;
+};
+ImportSentenceValues ReadImportSentences(std::string_view gga, std::string_view rmc);
 
 // Export text of the five GGA columns / four RMC columns, or empty text.
 std::string GgaColumns(std::string_view sentence);

@@ -11,7 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <boost/filesystem.hpp>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -30,7 +30,7 @@ std::string Reason(int error) {
 }
 
 std::string FolderOf(const std::string& path) {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const boost::filesystem::path parent = boost::filesystem::path(path).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
 }
 
@@ -151,11 +151,11 @@ bool AtomicFileOutput::WriteOut(const char* p, std::size_t size) {
 }
 
 std::string FollowLinks(const std::string& path) {
-    std::filesystem::path current(path);
+    boost::filesystem::path current(path);
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, ec))) break;
-        const std::filesystem::path target = std::filesystem::read_symlink(current, ec);
+        boost::system::error_code ec;
+        if (!boost::filesystem::is_symlink(boost::filesystem::symlink_status(current, ec))) break;
+        const boost::filesystem::path target = boost::filesystem::read_symlink(current, ec);
         if (ec) break;
         current = target.is_absolute() ? target : current.parent_path() / target;
     }

@@ -153,6 +153,13 @@ bool ReadFiniteNumber(std::string_view text, double& value) {
     return used > 0 && used == t.size() && std::isfinite(value);
 }
 
+bool ParseExactNumber(std::string_view text, double& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, value);
+    return !text.empty() && ec == std::errc() && end == last && std::isfinite(value);
+}
+
 int ToInt(std::string_view text) {
     if (text.empty()) return 0;
     std::size_t i = 0;
@@ -210,41 +217,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool ContainsNoCase(std::string_view text, std::string_view part) {
     return boost::algorithm::icontains(text, part, std::locale::classic());
-}
-
-std::string Utf16ToUtf8(const std::uint8_t* data, std::size_t units, bool bigEndian) {
-    std::string out;
-    out.reserve(units);
-    auto unitAt = [data, bigEndian](std::size_t i) {
-        const std::uint32_t first = data[2 * i], second = data[2 * i + 1];
-        return bigEndian ? (first << 8) | second : first | (second << 8);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        std::uint32_t c = unitAt(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
-            unitAt(i + 1) <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = '?';
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 }  // namespace kv

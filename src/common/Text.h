@@ -1,11 +1,14 @@
 // Text and number helpers shared by every reader and writer: classic locale, decimal point '.'.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 #include <vector>
 
 namespace kv {
@@ -42,15 +45,25 @@ bool ReadFiniteNumber(std::string_view text, double& value);
 // Values beyond the int range saturate at 2147483647 / -2147483648.
 int ToInt(std::string_view text);
 
+// The whole text as one number, for values typed by a user or read from a model file: an optional
+// leading '+', then a decimal number and nothing else (no blanks); a real must be finite and an
+// integer must fit its type. False otherwise.
+bool ParseExactNumber(std::string_view text, double& value);
+template <class Integer>
+requires std::is_integral_v<Integer>
+bool ParseExactNumber(std::string_view text, Integer& value) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, value);
+    return !text.empty() && ec == std::errc() && end == last;
+}
+
 // Fixed notation with exactly `decimals` decimals.
 std::string FormatFixed(double value, int decimals);
 
 // Decimal integer, zero-filled on the left to `width` characters when width > 0 (a minus sign
 // comes first and counts in the width: -5 at width 3 is "-05").
 std::string FormatInt(long long value, int width = 0);
-
-// UTF-16 code units (little- or big-endian) to UTF-8; an unpaired surrogate becomes '?'.
-std::string Utf16ToUtf8(const std::uint8_t* data, std::size_t units, bool bigEndian);
 
 // Case-insensitive comparisons used for header keywords and file extensions.
 bool EqualsNoCase(std::string_view a, std::string_view b);

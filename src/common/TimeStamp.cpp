@@ -10,7 +10,6 @@
 #include <limits>
 
 #include "common/Text.h"
-#include "model/MagRecord.h"
 
 namespace kv {
 
@@ -66,7 +65,7 @@ std::int64_t UnixSeconds(std::uint16_t year, std::uint8_t month, std::uint8_t da
     return static_cast<std::int64_t>(seconds);
 }
 
-bool FromStrings(CMagBase& stamp, const std::string& date, const std::string& time) {
+bool FromStrings(TimeStamp& stamp, const std::string& date, const std::string& time) {
     const std::vector<std::string> dateTokens = Tokenize(date, "/- ");
     if (dateTokens.size() != 3) return false;
     std::array<std::uint16_t, 3> d{};
@@ -139,7 +138,7 @@ std::string FormatTimeOfDay(std::int64_t seconds, int milliseconds) {
     return text.substr(11, 8) + "." + FormatInt(milliseconds, 3);
 }
 
-DateTimeTexts ToStrings(const CMagBase& stamp) {
+DateTimeTexts ToStrings(const TimeStamp& stamp) {
     DateTimeTexts out;
     out.Date = FormatDate(stamp.TimeSeconds);
     out.Time = FormatTimeOfDay(stamp.TimeSeconds, stamp.Milliseconds);
@@ -163,20 +162,20 @@ std::string FormatDuration(long long seconds) {
     return text + FormatInt(rest / 60, 2) + ":" + FormatInt(rest % 60, 2);
 }
 
-double TimeValue(const CMagBase& stamp) {
+double TimeValue(const TimeStamp& stamp) {
     return static_cast<double>(stamp.TimeSeconds) + stamp.Milliseconds / 1000.0;
 }
 
-bool TimeLess(const CMagBase& a, const CMagBase& b) {
+bool TimeLess(const TimeStamp& a, const TimeStamp& b) {
     if (a.TimeSeconds != b.TimeSeconds) return a.TimeSeconds < b.TimeSeconds;
     return a.Milliseconds < b.Milliseconds;
 }
 
-bool TimeEqual(const CMagBase& a, const CMagBase& b) {
+bool TimeEqual(const TimeStamp& a, const TimeStamp& b) {
     return a.TimeSeconds == b.TimeSeconds && a.Milliseconds == b.Milliseconds;
 }
 
-double InterpolateAtTime(const CMagBase& t0, const CMagBase& t1, const CMagBase& t, double a,
+double InterpolateAtTime(const TimeStamp& t0, const TimeStamp& t1, const TimeStamp& t, double a,
                          double b) {
     if (TimeEqual(t, t0)) return a;
     if (TimeEqual(t, t1)) return b;

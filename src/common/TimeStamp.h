@@ -6,7 +6,12 @@
 
 namespace kv {
 
-class CMagBase;
+// The moment of a reading: whole seconds since 1970-01-01 00:00:00 of the logged clock (no time
+// zone) and the milliseconds within that second.
+struct TimeStamp {
+    std::int64_t TimeSeconds = 0;    // s; 0 = none
+    std::uint16_t Milliseconds = 0;  // 0..999
+};
 
 // Calendar parts of a time stamp.
 struct CalendarDate {
@@ -29,14 +34,14 @@ bool IsCalendarTime(int year, int month, int day, int hour, int minute, int seco
 
 // Fills TimeSeconds/Milliseconds from the log's date and time texts; false when either fails or
 // when they name no real date and time (IsCalendarTime), which leaves the stamp untouched.
-bool FromStrings(CMagBase& stamp, const std::string& date, const std::string& time);
+bool FromStrings(TimeStamp& stamp, const std::string& date, const std::string& time);
 
 struct DateTimeTexts {
     bool Ok = false;
     std::string Date;  // yyyy/mm/dd
     std::string Time;  // hh:mm:ss.mmm
 };
-DateTimeTexts ToStrings(const CMagBase& stamp);
+DateTimeTexts ToStrings(const TimeStamp& stamp);
 
 // Seconds since 1970 with every year divisible by 4 a leap year; 0 before 1970.
 std::int64_t UnixSeconds(std::uint16_t year, std::uint8_t month, std::uint8_t day,
@@ -54,12 +59,12 @@ std::string FormatTimeOfDay(std::int64_t seconds, int milliseconds);
 std::string FormatDuration(long long seconds);
 
 // Real-number form: seconds + milliseconds / 1000.
-double TimeValue(const CMagBase& stamp);
-bool TimeLess(const CMagBase& a, const CMagBase& b);
-bool TimeEqual(const CMagBase& a, const CMagBase& b);
+double TimeValue(const TimeStamp& stamp);
+bool TimeLess(const TimeStamp& a, const TimeStamp& b);
+bool TimeEqual(const TimeStamp& a, const TimeStamp& b);
 
 // Linear interpolation (or extrapolation) of a value at time t between (t0, a) and (t1, b).
-double InterpolateAtTime(const CMagBase& t0, const CMagBase& t1, const CMagBase& t, double a,
+double InterpolateAtTime(const TimeStamp& t0, const TimeStamp& t1, const TimeStamp& t, double a,
                          double b);
 
 }  // namespace kv

@@ -14,6 +14,7 @@ void CKelvorateDoc::EnableAllRecords(bool enabled, bool allAcquisitions) {
         if (!acq || acq->Records.empty()) return;
         SetAllEnabled(*acq, enabled);
     }
+    MarkChanged(kChangeData);
     NotifyRedraw();
 }
 
@@ -21,6 +22,7 @@ void CKelvorateDoc::UndoRecordEdit() {
     CMagAcq* acq = Survey.Current();
     if (!acq) return;
     UndoBatch(*acq);
+    if (!acq->UndoList.empty()) MarkChanged(kChangeData);
     NotifyRedraw();
 }
 
@@ -28,6 +30,7 @@ void CKelvorateDoc::RedoRecordEdit() {
     CMagAcq* acq = Survey.Current();
     if (!acq) return;
     RedoBatch(*acq);
+    if (!acq->UndoList.empty()) MarkChanged(kChangeData);
     NotifyRedraw();
 }
 
@@ -50,6 +53,7 @@ void CKelvorateDoc::DeleteDisabledRecords(bool allAcquisitions) {
     if (changed) ++Survey.PositionGeneration;
     // The advanced-edit selection holds record positions of the current acquisition.
     if (currentChanged) MapView.Selection.clear();
+    if (changed) MarkChanged(kChangeData | (currentChanged ? kChangeSelection : 0u));
     NotifyRedraw();
 }
 
@@ -57,6 +61,7 @@ void CKelvorateDoc::SplitCurrentAcquisition(int parts, bool deleteOriginal) {
     if (!kv::SplitCurrentAcquisition(Survey, parts, deleteOriginal)) return;
     ++Survey.PositionGeneration;
     if (deleteOriginal) MapView.Selection.clear();
+    MarkChanged(kChangeData | kChangeAcqList | (deleteOriginal ? kChangeSelection : 0u));
     NotifyToolbar();
     NotifyRedraw();
 }
@@ -65,24 +70,33 @@ void CKelvorateDoc::CombineAllAcquisitions() {
     if (!CombineAcquisitions(Survey)) return;
     ++Survey.PositionGeneration;
     MapView.Selection.clear();
+    MarkChanged(kChangeData | kChangeAcqList | kChangeSelection);
     NotifyToolbar();
     NotifyRedraw();
 }
 
 void CKelvorateDoc::DeleteCurrentAcquisition() {
+    // Even without a current acquisition the lines go.
+    const bool changed = Survey.Current() || !Survey.Lines.empty();
     kv::DeleteCurrentAcquisition(Survey);
     ++Survey.PositionGeneration;
     MapView.Selection.clear();
+    if (changed) MarkChanged(kChangeData | kChangeAcqList | kChangeSelection);
     NotifyToolbar();
     NotifyRedraw();
 }
 
 bool CKelvorateDoc::SetSplitGapMinutes(int minutes) {
     if (!CanSplitByTimeGap()) return false;
-    return kv::SetSplitGapMinutes(Survey, minutes);
+    const int before = Survey.SplitGapMinutes;
+    if (!kv::SetSplitGapMinutes(Survey, minutes)) return false;
+    // A stored setting only: nothing to redraw.
+    if (Survey.SplitGapMinutes != before) SetModified(true);
+    return true;
 }
 
 void CKelvorateDoc::ClearAcquisitions() {
+    const bool changed = HasAcquisitions() || !Survey.HeadingCalRecords.empty();
     Survey.Acquisitions.clear();
     Survey.HeadingCalRecords.clear();
     Survey.CurrentAcq = -1;
@@ -90,6 +104,7 @@ void CKelvorateDoc::ClearAcquisitions() {
     for (SurveyLine& line : Survey.Lines) line.Acquisition = nullptr;
     ++Survey.PositionGeneration;
     MapView.Selection.clear();
+    if (changed) MarkChanged(kChangeData | kChangeAcqList | kChangeSelection);
     NotifyToolbar();
     NotifyRedraw();
 }

@@ -29,16 +29,20 @@ bool EndsWithCsv(const std::string& path) {
 std::vector<std::string> WritePerAcquisition(const CKelvorateDoc& doc, const std::string& folder,
                                              const std::string& extension,
                                              std::string (*write)(const std::string&,
-                                                                  const std::vector<CMagRecord>&)) {
+                                                                  const std::vector<CMagRecord>&),
+                                             const ProgressFn& progress) {
     std::vector<std::string> messages;
     const std::string base = WithTrailingSeparator(folder);
+    const double count = static_cast<double>(doc.Survey.Acquisitions.size());
     int number = 1;
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
+        if (!Report(progress, (number - 1) / count)) break;
         const std::string path = base + AcquisitionFileName(acq, number++, extension);
         std::string error = doc.RefuseOverwritingProject(path);
         if (error.empty()) error = write(path, acq.Records);
         if (!error.empty()) messages.push_back(std::move(error));
     }
+    Report(progress, 1.0);
     return messages;
 }
 
@@ -49,41 +53,60 @@ std::string CKelvorateDoc::RefuseOverwritingProject(const std::string& path) con
     return "Cannot write file:" + path + " (it is the open project file)";
 }
 
-std::vector<std::string> CKelvorateDoc::ExportTimeSeriesCsv(const std::string& path) {
+std::vector<std::string> CKelvorateDoc::ExportTimeSeriesCsv(const std::string& path,
+                                                            const ProgressFn& progress) {
     std::vector<std::string> messages;
-    if (!HasAcquisitions()) return messages;
+    if (!HasAcquisitions() || !Report(progress, 0.0)) return messages;
     if (std::string refused = RefuseOverwritingProject(path); !refused.empty()) return {refused};
     if (std::string error = WriteTimeSeriesCsv(path, Survey); !error.empty())
         messages.push_back(std::move(error));
+    Report(progress, 1.0);
     return messages;
 }
 
-std::vector<std::string> CKelvorateDoc::ExportAcquisitionCsvFiles(const std::string& folder) {
-    return WritePerAcquisition(*this, folder, ".csv", WriteAcquisitionCsv);
+std::vector<std::string> CKelvorateDoc::ExportAcquisitionCsvFiles(const std::string& folder,
+                                                                  const ProgressFn& progress) {
+    return WritePerAcquisition(*this, folder, ".csv", WriteAcquisitionCsv, progress);
 }
 
-std::vector<std::string> CKelvorateDoc::ExportGpx(const std::string& folder) {
-    return WritePerAcquisition(*this, folder, ".gpx", WriteAcquisitionGpx);
+std::vector<std::string> CKelvorateDoc::ExportGpx(const std::string& folder,
+                                                  const ProgressFn& progress) {
+    return WritePerAcquisition(*this, folder, ".gpx", WriteAcquisitionGpx, progress);
 }
 
-std::vector<std::string> CKelvorateDoc::ExportXyz(const std::string& path, double spacingM) {
+std::vector<std::string> CKelvorateDoc::ExportXyz(const std::string& path, double spacingM,
+                                                  const ProgressFn& progress) {
     std::vector<std::string> messages;
     if (!HasAcquisitions()) return messages;
     if (!(spacingM > 0)) return {"The resampling distance must be positive."};
     if (std::string refused = RefuseOverwritingProject(path); !refused.empty()) return {refused};
-    if (std::string error = WriteTextLines(path, BuildXyzRows(Survey, spacingM)); !error.empty())
+    if (!Report(progress, 0.0)) return messages;
+    const auto rows = BuildXyzRows(Survey, spacingM);
+    // Resampling is the long part; once it is done the file is written whole.
+    if (!Report(progress, 0.9)) return messages;
+    if (std::string error = WriteTextLines(path, rows); !error.empty())
         messages.push_back(std::move(error));
+    Report(progress, 1.0);
     return messages;
 }
 
-std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::string& path) {
+std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::string& path,
+                                                   const ProgressFn& progress) {
     if (EndsWithNoCase(path, ".tif") || EndsWithNoCase(path, ".tiff"))
-        return ExportGeoTiff(plotType, path);
+        return ExportGeoTiff(plotType, path, progress);
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
     for (const std::string& file : {path, path + ".txt"})
         if (std::string refused = RefuseOverwritingProject(file); !refused.empty()) return {refused};
-    if (image->Grid.empty()) PrepareImage(plotType);
+    if (image->Grid.empty()) {
+        bool cancelled = false;
+        const ProgressFn watched = [&](double fraction) {
+            cancelled = !Report(progress, fraction);
+            return !cancelled;
+        };
+        PrepareImage(plotType, watched);
+        if (cancelled) return {};
+    }
     std::string error =
         EndsWithCsv(path) ? WriteGridCsv(path, *image) : WriteSurferGrid(path, *image);
     // The coordinate system beside the text grid, for the GIS tools that read a ".prj".

@@ -64,6 +64,8 @@ CKelvorateDoc::ImageSettings CKelvorateDoc::CurrentImageSettings() const {
 void CKelvorateDoc::ApplyImageSettings(const ImageSettings& settings) {
     CMagImage* image = ImageOfPlotType(Survey.PlotType);
     if (!image) return;
+    const bool coloursChanged =
+        image->Colors != settings.Colors || image->Levels != settings.Levels;
     image->Colors = settings.Colors;
     image->Levels = settings.Levels;
     const int index = std::clamp(settings.ResolutionIndex, 0, kResolutionIndexMax);
@@ -74,6 +76,9 @@ void CKelvorateDoc::ApplyImageSettings(const ImageSettings& settings) {
         image->IdwPower = settings.IdwPower;
         image->ResampleSpace = settings.ResampleSpace;
         image->NeedsRegrid = true;
+        MarkChanged(kChangeImageGrid);
+    } else if (coloursChanged) {
+        MarkChanged(kChangeImageGrid);
     }
     NotifyRedraw();
 }

@@ -1,5 +1,6 @@
 // Import commands of the document: flight logs, base-station files and heading calibration.
 #include <algorithm>
+#include <list>
 
 #include "common/Text.h"
 #include "common/TimeStamp.h"
@@ -14,10 +15,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kReferenceCorner = 999.0;  // UpdateLocalXY origin meaning "the survey's corner"
-
-bool HasAcqNamed(const CMagSurvey& survey, const std::string& name) {
-    return std::any_of(survey.Acquisitions.begin(), survey.Acquisitions.end(),
+bool HasAcqNamed(const std::list<CMagAcq>& acquisitions, const std::string& name) {
+    return std::any_of(acquisitions.begin(), acquisitions.end(),
                        [&](const CMagAcq& a) { return EqualsNoCase(a.Name, name); });
 }
 
@@ -30,22 +29,29 @@ bool StartsEarlier(const CMagAcq& a, const CMagAcq& b) {
 
 // Appends the imported acquisition. Its records are moved rather than copied (the next import
 // replaces them anyway), which keeps the peak memory of a large log to one record array.
-void AppendImported(CMagSurvey& survey, CMagAcq& imported) {
+void AppendImported(std::list<CMagAcq>& acquisitions, CMagAcq& imported) {
     std::vector<CMagRecord> records = std::move(imported.Records);
     imported.Records.clear();
     CMagAcq copy(imported);
     copy.Records = std::move(records);
-    survey.Acquisitions.push_back(std::move(copy));
+    acquisitions.push_back(std::move(copy));
 }
 
 }  // namespace
 
-std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::string>& paths) {
+std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::string>& paths,
+                                                       const ProgressFn& progress) {
     std::vector<std::string> messages;
     ImportWarnings.clear();
     if (paths.empty()) return messages;  // a cancelled dialog ends the command
+    // New acquisitions wait here until every file is read: a cancel leaves the survey untouched.
+    std::list<CMagAcq> arrived;
+    bool anyRead = false;
     CMagAcq imported;
-    for (const std::string& path : paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!Report(progress, static_cast<double>(i) / static_cast<double>(paths.size())))
+            return {};
+        const std::string& path = paths[i];
         const std::string error = ImportLoggerCsv(imported, Survey.CutoffFrequency, path,
                                                   ApplyLowPass, &ImportWarnings);
         if (!error.empty()) {
@@ -53,32 +59,50 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
             continue;
         }
         if (imported.Records.empty()) continue;
-        if (!HasAcqNamed(Survey, imported.Name))
-            AppendImported(Survey, imported);
+        anyRead = true;
+        if (!HasAcqNamed(Survey.Acquisitions, imported.Name) &&
+            !HasAcqNamed(arrived, imported.Name))
+            AppendImported(arrived, imported);
         else
             ImportWarnings.push_back(path + ": not imported; the survey already holds an " +
                                      "acquisition named \"" + imported.Name + "\".");
-        Survey.CurrentAcq = static_cast<int>(Survey.Acquisitions.size()) - 1;
     }
-    UpdateLocalXY(Survey, kReferenceCorner, kReferenceCorner);
+    if (!Report(progress, 1.0)) return {};
+
+    const bool added = !arrived.empty();
+    Survey.Acquisitions.splice(Survey.Acquisitions.end(), arrived);
+    if (anyRead) Survey.CurrentAcq = static_cast<int>(Survey.Acquisitions.size()) - 1;
+    UpdateLocalXY(Survey, kReferenceCornerMarker, kReferenceCornerMarker);
     Survey.Acquisitions.sort(StartsEarlier);  // std::list::sort is stable
     ++Survey.PositionGeneration;              // list positions may have moved
     // Lines keep pointing at their acquisitions; only the list positions moved.
     for (SurveyLine& line : Survey.Lines)
         if (line.Acquisition) line.AcqIndex = Survey.IndexOf(line.Acquisition);
-    Survey.PlotType = 0;
+    // Lines kept when the acquisitions were emptied find their acquisition again.
+    ResolveLineAcquisitions(Survey);
+    const bool plotChanged = Survey.PlotType != kCurrentAcqMap;
+    Survey.PlotType = kCurrentAcqMap;
+    if (added || anyRead)
+        MarkChanged(kChangeData | kChangeAcqList | (plotChanged ? kChangeDisplay : 0u));
+    else if (plotChanged)
+        MarkChanged(kChangeDisplay);
     NotifyToolbar();
     NotifyRedraw();
     return messages;
 }
 
 std::vector<std::string> CKelvorateDoc::ImportBaseFiles(const std::vector<std::string>& paths,
-                                                        const std::function<bool()>& askUseBackup) {
+                                                        const std::function<bool()>& askUseBackup,
+                                                        const ProgressFn& progress) {
     std::vector<std::string> messages;
     ImportWarnings.clear();
     if (paths.empty()) return messages;
+    // The readings are only attached once every file is read, so a cancel changes nothing.
     std::vector<std::vector<CMagBase>> files;
-    for (const std::string& path : paths) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!Report(progress, static_cast<double>(i) / static_cast<double>(paths.size())))
+            return {};
+        const std::string& path = paths[i];
         BaseFile file = ReadBaseFile(path);
         if (!file.Error.empty()) {
             messages.push_back(file.Error);
@@ -94,25 +118,30 @@ std::vector<std::string> CKelvorateDoc::ImportBaseFiles(const std::vector<std::s
         }
         if (!data.Readings.empty()) files.push_back(std::move(data.Readings));
     }
+    if (!Report(progress, 1.0)) return {};
     if (!files.empty()) {
         std::stable_sort(files.begin(), files.end(),
                          [](const std::vector<CMagBase>& a, const std::vector<CMagBase>& b) {
                              return TimeLess(a.front(), b.front());
                          });
+        // Acquisitions outside every file's time range lose their base flag even then.
         if (!AttachBaseData(Survey, files))
             messages.push_back("No Base Data Imported, Please Check Base File Time Range!");
     }
+    const bool flagCleared = ResetByBaseFlag;
     ResetByBaseFlag = false;
+    if (!files.empty() || flagCleared) MarkChanged(kChangeData);
     if (HasAcquisitions()) NotifyRedraw();
     return messages;
 }
 
 std::vector<std::string> CKelvorateDoc::ImportHeadingCal(const std::string& path) {
+    const bool hadReadings = !Survey.HeadingCalRecords.empty();
     Survey.HeadingCalRecords.clear();
-    if (path.empty()) return {};
-    const std::string error = ReadHeadingCal(Survey, path);
+    std::string error = path.empty() ? std::string() : ReadHeadingCal(Survey, path);
+    if (hadReadings || !Survey.HeadingCalRecords.empty()) MarkChanged(kChangeData);
     if (error.empty()) return {};
-    return {error};
+    return {std::move(error)};
 }
 
 }  // namespace kv

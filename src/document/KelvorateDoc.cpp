@@ -11,15 +11,7 @@ namespace {
 // Survey-wide settings after Close.
 constexpr double kCloseCutoffHz = 0.2;
 constexpr double kCloseSurveySetting = 5.0;
-constexpr double kUnsetReferenceDeg = -999.0;
 constexpr int kCloseSplitGapMinutes = 60;
-
-bool IsProfilePlot(int plotType) {
-    return plotType == 3 || plotType == 5 || plotType == 6 || plotType == 7;
-}
-bool IsImagePlot(int plotType) {
-    return plotType == 4 || plotType == 8 || plotType == 9 || plotType == 10;
-}
 
 // Forgets every image's grid so that the next drawing grids the current survey again; colour
 // settings stay.
@@ -44,13 +36,16 @@ void CKelvorateDoc::Close() {
     Survey.PlotType = 0;
     Survey.BackgroundRemoved = false;
     Survey.RemoveMedian = false;
-    Survey.RefLatitude = kUnsetReferenceDeg;
-    Survey.RefLongitude = kUnsetReferenceDeg;
+    Survey.RefLatitude = kUnsetReference;
+    Survey.RefLongitude = kUnsetReference;
     Survey.SplitGapMinutes = kCloseSplitGapMinutes;
     ++Survey.PositionGeneration;
     ForgetGrids(Images);
     MapView.Selection.clear();
     PathName.clear();
+    // An emptied document has nothing to save.
+    SetModified(false);
+    if (observer_) observer_->DocumentChanged(kChangeAll);
     NotifyRedraw();
     // The toolbar may now drop the names of the removed acquisitions.
     NotifyToolbar();
@@ -73,19 +68,21 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
     MapView.Selection.clear();
     PathName = path;
     diskIdentity_ = opened;
+    SetModified(false);
+    if (observer_) observer_->DocumentChanged(kChangeAll);
     NotifyToolbar();
     NotifyRedraw();
     return {};
 }
 
-std::string CKelvorateDoc::Save(const std::string& path) {
+std::string CKelvorateDoc::Save(const std::string& path, const ProgressFn& progress) {
     if (!CanSave()) return {};
-    std::string error = WriteProjectFile(path, Survey, FileSettings());
-    if (error.empty()) {
-        PathName = path;
-        diskIdentity_ = IdentifyFile(path);
-    }
-    return error;
+    std::string error = WriteProjectFile(path, Survey, FileSettings(), progress);
+    if (!error.empty()) return error;
+    PathName = path;
+    diskIdentity_ = IdentifyFile(path);
+    SetModified(false);
+    return {};
 }
 
 bool CKelvorateDoc::FileChangedOnDisk() const {
@@ -161,11 +158,11 @@ void CKelvorateDoc::ApplyFileSettings(const ProjectDocSettings& s) {
 }
 
 bool CKelvorateDoc::CanProfileSettings() const {
-    return HasAcquisitions() && IsProfilePlot(Survey.PlotType);
+    return HasAcquisitions() && IsProfilePlotType(Survey.PlotType);
 }
 
 bool CKelvorateDoc::CanImageSettings() const {
-    return HasAcquisitions() && IsImagePlot(Survey.PlotType);
+    return HasAcquisitions() && IsImagePlotType(Survey.PlotType);
 }
 
 bool CKelvorateDoc::CanAdvancedEdit() const { return HasAcquisitions() && Survey.PlotType == 0; }

@@ -25,6 +25,10 @@ enum DocChange : unsigned {
     kChangeImageGrid = 1u << 4,  // an image's grid or colours
 };
 
+// Open and Close replace everything the views show.
+inline constexpr unsigned kChangeAll =
+    kChangeData | kChangeAcqList | kChangeDisplay | kChangeSelection | kChangeImageGrid;
+
 class DocObserver {
 public:
     virtual ~DocObserver() = default;
@@ -110,8 +114,9 @@ public:
     // 57601: reads a ".Mag" file; on failure the document stays exactly as it was. Error text.
     // The progress receives the fraction read and may cancel (the document then stays too).
     std::string Open(const std::string& path, const ProgressFn& progress = {});
-    // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure). Error text.
-    std::string Save(const std::string& path);
+    // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure or a cancel
+    // through the progress). Error text.
+    std::string Save(const std::string& path, const ProgressFn& progress = {});
     // True when the file at PathName is no longer the one this document last opened or saved
     // (another program replaced, changed or removed it): saving over it would lose that change,
     // so the caller asks first.
@@ -127,9 +132,10 @@ public:
 
     // 32842: split the current acquisition into `parts` parts (the dialog's number and check box).
     void SplitCurrentAcquisition(int parts, bool deleteOriginal);
-    // 32848
+    // 32848: all acquisitions become one (named after the first, records in list order); the
+    // lines go, since their record positions no longer hold.
     void CombineAllAcquisitions();
-    // 32844
+    // 32844: removes the current acquisition and every line; the first one left becomes current.
     void DeleteCurrentAcquisition();
     // 32901: stores the dialog's value; false (nothing stored) outside 1..43200 minutes.
     bool SetSplitGapMinutes(int minutes);
@@ -163,21 +169,26 @@ public:
     // "Import csv File...": each log becomes an acquisition (same name, ignoring case: not added
     // again); returns one message per failed file. Redraws and refreshes the toolbar. An empty
     // list (a cancelled dialog) changes nothing, here and in ImportBaseFiles.
-    std::vector<std::string> ImportCsvFiles(const std::vector<std::string>& paths);
+    // The progress hears the share of files read; a cancel leaves the document as it was.
+    std::vector<std::string> ImportCsvFiles(const std::vector<std::string>& paths,
+                                            const ProgressFn& progress = {});
     // "Import Base File...": askUseBackup is asked (Yes = true) for every file whose backup list
     // is as long as its reading list; null means No. Returns the messages to show.
     std::vector<std::string> ImportBaseFiles(const std::vector<std::string>& paths,
-                                             const std::function<bool()>& askUseBackup);
+                                             const std::function<bool()>& askUseBackup,
+                                             const ProgressFn& progress = {});
     // "Import Heading Cal File...": empties HeadingCalRecords, then reads `path` into it (an empty
     // path is a cancelled dialog). Returns the message to show, if any.
     std::vector<std::string> ImportHeadingCal(const std::string& path);
     // "Low Pass Filter and Background Field Removal..." after OK: backgroundRemoval is the check
     // box state (the field is toggled when it differs from BackgroundRemoved; the coefficient
     // files are looked up in coefficientDir); disableFiltering copies Mag to FltMag. Does nothing
-    // without acquisitions. Returns the toggle's error, if any.
+    // without acquisitions. Returns the toggle's error, if any. A cancel through the progress
+    // leaves the document as it was.
     std::vector<std::string> ApplyFilterCommand(double cutoffHz, bool applyToAll,
                                                 bool disableFiltering, bool backgroundRemoval,
-                                                const std::string& coefficientDir);
+                                                const std::string& coefficientDir,
+                                                const ProgressFn& progress = {});
 
     // ---- processing commands ----
     // "Base Correction...": choice 0 "Not Corrected", 1 "Corr. by Raw Data", 2 "Corr. by Flt.
@@ -185,8 +196,9 @@ public:
     void BaseCorrectionCommand(int choice, double offsetNt, bool applyToAll);
     // "Auto Line Generation...": parameters stored into the current acquisition only; all lines
     // of the survey are replaced; Hide is switched off and the toolbar refreshed.
+    // A cancel through the progress leaves the document as it was.
     void AutoLineCommand(int method, double azimuthDiffDeg, double minReadSpaceM,
-                         double minLineLengthM, bool applyToAll);
+                         double minLineLengthM, bool applyToAll, const ProgressFn& progress = {});
     // "Level Correction...": source 0 raw, 1 filtered, 2 base-corrected. With computeAuto the
     // automatic corrections of all lines are recomputed afterwards (removeMedian as given).
     void LevelCorrectionCommand(int source, bool computeAuto, bool removeMedian, bool applyToAll);
@@ -231,17 +243,23 @@ public:
     // through a link); empty when the path may be written.
     std::string RefuseOverwritingProject(const std::string& path) const;
     // Exports to a chosen path or folder; each returns the message texts to show (empty: none).
-    // None of them writes over the open project file.
-    std::vector<std::string> ExportTimeSeriesCsv(const std::string& path);
-    std::vector<std::string> ExportAcquisitionCsvFiles(const std::string& folder);
-    std::vector<std::string> ExportGpx(const std::string& folder);
-    std::vector<std::string> ExportXyz(const std::string& path, double spacingM);
+    // The progress hears the share done; a cancel writes no further file. None of them writes
+    // over the open project file.
+    std::vector<std::string> ExportTimeSeriesCsv(const std::string& path,
+                                                 const ProgressFn& progress = {});
+    std::vector<std::string> ExportAcquisitionCsvFiles(const std::string& folder,
+                                                       const ProgressFn& progress = {});
+    std::vector<std::string> ExportGpx(const std::string& folder, const ProgressFn& progress = {});
+    std::vector<std::string> ExportXyz(const std::string& path, double spacingM,
+                                       const ProgressFn& progress = {});
     std::vector<std::string> ExportXyz(const std::string& path) {
         return ExportXyz(path, Profile.ResampleSpace);
     }
     // Grid of an image plot type as a Surfer ".grd" (or a node CSV when the path ends ".csv",
-    // a GeoTIFF when it ends ".tif"); the text grids get a ".prj" beside them.
-    std::vector<std::string> ExportGrid(int plotType, const std::string& path);
+    // a GeoTIFF when it ends ".tif"), gridded first when it has no grid; the text grids get a
+    // ".prj" beside them.
+    std::vector<std::string> ExportGrid(int plotType, const std::string& path,
+                                        const ProgressFn& progress = {});
     // KML ground overlay for the picture written beside kmlPath (see KmlPicturePath) of the
     // image of the plot type; the picture itself is drawn by the view.
     std::vector<std::string> WriteKmlDocument(int plotType, const std::string& kmlPath);

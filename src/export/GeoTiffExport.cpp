@@ -136,8 +136,7 @@ std::string WriteGridPrj(const std::string& gridPath, const CMagImage& image) {
     const std::string path = PrjPath(gridPath);
     const std::string wkt = LocalPlaneEsriWkt(image.LatMin, image.LonMin);
     if (wkt.empty()) return "Cannot write file:" + path + " (no coordinate system for the corner)";
-    if (!WriteTextLines(path, {wkt})) return "Cannot open file:" + path;
-    return {};
+    return WriteTextLines(path, {wkt});
 }
 
 std::string ExportCancelledText(const std::string& path) {

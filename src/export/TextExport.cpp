@@ -1,6 +1,7 @@
 #include "export/TextExport.h"
 
 #include <boost/filesystem.hpp>
+#include <fstream>
 
 #include "common/SafeFile.h"
 

@@ -79,7 +79,9 @@ AlongLineProfile ConvolveResample(const std::vector<float>& profile,
         float sum = 0.0f;
         for (std::size_t j = 0; j < taps; ++j) sum += kernel[j] * profile[i + j];
         convolved[i] = sum;
-        // Half the kernel length, T x a / 2, not (T - 1) x a / 2: kept as the survey tool has it.
+        // Placed half the kernel length T x a / 2 along, not at the centre tap (T - 1) x a / 2:
+        // gradient and continuation grids already made carry this half-sample shift, and new
+        // ones must line up with them.
         positions[i] =
             static_cast<float>(static_cast<double>(i) * a + static_cast<double>(taps) * a * 0.5);
     }

@@ -12,6 +12,7 @@
 #include "common/Geodesy.h"
 #include "common/Text.h"
 #include "imaging/AlongLine.h"
+#include "model/LocalFrame.h"
 #include "processing/LevelCorrection.h"
 
 namespace kv {
@@ -20,7 +21,6 @@ namespace {
 
 constexpr double kReverseAzimuthGapDeg = 135.0;  // lines flown opposite to the first line
 constexpr double kMaxSamplesPerLine = 1e7;       // guards memory against absurd spacings
-constexpr double kNoCorner = 999.0;
 constexpr double kMaxSteps = 1e6;  // continuation heights beyond any line length
 
 struct RecordRange {
@@ -119,21 +119,21 @@ ResampledLine LinePoints(SurveyLine& line, bool reversed, int plotType, double c
     ResampledLine out;
     if (!(s > 0)) return out;
     switch (plotType) {
-        case 4:
+        case kFieldImage:
             out.Values = ResampleLine(line, reversed, s, offsetNt);
             break;
-        case 8: {
+        case kGradientImage: {
             const double h = std::min(1.0, s);
             out.Values =
                 VerticalGradientFilter(ResampleLine(line, reversed, h, offsetNt), h, s).Values;
             break;
         }
-        case 9: {
+        case kUpwardImage: {
             const int n = ContinuationSteps(heights.Upward, heights.UpwardSteps, s, 1);
             out.Values = UpwardContinue(ResampleLine(line, reversed, s, offsetNt), n, s).Values;
             break;
         }
-        case 10: {
+        case kDownwardImage: {
             const int n = ContinuationSteps(heights.Downward, heights.DownwardSteps, s, 0);
             out.Values = DownwardContinue(ResampleLine(line, reversed, s, offsetNt), n, s).Values;
             break;
@@ -153,11 +153,13 @@ ResampledLine LinePoints(SurveyLine& line, bool reversed, int plotType, double c
 }
 
 bool GridLines(CMagImage& image, CMagSurvey& survey, int plotType, double upwardHeight,
-               double downwardHeight, std::vector<ResampledLine>& lines) {
+               double downwardHeight, std::vector<ResampledLine>& lines,
+               const ProgressFn& progress) {
     lines.clear();
     if (survey.Lines.empty()) return false;
 
-    double latMin = kNoCorner, lonMin = kNoCorner, latMax = -kNoCorner, lonMax = -kNoCorner;
+    double latMin = kReferenceCornerMarker, lonMin = kReferenceCornerMarker;
+    double latMax = -kReferenceCornerMarker, lonMax = -kReferenceCornerMarker;
     for (const auto& acq : survey.Acquisitions)
         for (const auto& r : acq.Records) {
             if (!r.MagValid) continue;
@@ -170,7 +172,12 @@ bool GridLines(CMagImage& image, CMagSurvey& survey, int plotType, double upward
     ContinuationHeights heights{upwardHeight, downwardHeight};
     const double firstAzimuth = survey.Lines.front().Azimuth;
     bool anyPoint = false;
+    const double lineCount = static_cast<double>(survey.Lines.size());
     for (auto& line : survey.Lines) {
+        if (!Report(progress, static_cast<double>(lines.size()) / lineCount)) {
+            lines.clear();
+            return false;
+        }
         const bool reversed = AzimuthDifference(firstAzimuth, line.Azimuth) > kReverseAzimuthGapDeg;
         lines.push_back(LinePoints(line, reversed, plotType, latMin, lonMin,
                                    survey.BaseCorrectedOffset, image.ResampleSpace, heights));

@@ -47,9 +47,11 @@ ResampledLine LinePoints(SurveyLine& line, bool reversed, int plotType, double c
                          double cornerLon, double offsetNt, double s, ContinuationHeights& heights);
 
 // Resamples every line into `lines` and sets the record and point extents of the image.
-// False (image untouched) when the survey has no line or no line yields a point.
+// False (image untouched) when the survey has no line, no line yields a point, or the progress
+// (share of lines done) cancels.
 bool GridLines(CMagImage& image, CMagSurvey& survey, int plotType, double upwardHeight,
-               double downwardHeight, std::vector<ResampledLine>& lines);
+               double downwardHeight, std::vector<ResampledLine>& lines,
+               const ProgressFn& progress = {});
 
 // Blanking polygon from the line ends (x = east, y = north): 2n + 1 vertices over the lines that
 // have points. False when there are none.

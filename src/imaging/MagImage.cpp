@@ -29,21 +29,45 @@ void RestoreExtents(CMagImage& i, const Extents& e) {
     i.LonMax = e.LonMax;
 }
 
+// What resampling writes into the survey's lines, kept so that a cancelled gridding can put it
+// back.
+struct LineResampling {
+    double ResampleSpace;
+    bool Reversed;
+};
+
+std::vector<LineResampling> SaveLineResampling(const CMagSurvey& survey) {
+    std::vector<LineResampling> saved;
+    saved.reserve(survey.Lines.size());
+    for (const SurveyLine& l : survey.Lines) saved.push_back({l.ResampleSpace, l.Reversed});
+    return saved;
+}
+
+void RestoreLineResampling(CMagSurvey& survey, const std::vector<LineResampling>& saved) {
+    for (std::size_t i = 0; i < saved.size() && i < survey.Lines.size(); ++i) {
+        survey.Lines[i].ResampleSpace = saved[i].ResampleSpace;
+        survey.Lines[i].Reversed = saved[i].Reversed;
+    }
+}
+
+// Share of the progress bar that resampling the lines takes; gridding takes the rest.
+constexpr double kResamplingShare = 0.1;
+
 void SetTitle(CMagImage& image, int plotType, double upwardHeight, double downwardHeight) {
     switch (plotType) {
-        case 4:
+        case kFieldImage:
             image.Title = "Total Field";
             image.Unit = "     (nT)";
             break;
-        case 8:
+        case kGradientImage:
             image.Title = "Vertical Gradient";
             image.Unit = "     (nT/m)";
             break;
-        case 9:
+        case kUpwardImage:
             image.Title = "Upward Continuation(" + FormatFixed(upwardHeight, 0) + " m)";
             image.Unit = "     (nT)";
             break;
-        case 10:
+        case kDownwardImage:
             image.Title = "Downward Continuation(" + FormatFixed(downwardHeight, 0) + " m)";
             image.Unit = "     (nT)";
             break;
@@ -53,21 +77,6 @@ void SetTitle(CMagImage& image, int plotType, double upwardHeight, double downwa
 }
 
 }  // namespace
-
-int ImageIndexOfPlotType(int plotType) {
-    switch (plotType) {
-        case 4:
-            return 0;
-        case 8:
-            return 1;
-        case 9:
-            return 2;
-        case 10:
-            return 3;
-        default:
-            return -1;
-    }
-}
 
 void CMagImage::Refresh() {
     Grid.clear();
@@ -83,20 +92,38 @@ bool CMagImage::Prepare(CMagSurvey& survey, int plotType, double defaultResample
         NeedsRegrid = true;
         return false;
     }
+    const double resampleBefore = ResampleSpace;
     if (ResampleSpace <= 0) ResampleSpace = defaultResampleSpace;
 
     if (NeedsRegrid || Grid.empty()) {
         const Extents before = SaveExtents(*this);
-        std::vector<ResampledLine> lines;
-        if (!GridLines(*this, survey, plotType, upwardHeight, downwardHeight, lines)) return false;
-        Polygon polygon;
-        if (BoundaryPolygon(lines, polygon) && !IdwGrid(*this, lines, polygon, progress)) {
+        const std::vector<LineResampling> linesBefore = SaveLineResampling(survey);
+        // A cancel leaves image and lines as they were, so that nothing a save writes changes.
+        const auto cancelled = [&] {
             RestoreExtents(*this, before);
+            RestoreLineResampling(survey, linesBefore);
+            ResampleSpace = resampleBefore;
             NeedsRegrid = true;
             return false;
-        }
-        // A grid without a single inside node has no value range to build a table from.
-        if (!BareImage && (Colors.empty() || Levels.empty()) && ValueMin <= ValueMax) {
+        };
+        bool stopped = false;
+        ProgressFn resampling;
+        if (progress)
+            resampling = [&](double fraction) {
+                stopped = !progress(fraction * kResamplingShare);
+                return !stopped;
+            };
+        std::vector<ResampledLine> lines;
+        if (!GridLines(*this, survey, plotType, upwardHeight, downwardHeight, lines, resampling))
+            return stopped ? cancelled() : false;
+        Polygon polygon;
+        if (BoundaryPolygon(lines, polygon) &&
+            !IdwGrid(*this, lines, polygon, SubProgress(progress, kResamplingShare, 1.0)))
+            return cancelled();
+        // A grid without a single inside node has no value range to build a table from. The bare
+        // picture of a ground overlay needs the colour classes as much as the framed plot: a
+        // project whose image was never drawn would otherwise export an all-white picture.
+        if ((Colors.empty() || Levels.empty()) && ValueMin <= ValueMax) {
             ColorTable table = DefaultColorTable(ValueMin, ValueMax);
             Colors = std::move(table.Colors);
             Levels = std::move(table.Levels);

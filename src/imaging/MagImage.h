@@ -4,16 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "common/Progress.h"
+#include "model/PlotKind.h"
 
 namespace kv {
 
 class CMagSurvey;
-
-// Progress of a long operation, fraction 0..1; returning false asks it to stop (cancel).
-using ProgressFn = std::function<bool(double fraction)>;
 
 class CMagImage {
 public:
@@ -52,9 +51,5 @@ public:
     // The document's "Refresh": forget the grid and the class image, grid again next time.
     void Refresh();
 };
-
-// Index into the document's four images of a plot type: 4 -> 0, 8 -> 1, 9 -> 2, 10 -> 3, otherwise
-// -1.
-int ImageIndexOfPlotType(int plotType);
 
 }  // namespace kv

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <boost/filesystem.hpp>
+#include <numeric>
 
 #include "common/Text.h"
 #include "common/TimeStamp.h"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "common/SafeFile.h"
+#include "common/TextEncoding.h"
 
 namespace kv {
 

@@ -4,15 +4,15 @@
 #include "import/LoggerCsv.h"
 
 #include <algorithm>
-#include <boost/filesystem.hpp>
 #include <cmath>
 #include <cstdint>
+#include <boost/filesystem.hpp>
 
-#include "common/Nmea.h"
 #include "common/Text.h"
 #include "common/TextPieces.h"
 #include "common/TimeStamp.h"
 #include "import/FileText.h"
+#include "import/RecordSentences.h"
 
 namespace kv {
 

@@ -31,8 +31,26 @@ void ArchiveWriter::Grow(std::size_t n) {
     }
 }
 
-void ArchiveWriter::PutText(const std::string& text) {
-    const std::size_t n = text.size();
+namespace {
+
+// Length prefix bytes of a text of `length` characters.
+std::uint64_t LengthBytes(std::uint64_t length) {
+    return length < kLongLength ? 1 : length < kWideMarker ? 3 : 7;
+}
+
+enum class TextForm { Ascii, Narrow, Wide };
+
+// How a text is stored: 8-bit (converted to Windows-1252 unless plain ASCII) or wide.
+TextForm FormOf(const std::string& text, std::string& narrow, std::u16string& wide) {
+    if (IsAscii(text)) return TextForm::Ascii;
+    if (Utf8ToCp1252(text, narrow)) return TextForm::Narrow;
+    wide = Utf8ToUtf16(text);
+    return TextForm::Wide;
+}
+
+}  // namespace
+
+void ArchiveWriter::PutLength(std::uint64_t n) {
     if (n < kLongLength) {
         Put<std::uint8_t>(static_cast<std::uint8_t>(n));
     } else if (n < kWideMarker) {
@@ -43,10 +61,49 @@ void ArchiveWriter::PutText(const std::string& text) {
         if (n > UINT32_MAX) failed_ = true;
         Put<std::uint8_t>(kLongLength);
         Put<std::uint16_t>(kLength32);
-        Put<std::uint32_t>(static_cast<std::uint32_t>(std::min<std::size_t>(n, UINT32_MAX)));
+        Put<std::uint32_t>(static_cast<std::uint32_t>(std::min<std::uint64_t>(n, UINT32_MAX)));
     }
-    const std::size_t stored = std::min<std::size_t>(n, UINT32_MAX);
-    if (stored) std::memcpy(Reserve(stored), text.data(), stored);
+}
+
+void ArchiveWriter::PutBytes(const void* data, std::uint64_t n) {
+    const auto stored = static_cast<std::size_t>(std::min<std::uint64_t>(n, UINT32_MAX));
+    if (stored) std::memcpy(Reserve(stored), data, stored);
+}
+
+void ArchiveWriter::PutText(const std::string& text) {
+    std::string narrow;
+    std::u16string wide;
+    switch (FormOf(text, narrow, wide)) {
+        case TextForm::Ascii:
+            PutLength(text.size());
+            PutBytes(text.data(), text.size());
+            break;
+        case TextForm::Narrow:
+            PutLength(narrow.size());
+            PutBytes(narrow.data(), narrow.size());
+            break;
+        case TextForm::Wide:
+            Put<std::uint8_t>(kLongLength);
+            Put<std::uint16_t>(kWideMarker);
+            PutLength(wide.size());
+            if (wide.size() > UINT32_MAX / 2) failed_ = true;
+            PutBytes(wide.data(), std::min<std::uint64_t>(wide.size(), UINT32_MAX / 2) * 2);
+            break;
+    }
+}
+
+std::uint64_t ArchiveWriter::TextBytes(const std::string& text) {
+    std::string narrow;
+    std::u16string wide;
+    switch (FormOf(text, narrow, wide)) {
+        case TextForm::Ascii:
+            return LengthBytes(text.size()) + text.size();
+        case TextForm::Narrow:
+            return LengthBytes(narrow.size()) + narrow.size();
+        case TextForm::Wide:
+            return 3 + LengthBytes(wide.size()) + 2 * wide.size();
+    }
+    return 0;
 }
 
 bool ArchiveWriter::Finish() {
@@ -96,8 +153,12 @@ bool ArchiveReader::GetText(std::string& text) {
     const std::uint8_t* p = Take(static_cast<std::size_t>(bytes));
     if (wide)
         text = Utf16ToUtf8(p, static_cast<std::size_t>(length), false);
+    else if (const std::string_view raw(reinterpret_cast<const char*>(p),
+                                        static_cast<std::size_t>(length));
+             IsAscii(raw))
+        text.assign(raw);
     else
-        text.assign(reinterpret_cast<const char*>(p), static_cast<std::size_t>(length));
+        text = Cp1252ToUtf8(raw);
     return true;
 }
 

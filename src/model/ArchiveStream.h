@@ -1,5 +1,7 @@
 // Little-endian archive stream primitives of the project file: fixed-size numbers copied with
-// memcpy, and length-prefixed texts (1, 3 or 7 bytes of length; wide UTF-16LE form on reading).
+// memcpy, and length-prefixed texts (1, 3 or 7 bytes of length). A text is stored in 8 bits,
+// Windows-1252, when every character has a place there, else in the wide form (0xFF, 0xFFFE,
+// then a length prefix counting UTF-16LE units, then the units). In memory texts are UTF-8.
 #pragma once
 
 #include <bit>
@@ -9,6 +11,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "common/TextEncoding.h"
 
 namespace kv {
 
@@ -37,6 +41,8 @@ public:
     void PutBool(bool value) { Put<std::uint8_t>(value ? 1 : 0); }
     void PutZeros(std::size_t n) { std::memset(Reserve(n), 0, n); }
     void PutText(const std::string& text);
+    // Bytes PutText writes for the text.
+    static std::uint64_t TextBytes(const std::string& text);
 
     // Hands the rest to the sink. False when the sink failed at any point.
     bool Finish();
@@ -45,6 +51,8 @@ public:
 
 private:
     void Grow(std::size_t n);
+    void PutLength(std::uint64_t length);
+    void PutBytes(const void* data, std::uint64_t n);
     Sink sink_;
     std::vector<std::uint8_t> buf_;
     std::size_t size_ = 0;
@@ -110,6 +118,5 @@ inline std::uint8_t* Store(std::uint8_t* p, T value) {
 // blocks or where the system does not offer them). Filling hundreds of megabytes then costs a
 // few hundred page faults instead of tens of thousands.
 void AdviseHugePages(void* data, std::size_t bytes);
-
 
 }  // namespace kv

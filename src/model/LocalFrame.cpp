@@ -6,14 +6,10 @@
 
 namespace kv {
 
-namespace {
-constexpr double kNoCorner = 999.0;  // degrees; above any latitude and longitude
-}  // namespace
-
 std::optional<LatLon> ReferenceCorner(const CMagSurvey& survey) {
     if (survey.Acquisitions.empty()) return std::nullopt;
     // Latitude and longitude are minimised independently: a corner of the box, not a reading.
-    LatLon corner{kNoCorner, kNoCorner};
+    LatLon corner{kReferenceCornerMarker, kReferenceCornerMarker};
     for (const CMagAcq& acq : survey.Acquisitions) {
         for (const CMagRecord& r : acq.Records) {
             if (r.Latitude < corner.Latitude) corner.Latitude = r.Latitude;
@@ -25,7 +21,7 @@ std::optional<LatLon> ReferenceCorner(const CMagSurvey& survey) {
 
 bool UpdateLocalXY(CMagSurvey& survey, double originLat, double originLon) {
     if (survey.Acquisitions.empty()) return false;
-    // An origin off the globe (callers pass 999, 999) asks for the reference corner.
+    // An origin off the globe asks for the reference corner.
     if (originLat > 90.0 || originLon > 180.0) {
         const LatLon corner = *ReferenceCorner(survey);
         originLat = corner.Latitude;

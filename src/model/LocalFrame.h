@@ -12,10 +12,15 @@ struct LatLon {
     double Longitude = 0;  // degrees
 };
 
+// An origin off the globe, for latitude and longitude alike, that asks UpdateLocalXY for the
+// survey's reference corner; also a start above any coordinate when searching for the smallest.
+inline constexpr double kReferenceCornerMarker = 999.0;  // degrees
+
 // South-west corner of the bounding box of all records; nullopt without acquisitions.
 std::optional<LatLon> ReferenceCorner(const CMagSurvey& survey);
 
-// Writes LocalX/LocalY of every record from the origin (999, 999 = the reference corner).
+// Writes LocalX/LocalY of every record from the origin (kReferenceCornerMarker for both: the
+// reference corner).
 bool UpdateLocalXY(CMagSurvey& survey, double originLat, double originLon);
 
 }  // namespace kv

@@ -9,13 +9,28 @@
 
 namespace kv {
 
+// BaseMode: what the base-station values of an acquisition give (stored as these integers).
+enum BaseModeCode : int {
+    kBaseModeNone = 0,          // no base values
+    kBaseModeApplied = 1,       // base values present, no correction chosen
+    kBaseModeFromMag = 2,       // corrected value from the raw field: Mag - Base
+    kBaseModeFromFiltered = 3,  // corrected value from the filtered field: FltMag - Base
+};
+
+// LevelSource: the field that line levelling corrects (stored as these integers).
+enum LevelSourceCode : int {
+    kLevelSourceMag = 0,
+    kLevelSourceFiltered = 1,
+    kLevelSourceBaseCorrected = 2,
+};
+
 class CMagAcq {
 public:
     int CsvFormat = 0;        // 0 standard, 1 standard with Signal, 2 seven-column
     int Reserved1 = 0;
     int AutoLineMethod = 0;   // 0 azimuth diff., 1 reading space, 2 both
-    int BaseMode = 3;         // 0 none, 1 base applied, 2 corrected from Mag, 3 from FltMag
-    int LevelSource = 1;      // 0 Mag, 1 FltMag, 2 base-corrected value
+    int BaseMode = kBaseModeFromFiltered;    // a BaseModeCode
+    int LevelSource = kLevelSourceFiltered;  // a LevelSourceCode
     std::string Text1;
     std::string Name;
     int Reserved2 = 0;

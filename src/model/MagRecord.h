@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "common/TimeStamp.h"
+
 namespace kv {
 
-class CMagBase {
+// TimeSeconds and Milliseconds come from the time stamp.
+class CMagBase : public TimeStamp {
 public:
-    std::int64_t TimeSeconds = 0;    // s since 1970-01-01 00:00:00 of the logged clock; 0 = none
-    std::uint16_t Milliseconds = 0;  // 0..999
-    float Mag = 0.0f;                // total field, nT
+    float Mag = 0.0f;  // total field, nT
 };
 
 class CMagRecord : public CMagBase {

@@ -1,5 +1,7 @@
 #include "model/MagSurvey.h"
 
+#include <unordered_map>
+
 namespace kv {
 
 CMagAcq* CMagSurvey::AcqAt(int index) {
@@ -26,7 +28,44 @@ int CMagSurvey::IndexOf(const CMagAcq* acq) const {
 }
 
 const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line) {
-    return line.Acquisition ? line.Acquisition : survey.AcqAt(line.AcqIndex);
+    if (line.Acquisition) return line.Acquisition;
+    return survey.AcqAt(line.AcqIndex < 0 ? survey.CurrentAcq : line.AcqIndex);
+}
+
+bool AttachLine(SurveyLine& line, CMagAcq* acq, int index) {
+    line.Acquisition = nullptr;
+    if (!acq) return false;
+    const int count = static_cast<int>(acq->Records.size());
+    if (line.StartIndex < 0 || line.StartIndex > line.EndIndex || line.EndIndex >= count)
+        return false;
+    line.Acquisition = acq;
+    line.AcqIndex = index;
+    return true;
+}
+
+void ResolveLineAcquisitions(CMagSurvey& survey) {
+    for (SurveyLine& line : survey.Lines) {
+        if (line.Acquisition) continue;
+        const int index = line.AcqIndex < 0 ? survey.CurrentAcq : line.AcqIndex;
+        AttachLine(line, survey.AcqAt(index), index);
+    }
+}
+
+CMagSurvey DuplicateSurvey(const CMagSurvey& survey) {
+    CMagSurvey copy(survey);
+    std::unordered_map<const CMagAcq*, CMagAcq*> counterpart;
+    auto to = copy.Acquisitions.begin();
+    for (const CMagAcq& from : survey.Acquisitions) {
+        to->UndoList = from.UndoList;
+        counterpart.emplace(&from, &*to);
+        ++to;
+    }
+    for (SurveyLine& line : copy.Lines) {
+        if (!line.Acquisition) continue;
+        const auto found = counterpart.find(line.Acquisition);
+        line.Acquisition = found == counterpart.end() ? nullptr : found->second;
+    }
+    return copy;
 }
 
 void SetAllEnabled(CMagAcq& acq, bool enabled) {

@@ -10,6 +10,9 @@
 
 namespace kv {
 
+// RefLatitude and RefLongitude before background removal has fixed a reference, degrees.
+inline constexpr double kUnsetReference = -999.0;
+
 class CMagSurvey {
 public:
     std::list<CMagAcq> Acquisitions;   // elements keep their address while the list changes
@@ -20,8 +23,8 @@ public:
     double BaseCorrectedOffset = 0.0;  // nT
     double SurveySetting = 5.0;
     int PlotType = 0;
-    double RefLatitude = -999.0;       // degrees
-    double RefLongitude = -999.0;      // degrees
+    double RefLatitude = kUnsetReference;   // degrees
+    double RefLongitude = kUnsetReference;  // degrees
     bool BackgroundRemoved = false;
     bool RemoveMedian = false;
     int SplitGapMinutes = 60;
@@ -40,8 +43,22 @@ public:
 
 // The acquisition a line lies in: its reference, or for a line without one (loaded from a file
 // with indices outside its acquisition, or kept when the acquisitions were emptied) the
-// acquisition at its stored list position, as a reopened project would resolve it.
+// acquisition at its stored list position (the current one for a negative position), as a
+// reopened project resolves it. The records of the line may still lie outside it.
 const CMagAcq* LineAcquisition(const CMagSurvey& survey, const SurveyLine& line);
+
+// Refers the line to `acq` at list position `index` when its records lie inside it, otherwise to
+// none (nothing may then index past the records). True when attached.
+bool AttachLine(SurveyLine& line, CMagAcq* acq, int index);
+
+// Attaches every line without a reference by LineAcquisition: after new acquisitions arrive,
+// lines kept from before show on maps, in profiles and in images alike.
+void ResolveLineAcquisitions(CMagSurvey& survey);
+
+// A full copy whose lines refer to the copy's own acquisitions and whose acquisitions keep their
+// undo batches: a long command works on it and the document takes it only when the command
+// ran to its end.
+CMagSurvey DuplicateSurvey(const CMagSurvey& survey);
 
 // Sets MagValid of every record; no undo entry.
 void SetAllEnabled(CMagAcq& acq, bool enabled);

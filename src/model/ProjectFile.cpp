@@ -19,6 +19,9 @@ constexpr std::size_t kImageBlockFixedBytes = 20;
 constexpr std::size_t kLevelBytes = 12;  // level value and 32-bit colour
 constexpr std::int32_t kProgressRecords = 65536;  // readings between progress reports
 
+// Bytes decoded so far; false stops the reading.
+using DecodeProgress = std::function<bool(std::size_t bytesDone)>;
+
 std::int32_t Int32Of(bool flag) { return flag ? 1 : 0; }
 std::uint8_t ByteOf(bool flag) { return flag ? 1 : 0; }
 
@@ -262,13 +265,8 @@ bool GetLine(ArchiveReader& in, SurveyLine& l) {
 // without one, so nothing indexes past the records.
 void ResolveLine(SurveyLine& l, const std::vector<CMagAcq*>& acqs, int currentAcq) {
     const int index = l.AcqIndex < 0 ? currentAcq : l.AcqIndex;
-    l.Acquisition = nullptr;
-    if (index < 0 || index >= static_cast<int>(acqs.size())) return;
-    CMagAcq* acq = acqs[static_cast<std::size_t>(index)];
-    const int count = static_cast<int>(acq->Records.size());
-    if (l.StartIndex < 0 || l.StartIndex > l.EndIndex || l.EndIndex >= count) return;
-    l.Acquisition = acq;
-    l.AcqIndex = index;
+    const bool inList = index >= 0 && index < static_cast<int>(acqs.size());
+    AttachLine(l, inList ? acqs[static_cast<std::size_t>(index)] : nullptr, index);
 }
 
 bool GetDocSettings(ArchiveReader& in, ProjectDocSettings& d) {
@@ -355,20 +353,41 @@ std::vector<std::uint8_t> TextLengthPrefix(std::size_t length) {
     return bytes;
 }
 
+std::uint64_t ProjectByteCount(const CMagSurvey& survey, const ProjectDocSettings& settings) {
+    const auto recordBytes = [](const CMagRecord& r) {
+        return kRecordFixedBytes + ArchiveWriter::TextBytes(r.GgaSentence) +
+               ArchiveWriter::TextBytes(r.RmcSentence);
+    };
+    std::uint64_t n = kSurveyHeaderBytes + sizeof(std::int32_t) + kDocSettingsBytes;
+    for (const CMagRecord& r : survey.HeadingCalRecords) n += recordBytes(r);
+    for (const CMagAcq& a : survey.Acquisitions) {
+        n += kAcquisitionFixedBytes;
+        for (const std::string* t : {&a.Text1, &a.Name, &a.Text2, &a.Text3})
+            n += ArchiveWriter::TextBytes(*t);
+        for (const CMagRecord& r : a.Records) n += recordBytes(r);
+    }
+    for (const SurveyLine& l : survey.Lines) n += kLineFixedBytes + ArchiveWriter::TextBytes(l.Name);
+    for (const ImageColorBlock& img : settings.Images)
+        if (img.PresenceCount != 0) n += kImageBlockFixedBytes + img.Levels.size() * kLevelBytes;
+    return n;
+}
+
 std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey, const ProjectDocSettings& settings) {
     ArchiveWriter w;
     PutProject(w, survey, settings);
     return w.TakeBytes();
 }
 
-std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out) {
-    return DecodeProject(data, size, out, {});
-}
-
 std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out,
-                          const DecodeProgress& progress) {
+                          const ProgressFn& progress, const ConsumedBytesFn& consumed) {
     ArchiveReader in(data, size);
-    std::string error = DecodeSurvey(in, out, progress);
+    DecodeProgress report;
+    if (progress || consumed)
+        report = [&](std::size_t done) {
+            if (consumed) consumed(done);
+            return Report(progress, static_cast<double>(done) / static_cast<double>(size));
+        };
+    std::string error = DecodeSurvey(in, out, report);
     if (!error.empty()) return error;
     if (!GetDocSettings(in, out.Settings)) return Where(in.Error(), "document settings");
     for (std::size_t i = 0; i < out.Settings.Images.size(); ++i) {

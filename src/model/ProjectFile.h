@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Progress.h"
 #include "model/MagSurvey.h"
 
 namespace kv {
@@ -64,14 +65,13 @@ std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey, const ProjectD
 // Decodes file bytes into `out` (which should be freshly constructed). Applies the reading fixes
 // and resolves each line's acquisition. Returns an error text saying what is wrong and where, or
 // empty on success. Counts are checked against the bytes left before anything is allocated.
-std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out);
-
-// Told now and then (every 65536 readings) how many bytes have been decoded; the bytes before
-// that point are not looked at again. Returning false stops the reading with kDecodeCancelled.
+// Now and then (every 65536 readings) the progress hears the fraction of the bytes decoded and
+// `consumed` their count: the bytes before it are not looked at again. A progress returning false
+// stops the reading with kDecodeCancelled.
 inline constexpr const char* kDecodeCancelled = "cancelled";
-using DecodeProgress = std::function<bool(std::size_t bytesDone)>;
+using ConsumedBytesFn = std::function<void(std::size_t bytesDone)>;
 std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out,
-                          const DecodeProgress& progress);
+                          const ProgressFn& progress = {}, const ConsumedBytesFn& consumed = {});
 
 // Hands the file bytes to `sink` in chunks of about 1 MiB; false when the sink failed.
 using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
@@ -79,16 +79,19 @@ bool WriteProjectStream(const CMagSurvey& survey, const ProjectDocSettings& sett
                         const ByteSink& sink);
 
 // Writes the project to `path` with WriteFileAtomically, so an existing file survives any
-// failure. Error text or empty.
+// failure or a cancel through the progress (fraction of the bytes written). Error text or empty.
+inline constexpr const char* kSaveCancelled = "Saving was cancelled.";
 std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
-                             const ProjectDocSettings& settings);
+                             const ProjectDocSettings& settings, const ProgressFn& progress = {});
+
+// Bytes of the whole project file, as the writer will produce them.
+std::uint64_t ProjectByteCount(const CMagSurvey& survey, const ProjectDocSettings& settings);
 
 // Reads a project file into `out`. Error text naming the file, or empty on success. The
 // optional progress receives the fraction done (0..1) and may cancel by returning false. The
 // file's memory is handed back while decoding, so the peak stays near the survey's own size.
-using ReadProgress = std::function<bool(double fraction)>;
 std::string ReadProjectFile(const std::string& path, ProjectContents& out,
-                            const ReadProgress& progress = {});
+                            const ProgressFn& progress = {});
 
 // The length prefix of an 8-bit text of `length` characters (1, 3 or 7 bytes).
 std::vector<std::uint8_t> TextLengthPrefix(std::size_t length);

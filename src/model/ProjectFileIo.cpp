@@ -54,20 +54,27 @@ private:
 }  // namespace
 
 std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
-                             const ProjectDocSettings& settings) {
+                             const ProjectDocSettings& settings, const ProgressFn& progress) {
     const std::string failure = "Cannot save \"" + path + "\": ";
+    bool cancelled = false;
+    std::uint64_t done = 0;
+    const double total = progress ? static_cast<double>(ProjectByteCount(survey, settings)) : 1.0;
     return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
         const bool written =
             WriteProjectStream(survey, settings, [&](const std::uint8_t* d, std::size_t n) {
-                return out.Write(d, n);
+                if (!out.Write(d, n)) return false;
+                done += n;
+                cancelled = !Report(progress, static_cast<double>(done) / total);
+                return !cancelled;
             });
+        if (cancelled) return std::string(kSaveCancelled);
         // A failed write is reported by the output itself; otherwise the stream refused a text.
         return written || !out.Ok() ? std::string() : failure + "a text is too long to store";
     });
 }
 
 std::string ReadProjectFile(const std::string& path, ProjectContents& out,
-                            const ReadProgress& progress) {
+                            const ProgressFn& progress) {
     const std::string failure = "Cannot open \"" + path + "\": ";
     std::string reason;
     const int fd = OpenRegularFileForReading(path, reason);
@@ -92,10 +99,8 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out,
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    const std::string error = DecodeProject(bytes.Data(), size, out, [&](std::size_t decoded) {
-        bytes.ReleaseBefore(decoded);
-        return !progress || progress(static_cast<double>(decoded) / static_cast<double>(size));
-    });
+    const std::string error = DecodeProject(bytes.Data(), size, out, progress,
+                                            [&](std::size_t decoded) { bytes.ReleaseBefore(decoded); });
     if (error == kDecodeCancelled) return "Opening \"" + path + "\" was cancelled.";
     if (!error.empty()) return "\"" + path + "\" is not a readable Kelvorate project: " + error + ".";
     return {};

@@ -164,24 +164,29 @@ std::vector<LineSegment> FindLineSegments(const CMagAcq& acq, int method, double
     return out;
 }
 
-void GenerateLines(CMagSurvey& survey, int method, bool applyToAll, double azimuthDiffDeg,
-                   double minReadSpaceM, double minLineLengthM) {
-    survey.Lines.clear();
+bool GenerateLines(CMagSurvey& survey, int method, bool applyToAll, double azimuthDiffDeg,
+                   double minReadSpaceM, double minLineLengthM, const ProgressFn& progress) {
+    std::vector<SurveyLine> lines;
+    const double count = static_cast<double>(survey.Acquisitions.size());
     int i = 0;
     for (auto& acq : survey.Acquisitions) {
+        if (!Report(progress, i / count)) return false;
         if (applyToAll || i == survey.CurrentAcq) {
             for (const LineSegment& s :
                  FindLineSegments(acq, method, azimuthDiffDeg, minReadSpaceM, minLineLengthM)) {
                 SurveyLine line;
                 std::string name = "L";
-                name += std::to_string(survey.Lines.size() + 1);
+                name += std::to_string(lines.size() + 1);
                 ComputeLineStats(line, acq, i, s.Start, s.End, name);
-                survey.Lines.push_back(std::move(line));
+                lines.push_back(std::move(line));
             }
         }
         ++i;
     }
+    if (!Report(progress, 1.0)) return false;
+    survey.Lines = std::move(lines);
     if (!survey.Lines.empty()) ComputeLevelCorrections(survey, false);
+    return true;
 }
 
 AutoLineSettings AutoLineDefaults(const CMagAcq& acq) {
@@ -195,15 +200,17 @@ AutoLineSettings AutoLineDefaults(const CMagAcq& acq) {
     return s;
 }
 
-bool ApplyAutoLines(CMagSurvey& survey, const AutoLineSettings& settings) {
+bool ApplyAutoLines(CMagSurvey& survey, const AutoLineSettings& settings,
+                    const ProgressFn& progress) {
     CMagAcq* current = survey.Current();
     if (!current) return false;
+    if (!GenerateLines(survey, settings.Method, settings.ApplyToAll, settings.AzimuthDiffDeg,
+                       settings.MinReadSpaceM, settings.MinLineLengthM, progress))
+        return false;
     current->AutoLineMethod = settings.Method;
     current->AzimuthDiff = settings.AzimuthDiffDeg;
     current->MinReadSpace = settings.MinReadSpaceM;
     current->MinLineLength = settings.MinLineLengthM;
-    GenerateLines(survey, settings.Method, settings.ApplyToAll, settings.AzimuthDiffDeg,
-                  settings.MinReadSpaceM, settings.MinLineLengthM);
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "common/Progress.h"
 #include "model/MagSurvey.h"
 
 namespace kv {
@@ -21,8 +22,9 @@ std::vector<LineSegment> FindLineSegments(const CMagAcq& acq, int method, double
 
 // Replaces all lines of the survey by the lines of the processed acquisitions (all, or the
 // current one), named "L1", "L2", ..., then computes level corrections without median removal.
-void GenerateLines(CMagSurvey& survey, int method, bool applyToAll, double azimuthDiffDeg,
-                   double minReadSpaceM, double minLineLengthM);
+// The progress hears the share of acquisitions cut; a cancel leaves the survey untouched (false).
+bool GenerateLines(CMagSurvey& survey, int method, bool applyToAll, double azimuthDiffDeg,
+                   double minReadSpaceM, double minLineLengthM, const ProgressFn& progress = {});
 
 // The dialog's parameters, as stored in an acquisition.
 struct AutoLineSettings {
@@ -36,7 +38,8 @@ struct AutoLineSettings {
 AutoLineSettings AutoLineDefaults(const CMagAcq& acq);
 
 // Stores the parameters into the current acquisition only and generates the lines.
-// Returns false (nothing changed) without a valid current acquisition.
-bool ApplyAutoLines(CMagSurvey& survey, const AutoLineSettings& settings);
+// Returns false (nothing changed) without a valid current acquisition or when cancelled.
+bool ApplyAutoLines(CMagSurvey& survey, const AutoLineSettings& settings,
+                    const ProgressFn& progress = {});
 
 }  // namespace kv

@@ -3,7 +3,7 @@
 #include "processing/BackgroundField.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <boost/filesystem.hpp>
 #include <functional>
 #include <thread>
 #include <system_error>
@@ -110,17 +110,17 @@ std::string CoefficientFileName(const CMagSurvey& survey) {
 }
 
 std::string ProgramDirectory() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    boost::system::error_code ec;
+    const auto exe = boost::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return ".";
     return exe.parent_path().string();
 }
 
 std::string ToggleBackgroundField(CMagSurvey& survey, const std::string& coefficientDir) {
     const std::string path =
-        (std::filesystem::path(coefficientDir) / CoefficientFileName(survey)).string();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+        (boost::filesystem::path(coefficientDir) / CoefficientFileName(survey)).string();
+    boost::system::error_code ec;
+    if (!boost::filesystem::is_regular_file(path, ec))
         return "World Magnetic Model coefficient file not found: " + path;
     const WmmReadResult read = ReadWmmCoefficients(path);
     if (!read.Error.empty()) return "World Magnetic Model coefficients unreadable: " + read.Error;

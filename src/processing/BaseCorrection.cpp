@@ -4,12 +4,13 @@
 namespace kv {
 
 bool HasBaseCorrectedValue(const CMagAcq& acq) {
-    return acq.HasBase && (acq.BaseMode == 2 || acq.BaseMode == 3);
+    return acq.HasBase &&
+           (acq.BaseMode == kBaseModeFromMag || acq.BaseMode == kBaseModeFromFiltered);
 }
 
 double BaseCorrectedValue(const CMagAcq& acq, const CMagRecord& record, double offsetNt) {
     if (!HasBaseCorrectedValue(acq)) return 0.0;
-    const float measured = acq.BaseMode == 2 ? record.Mag : record.FltMag;
+    const float measured = acq.BaseMode == kBaseModeFromMag ? record.Mag : record.FltMag;
     const float difference = measured - record.Base;  // single precision, as stored
     return static_cast<double>(difference) + offsetNt;
 }
@@ -18,7 +19,10 @@ BaseCorrectionSettings BaseCorrectionDefaults(const CMagSurvey& survey) {
     BaseCorrectionSettings s;
     s.OffsetNt = survey.BaseCorrectedOffset;
     const CMagAcq* current = survey.Current();
-    s.Choice = (current && current->BaseMode > 0) ? current->BaseMode - 1 : 2;
+    // The dialog's choices follow the stored modes from kBaseModeApplied on.
+    s.Choice = (current && current->BaseMode > kBaseModeNone)
+                   ? current->BaseMode - kBaseModeApplied
+                   : kBaseModeFromFiltered - kBaseModeApplied;
     s.ApplyToAll = true;
     return s;
 }
@@ -27,8 +31,9 @@ bool ApplyBaseCorrection(CMagSurvey& survey, int choice, double offsetNt, bool a
     if (survey.Acquisitions.empty() || choice < 0 || choice > 2) return false;
     survey.BaseCorrectedOffset = offsetNt;
     auto apply = [choice](CMagAcq& acq) {
-        if (acq.BaseMode > 0) acq.BaseMode = choice + 1;
-        acq.LevelSource = acq.BaseMode == 1 ? 1 : 2;
+        if (acq.BaseMode > kBaseModeNone) acq.BaseMode = choice + kBaseModeApplied;
+        acq.LevelSource =
+            acq.BaseMode == kBaseModeApplied ? kLevelSourceFiltered : kLevelSourceBaseCorrected;
     };
     if (applyToAll) {
         for (auto& acq : survey.Acquisitions) apply(acq);

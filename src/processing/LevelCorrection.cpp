@@ -55,9 +55,11 @@ void MergeSort(std::vector<SurveyLine>& lines) {
 double LevelledValue(const CMagAcq& acq, const CMagRecord& record, const SurveyLine& line,
                      double offsetNt) {
     switch (acq.LevelSource) {
-        case 0: return static_cast<double>(record.Mag) + line.LevelCorrection - offsetNt;
-        case 1: return static_cast<double>(record.FltMag) + line.LevelCorrection - offsetNt;
-        case 2:
+        case kLevelSourceMag:
+            return static_cast<double>(record.Mag) + line.LevelCorrection - offsetNt;
+        case kLevelSourceFiltered:
+            return static_cast<double>(record.FltMag) + line.LevelCorrection - offsetNt;
+        case kLevelSourceBaseCorrected:
             if (HasBaseCorrectedValue(acq))
                 return BaseCorrectedValue(acq, record, offsetNt) + line.LevelCorrection;
             return 0.0;
@@ -70,9 +72,15 @@ LevelledSeriesResult LevelledSeries(const CMagSurvey& survey) {
     const CMagAcq* current = survey.Current();
     if (!current) return out;
     switch (current->LevelSource) {
-        case 0: out.Title = "Lvl by Raw"; break;
-        case 1: out.Title = "Lvl by Flt"; break;
-        case 2: out.Title = "Lvl by Base"; break;
+        case kLevelSourceMag:
+            out.Title = "Lvl by Raw";
+            break;
+        case kLevelSourceFiltered:
+            out.Title = "Lvl by Flt";
+            break;
+        case kLevelSourceBaseCorrected:
+            out.Title = "Lvl by Base";
+            break;
         default: break;
     }
     for (int index : LinesOfAcquisition(survey, -1)) {
@@ -129,10 +137,10 @@ void ComputeLevelCorrections(CMagSurvey& survey, bool removeMedian) {
 
 bool ApplyLevelSource(CMagSurvey& survey, int source, bool applyToAll) {
     CMagAcq* current = survey.Current();
-    if (!current || source < 0 || source > 2) return false;
+    if (!current || source < kLevelSourceMag || source > kLevelSourceBaseCorrected) return false;
     if (applyToAll) {
         for (auto& acq : survey.Acquisitions)
-            if (acq.BaseMode > 0) acq.LevelSource = source;
+            if (acq.BaseMode > kBaseModeNone) acq.LevelSource = source;
     } else {
         current->LevelSource = source;
     }

@@ -87,7 +87,7 @@ std::vector<LineTableRow> LineTableRows(const CMagSurvey& survey,
     for (int index : displayed) {
         if (index < 0 || index >= static_cast<int>(survey.Lines.size())) continue;
         const SurveyLine& l = survey.Lines[static_cast<size_t>(index)];
-        const CMagAcq* acq = survey.AcqAt(l.AcqIndex < 0 ? survey.CurrentAcq : l.AcqIndex);
+        const CMagAcq* acq = LineAcquisition(survey, l);
         rows.push_back({acq ? acq->Name : std::string(), l.Name, FormatInt(l.StartIndex),
                         FormatInt(l.EndIndex), FormatFixed(l.LevelCorrection, 1),
                         FormatFixed(l.Azimuth, 1), FormatFixed(l.Length, 1),

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/Text.h"
+
 namespace kv {
 namespace {
 
@@ -36,14 +38,10 @@ constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 constexpr double kMinCosLatitude = 1e-10;
 
 bool ParseDouble(std::string_view token, double& value) {
-    if (!token.empty() && token.front() == '+') token.remove_prefix(1);
-    auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    return ec == std::errc() && ptr == token.data() + token.size() && std::isfinite(value);
+    return ParseExactNumber(token, value);
 }
-
 bool ParseInt(std::string_view token, int& value) {
-    auto [ptr, ec] = std::from_chars(token.data(), token.data() + token.size(), value);
-    return ec == std::errc() && ptr == token.data() + token.size();
+    return ParseExactNumber(token, value);
 }
 
 std::vector<std::string_view> SplitBlanks(std::string_view line) {

@@ -6,15 +6,6 @@
 
 namespace kv {
 
-bool IsProfilePlotType(int t) {
-    return t == kFieldProfile || t == kGradientProfile || t == kUpwardProfile ||
-           t == kDownwardProfile;
-}
-
-bool IsImagePlotType(int t) {
-    return t == kFieldImage || t == kGradientImage || t == kUpwardImage || t == kDownwardImage;
-}
-
 namespace {
 
 LocationMapOptions MapOptions(const CKelvorateDoc& doc, bool wholeSurvey, bool bandAsOverlay) {

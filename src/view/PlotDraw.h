@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "imaging/MagImage.h"
+#include "model/PlotKind.h"
 #include "view/LocalXYCache.h"
 #include "view/ProfilePlot.h"
 #include "view/TimeSeriesPlot.h"
@@ -15,24 +16,6 @@
 namespace kv {
 
 class CKelvorateDoc;
-
-// Plot types (values of CMagSurvey::PlotType).
-enum PlotKind : int {
-    kCurrentAcqMap = 0,
-    kTimeSeriesPlot = 1,
-    kSurveyMap = 2,
-    kFieldProfile = 3,
-    kFieldImage = 4,
-    kGradientProfile = 5,
-    kUpwardProfile = 6,
-    kDownwardProfile = 7,
-    kGradientImage = 8,
-    kUpwardImage = 9,
-    kDownwardImage = 10,
-};
-
-bool IsProfilePlotType(int plotType);
-bool IsImagePlotType(int plotType);
 
 // What the view keeps between drawings: the plots built by the last drawing (the mouse editing
 // reads their panel layout) and the local-coordinate cache.

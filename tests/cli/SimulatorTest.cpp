@@ -2,18 +2,18 @@
 // the layout, row count and timing that was simulated; the base stations carry the diurnal
 // variation the airborne readings see.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
-#include "cli/SimWriters.h"
-#include "cli/Simulator.h"
 #include "import/BaseStation.h"
 #include "import/LoggerCsv.h"
+#include "simulator/SimWriters.h"
+#include "simulator/Simulator.h"
 
 namespace kv {
 namespace {

@@ -8,15 +8,12 @@
 
 #include "common/Text.h"
 
-#include "model/MagRecord.h"
-
 namespace kv {
 namespace {
 
 constexpr const char* kGga = "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
 constexpr const char* kRmc =
     "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A";
-constexpr float kUntouched = -77.0f;
 
 struct GgaCase {
     const char* name;
@@ -61,12 +58,12 @@ TEST(NmeaTest, GgaIsReadByPrefixOrByPieceCount) {
         EXPECT_DOUBLE_EQ(f.GeoidSeparation, c.separation);
         EXPECT_EQ(GgaColumns(c.sentence), c.columns);
 
-        CMagRecord r;
-        r.Altitude = kUntouched;
-        r.HeightOverEllipsoid = kUntouched;
-        ReadImportSentences(r, c.sentence, "");
-        EXPECT_EQ(r.Altitude, c.ok ? static_cast<float>(c.altitude) : kUntouched);
-        EXPECT_EQ(r.HeightOverEllipsoid, c.ok ? static_cast<float>(c.separation) : kUntouched);
+        const ImportSentenceValues v = ReadImportSentences(c.sentence, "");
+        EXPECT_EQ(v.HasHeights, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(v.Altitude, static_cast<float>(c.altitude));
+            EXPECT_EQ(v.HeightOverEllipsoid, static_cast<float>(c.separation));
+        }
     }
 }
 
@@ -96,24 +93,17 @@ TEST(NmeaTest, RmcImportNeedsPrefixOrFourteenPiecesExportNeedsBoth) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CMagRecord r;
-        r.SpeedOverGround = kUntouched;
-        ReadImportSentences(r, "", c.sentence);
-        EXPECT_EQ(r.SpeedOverGround, c.importSpeed);
+        EXPECT_EQ(ReadImportSentences("", c.sentence).SpeedOverGround, c.importSpeed);
         EXPECT_EQ(RmcColumns(c.sentence), c.columns);
     }
 }
 
-TEST(NmeaTest, ImportReadsOnlyAltitudeSeparationAndSpeed) {
-    CMagRecord r;
-    r.Latitude = 37.5;
-    r.TimeSeconds = 1620050829;
-    ReadImportSentences(r, kGga, kRmc);
-    EXPECT_FLOAT_EQ(r.Altitude, 545.4f);
-    EXPECT_FLOAT_EQ(r.HeightOverEllipsoid, 46.9f);
-    EXPECT_FLOAT_EQ(r.SpeedOverGround, 22.4f);
-    EXPECT_EQ(r.Latitude, 37.5);
-    EXPECT_EQ(r.TimeSeconds, 1620050829);
+TEST(NmeaTest, ImportReadsAltitudeSeparationAndSpeed) {
+    const ImportSentenceValues v = ReadImportSentences(kGga, kRmc);
+    EXPECT_TRUE(v.HasHeights);
+    EXPECT_FLOAT_EQ(v.Altitude, 545.4f);
+    EXPECT_FLOAT_EQ(v.HeightOverEllipsoid, 46.9f);
+    EXPECT_FLOAT_EQ(v.SpeedOverGround, 22.4f);
 }
 
 // Random sentence-like texts: the allocation-free reading must pick the same pieces as the
@@ -139,10 +129,10 @@ TEST(NmeaTest, RandomTextsReadTheSamePiecesAsThePlainSplit) {
             ASSERT_EQ(f.Altitude, ToDouble(piece(9))) << text;
             ASSERT_EQ(f.GeoidSeparation, ToDouble(piece(11))) << text;
         }
-        CMagRecord r;
-        ReadImportSentences(r, "", text);
         const bool rmcUsed = text.starts_with("$GNRMC") || pieces.size() >= 14;
-        ASSERT_EQ(r.SpeedOverGround, rmcUsed ? static_cast<float>(ToDouble(piece(7))) : 0.0f) << text;
+        ASSERT_EQ(ReadImportSentences("", text).SpeedOverGround,
+                  rmcUsed ? static_cast<float>(ToDouble(piece(7))) : 0.0f)
+            << text;
         (void)RmcColumns(text);
     }
 }

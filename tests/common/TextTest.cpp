@@ -151,6 +151,36 @@ TEST(TextTest, ToIntReadsALeadingIntegerOrGivesTheNoNumberMark) {
     for (const auto& c : cases) EXPECT_EQ(ToInt(c.text), c.expected) << '"' << c.text << '"';
 }
 
+TEST(TextTest, ParseExactNumberTakesTheWholeTextOrNothing) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case reals[] = {
+        {"2.5", true, 2.5}, {"+2.5", true, 2.5}, {"-1e3", true, -1000.0}, {"7", true, 7.0},
+        {"", false, 0},     {"+", false, 0},     {" 2.5", false, 0},      {"2.5 ", false, 0},
+        {"2.5x", false, 0}, {"1e999", false, 0}, {"nan", false, 0},       {"inf", false, 0},
+        {"++1", false, 0},
+    };
+    for (const Case& c : reals) {
+        double v = -1;
+        EXPECT_EQ(ParseExactNumber(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    int i = 0;
+    EXPECT_TRUE(ParseExactNumber("+42", i));
+    EXPECT_EQ(i, 42);
+    EXPECT_FALSE(ParseExactNumber("4.2", i));
+    EXPECT_FALSE(ParseExactNumber("2147483648", i));
+    std::uint64_t seed = 0;
+    EXPECT_TRUE(ParseExactNumber("18446744073709551615", seed));
+    EXPECT_EQ(seed, 18446744073709551615ull);
+    EXPECT_FALSE(ParseExactNumber("-1", seed));
+}
+
 TEST(TextTest, FormatFixedWritesExactlyTheDecimalsAsked) {
     struct Case {
         double value;

@@ -6,15 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "model/MagRecord.h"
-
 namespace kv {
 namespace {
 
 constexpr std::int64_t k20210503_140709 = 1620050829;
 
-CMagBase Stamp(std::int64_t seconds, std::uint16_t ms) {
-    CMagBase s;
+TimeStamp Stamp(std::int64_t seconds, std::uint16_t ms) {
+    TimeStamp s;
     s.TimeSeconds = seconds;
     s.Milliseconds = ms;
     return s;
@@ -62,7 +60,7 @@ TEST(TimeStampTest, FromStringsParsesTheLoggerForms) {
         {"01/01/70", "00:00:00", true, UnixSeconds(2070, 1, 1, 0, 0, 0), 0},
     };
     for (const auto& c : cases) {
-        CMagBase s = Stamp(kUntouched, kUntouchedMs);
+        TimeStamp s = Stamp(kUntouched, kUntouchedMs);
         EXPECT_EQ(FromStrings(s, c.date, c.time), c.ok) << c.date << ' ' << c.time;
         EXPECT_EQ(s.TimeSeconds, c.seconds) << c.date << ' ' << c.time;
         EXPECT_EQ(s.Milliseconds, c.ms) << c.date << ' ' << c.time;
@@ -79,7 +77,7 @@ TEST(TimeStampTest, FromStringsRefusesTimesOutsideTheCalendar) {
         {"2025/05/03", "10:00:61"}, {"2100/01/01", "00:00:00"}, {"2025/256/01", "10:00:00"},
     };
     for (const auto& [date, time] : refused) {
-        CMagBase s = Stamp(777, 321);
+        TimeStamp s = Stamp(777, 321);
         EXPECT_FALSE(FromStrings(s, date, time)) << date << ' ' << time;
         EXPECT_EQ(s.TimeSeconds, 777) << date << ' ' << time;
         EXPECT_EQ(s.Milliseconds, 321) << date << ' ' << time;
@@ -89,7 +87,7 @@ TEST(TimeStampTest, FromStringsRefusesTimesOutsideTheCalendar) {
         {"2099/12/31", "23:59:59"}, {"1970/01/01", "00:00:00"},
     };
     for (const auto& [date, time] : accepted) {
-        CMagBase s;
+        TimeStamp s;
         EXPECT_TRUE(FromStrings(s, date, time)) << date << ' ' << time;
     }
 }
@@ -165,7 +163,7 @@ TEST(TimeStampTest, TextForms) {
 }
 
 TEST(TimeStampTest, ToStringsRoundTripsFromStrings) {
-    CMagBase s;
+    TimeStamp s;
     ASSERT_TRUE(FromStrings(s, "2021/05/03", "14:07:09.045"));
     const DateTimeTexts t = ToStrings(s);
     EXPECT_TRUE(t.Ok);
@@ -202,7 +200,7 @@ TEST(TimeStampTest, OrderEqualityAndRealValue) {
 
 TEST(TimeStampTest, InterpolateAtTime) {
     struct Case {
-        CMagBase t0, t1, t;
+        TimeStamp t0, t1, t;
         double a, b, expected;
     } cases[] = {
         {Stamp(100, 0), Stamp(110, 0), Stamp(100, 0), 1.0, 3.0, 1.0},

@@ -3,14 +3,15 @@
 
 #include <cmath>
 
-#include "../import/ImportFixtures.h"
+#include "DocLogs.h"
 #include "document/KelvorateDoc.h"
 #include "import/LoggerCsv.h"
 
 namespace kv {
 namespace {
 
-using testing::ClockAt;
+using testing::BexoraFile;
+using testing::Log;
 using testing::LogRow;
 using testing::TempDir;
 
@@ -20,20 +21,6 @@ struct CountingObserver : DocObserver {
     void RedrawAllViews() override { ++Redraws; }
     void RefreshToolbarLists() override { ++Toolbars; }
 };
-
-// A 10 Hz log of `count` rows starting at `startMs` after 14:00, flying north 1 m per reading.
-std::string Log(long startMs, int count, double startLat = 45.0, double magStep = 1.0) {
-    std::vector<std::string> lines{testing::kStandardHeader};
-    for (int i = 0; i < count; ++i) {
-        LogRow r;
-        r.Time = ClockAt(startMs + 100L * i);
-        r.Latitude = startLat + i * 9e-6;
-        r.Longitude = -75.0;
-        r.Mag = 50000.0 + magStep * (i % 7);
-        lines.push_back(testing::StandardRow(r, i + 1));
-    }
-    return testing::Lines(lines);
-}
 
 class DocImportTest : public ::testing::Test {
 protected:
@@ -139,14 +126,6 @@ TEST_F(DocImportTest, SortKeepsLinePositionsInStep) {
     doc.ImportCsvFiles({dir.Write("early.csv", Log(0, 20))});
     EXPECT_EQ(doc.Survey.Lines[0].AcqIndex, 1);
     EXPECT_EQ(doc.Survey.Lines[0].Acquisition->Name, "late");
-}
-
-std::string BexoraFile(long fromS, long toS, double main, double backup) {
-    std::string text = "Date,Time,MainSensor,BackupSensor\n";
-    for (long t = fromS; t <= toS; ++t)
-        text += std::string("2021/05/03,") + ClockAt(t * 1000) + "," + std::to_string(main + t) +
-                "," + std::to_string(backup + t) + "\n";
-    return text;
 }
 
 TEST_F(DocImportTest, BaseImportAsksAboutTheBackupSensor) {

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <array>
-#include <boost/filesystem.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,19 +19,19 @@ constexpr char kRmc[] = "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,2
 class ScratchFolder {
 public:
     ScratchFolder() {
-        path_ = boost::filesystem::temp_directory_path() /
-                boost::filesystem::unique_path("kv-export-%%%%-%%%%-%%%%");
-        boost::filesystem::create_directories(path_);
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kv-export-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
     }
     ~ScratchFolder() {
-        boost::system::error_code ec;
-        boost::filesystem::remove_all(path_, ec);
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
     }
     std::string File(const std::string& name) const { return (path_ / name).string(); }
     std::string Path() const { return path_.string(); }
 
 private:
-    boost::filesystem::path path_;
+    std::filesystem::path path_;
 };
 
 inline std::string ReadAll(const std::string& path) {
@@ -52,7 +52,7 @@ inline std::string CommandOutput(const std::string& command) {
 }
 
 inline bool Exists(const std::string& path) {
-    return boost::filesystem::exists(path);
+    return std::filesystem::exists(path);
 }
 
 // xmllint reads the file as well-formed XML.

@@ -261,5 +261,36 @@ TEST(Prepare, CancelledGriddingKeepsTheOldImage) {
     EXPECT_TRUE(image.NeedsRegrid);
 }
 
+TEST(Prepare, CancelAtAnyStageLeavesLinesAndSettingsAsTheyWere) {
+    // Stop at the first report (while resampling) and at a later one (while gridding).
+    for (int allowed : {0, 2}) {
+        CMagSurvey s = OppositeLines();
+        for (SurveyLine& l : s.Lines) {
+            l.ResampleSpace = 0.25;
+            l.Reversed = true;
+        }
+        CMagImage image;  // ResampleSpace 0: would take the default
+        int calls = 0;
+        EXPECT_FALSE(image.Prepare(s, 4, 2.0, 10, 4, [&](double) { return calls++ < allowed; }))
+            << allowed;
+        for (const SurveyLine& l : s.Lines) {
+            EXPECT_EQ(l.ResampleSpace, 0.25) << allowed;
+            EXPECT_TRUE(l.Reversed) << allowed;
+        }
+        EXPECT_EQ(image.ResampleSpace, 0.0) << allowed;
+        EXPECT_TRUE(image.Colors.empty()) << allowed;
+    }
+}
+
+TEST(Prepare, BareImageOfAFreshProjectGetsTheDefaultColours) {
+    CMagSurvey s = OppositeLines();
+    CMagImage image;
+    image.BareImage = true;  // as for a ground-overlay picture
+    ASSERT_TRUE(image.Prepare(s, 4, 2.0, 10, 4));
+    EXPECT_EQ(image.Colors.size(), 12u);
+    ASSERT_EQ(image.Levels.size(), 12u);
+    EXPECT_FLOAT_EQ(static_cast<float>(image.Levels.front()), image.ValueMin);
+}
+
 }  // namespace
 }  // namespace kv

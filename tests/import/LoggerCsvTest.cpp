@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "ImportFixtures.h"
-#include "common/Nmea.h"
 #include "common/TimeStamp.h"
 #include "import/LoggerCsv.h"
+#include "import/RecordSentences.h"
 
 namespace kv {
 namespace {

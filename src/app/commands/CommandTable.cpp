@@ -35,7 +35,7 @@ bool CanExportGrid(F f) {
     return HasAcq(f) && IsImagePlotType(f.Doc().Survey.PlotType);
 }
 bool CanExportGeoPackage(F f) {
-    return f.GeoPackageAvailable() && HasAcq(f);
+    return HasAcq(f);
 }
 bool CanExportKml(F f) {
     return f.View().CanExportKml();

@@ -1,5 +1,8 @@
 #include "app/framework/FieldExchange.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -145,21 +148,25 @@ void FieldExchange::Load() const {
 
 bool FieldExchange::Save() {
     // Every field is checked before any value is stored, so a refused OK changes nothing. A
-    // disabled number field keeps its value: the user could not correct it.
+    // disabled number field that fails keeps its value: the user could not correct it.
+    std::vector<const Field*> kept;
     for (const Field& f : fields_) {
         if (f.kind != Field::Real && f.kind != Field::Int) continue;
         auto* edit = static_cast<QLineEdit*>(f.widget);
-        if (!edit->isEnabled()) continue;
         const QString message = f.kind == Field::Real ? RealFieldMessage(edit->text(), f.realRange)
                                                       : IntFieldMessage(edit->text(), f.intRange);
         if (message.isEmpty()) continue;
+        if (!edit->isEnabled()) {
+            kept.push_back(&f);
+            continue;
+        }
         ShowMessage(dialog_, message);
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
         return false;
     }
     for (const Field& f : fields_) {
-        if ((f.kind == Field::Real || f.kind == Field::Int) && !f.widget->isEnabled()) continue;
+        if (std::find(kept.begin(), kept.end(), &f) != kept.end()) continue;
         switch (f.kind) {
             case Field::Real:
                 *static_cast<double*>(f.value) =

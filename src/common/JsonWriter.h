@@ -103,20 +103,30 @@ private:
         text_ += '"';
         for (unsigned char c : s) {
             switch (c) {
-            case '"': text_ += "\\\""; break;
-            case '\\': text_ += "\\\\"; break;
-            case '\n': text_ += "\\n"; break;
-            case '\r': text_ += "\\r"; break;
-            case '\t': text_ += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    static const char kHex[] = "0123456789abcdef";
-                    text_ += "\\u00";
-                    text_ += kHex[c >> 4];
-                    text_ += kHex[c & 15];
-                } else {
-                    text_ += static_cast<char>(c);
-                }
+                case '"':
+                    text_ += "\\\"";
+                    break;
+                case '\\':
+                    text_ += "\\\\";
+                    break;
+                case '\n':
+                    text_ += "\\n";
+                    break;
+                case '\r':
+                    text_ += "\\r";
+                    break;
+                case '\t':
+                    text_ += "\\t";
+                    break;
+                default:
+                    if (c < 0x20) {
+                        static const char kHex[] = "0123456789abcdef";
+                        text_ += "\\u00";
+                        text_ += kHex[c >> 4];
+                        text_ += kHex[c & 15];
+                    } else {
+                        text_ += static_cast<char>(c);
+                    }
             }
         }
         text_ += '"';

@@ -2,7 +2,7 @@
 // diameter is the line spacing; tie lines across them are joined the same way. The block is
 // described in a frame of "along" (the line azimuth) and "across" (90 degrees clockwise) metres
 // centred on the survey centre.
-#include "cli/SimFlightPlan.h"
+#include "simulator/SimFlightPlan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +13,9 @@ namespace kv {
 namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
-constexpr double kPauseS = 240.0;              // the pilot's pause in the second flight
-constexpr double kTieMarginM = 10.0;           // tie lines reach past the outer survey lines
-constexpr double kDropoutStartFraction = 0.45; // where along the first line GNSS drops out
+constexpr double kPauseS = 240.0;               // the pilot's pause in the second flight
+constexpr double kTieMarginM = 10.0;            // tie lines reach past the outer survey lines
+constexpr double kDropoutStartFraction = 0.45;  // where along the first line GNSS drops out
 constexpr double kDropoutS = 2.5;
 constexpr double kImuDriftEastMps = 0.2, kImuDriftNorthMps = -0.12;  // inertial drift, m/s
 
@@ -106,8 +106,7 @@ std::vector<SimPlanLeg> JoinWithTurns(const std::vector<SimPlanLeg>& straight) {
     return legs;
 }
 
-std::vector<SimPlanLeg> LineLegs(const SimulationSettings& s, const Frame& f, int first,
-                                 int last) {
+std::vector<SimPlanLeg> LineLegs(const SimulationSettings& s, const Frame& f, int first, int last) {
     const double halfL = 0.5 * s.LineLength;
     const double halfW = 0.5 * SurveyWidthM(s);
     std::vector<SimPlanLeg> straight;
@@ -211,7 +210,8 @@ SimFlownFlight FlyPlan(const SimPlannedFlight& plan, std::int64_t startMs,
         if (ph.LoggerPaused) continue;
         const SimPlanLeg& leg = plan.Legs[ph.Leg];
         const double duration = ph.EndS - ph.StartS;
-        const double fraction = duration > 0 ? std::clamp((t - ph.StartS) / duration, 0.0, 1.0) : 1.0;
+        const double fraction =
+            duration > 0 ? std::clamp((t - ph.StartS) / duration, 0.0, 1.0) : 1.0;
         const Pose pose = PoseOnLeg(leg, fraction);
         SimSample s;
         s.TimeMs = startMs + static_cast<std::int64_t>(msOffset);
@@ -222,10 +222,9 @@ SimFlownFlight FlyPlan(const SimPlannedFlight& plan, std::int64_t startMs,
         s.Speed = settings.Speed;
         s.Turn = leg.Turn;
         s.YawRate = leg.Turn && duration > 0 ? 180.0 / duration : 0.0;
-        s.HeightAgl = settings.HeightAgl +
-                      2.0 * std::sin(2.0 * std::numbers::pi * t / 37.0 + heightPhase1) +
-                      0.8 * std::sin(2.0 * std::numbers::pi * t / 11.0 + heightPhase2) +
-                      rng.Normal(0.05);
+        s.HeightAgl =
+            settings.HeightAgl + 2.0 * std::sin(2.0 * std::numbers::pi * t / 37.0 + heightPhase1) +
+            0.8 * std::sin(2.0 * std::numbers::pi * t / 11.0 + heightPhase2) + rng.Normal(0.05);
         if (t >= dropoutStart && t < dropoutEnd) {
             s.Dropout = true;
             s.ImuEast = kImuDriftEastMps * (t - dropoutStart);

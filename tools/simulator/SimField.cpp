@@ -2,7 +2,7 @@
 // Theory in Gravity and Magnetic Applications, eq. 4.13); the total-field anomaly is its projection
 // on the main-field direction, valid while the anomaly is small against the main field.
 // Frame: north, east, down.
-#include "cli/SimField.h"
+#include "simulator/SimField.h"
 
 #include <cmath>
 #include <numbers>
@@ -70,15 +70,15 @@ double SimFieldModel::Anomaly(double east, double north, double heightAglM,
 
 double SimFieldModel::Diurnal(double timeSeconds) const {
     const double secondsOfDay = std::fmod(timeSeconds, kSecondsPerDay);
-    const double sq = -kSqAmplitudeNt *
-                      std::cos(2.0 * std::numbers::pi * (secondsOfDay - kSqCentreSecondsOfDay) /
-                               kSecondsPerDay);
-    const double p1 = kPulsation1Nt *
-                      std::sin(2.0 * std::numbers::pi * timeSeconds / kPulsation1PeriodS +
-                               diurnalPhase1_);
-    const double p2 = kPulsation2Nt *
-                      std::sin(2.0 * std::numbers::pi * timeSeconds / kPulsation2PeriodS +
-                               diurnalPhase2_);
+    const double sq =
+        -kSqAmplitudeNt *
+        std::cos(2.0 * std::numbers::pi * (secondsOfDay - kSqCentreSecondsOfDay) / kSecondsPerDay);
+    const double p1 =
+        kPulsation1Nt *
+        std::sin(2.0 * std::numbers::pi * timeSeconds / kPulsation1PeriodS + diurnalPhase1_);
+    const double p2 =
+        kPulsation2Nt *
+        std::sin(2.0 * std::numbers::pi * timeSeconds / kPulsation2PeriodS + diurnalPhase2_);
     return sq + p1 + p2;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/SimRandom.h"
-#include "cli/Simulator.h"
+#include "simulator/SimRandom.h"
+#include "simulator/Simulator.h"
 
 namespace kv {
 
@@ -15,17 +15,17 @@ namespace kv {
 struct SimPlanLeg {
     double East0 = 0.0, North0 = 0.0;  // m
     double East1 = 0.0, North1 = 0.0;  // m
-    std::string Kind;                   // see SimulatedLeg
-    bool Turn = false;                  // a half circle from the start to the end point
-    double EntryAzimuth = 0.0;          // degrees: direction of flight entering a turn
-    double PauseAfterS = 0.0;           // logger paused while the drone waits at the leg's end
+    std::string Kind;                  // see SimulatedLeg
+    bool Turn = false;                 // a half circle from the start to the end point
+    double EntryAzimuth = 0.0;         // degrees: direction of flight entering a turn
+    double PauseAfterS = 0.0;          // logger paused while the drone waits at the leg's end
 };
 
 struct SimPlannedFlight {
-    std::string Name;   // file stem
+    std::string Name;  // file stem
     int CsvFormat = 0;
     std::vector<SimPlanLeg> Legs;
-    bool HasDropout = false;   // a GNSS outage part way along the first leg
+    bool HasDropout = false;  // a GNSS outage part way along the first leg
 };
 
 // The three flights: survey lines in two flights, tie lines in a third.
@@ -36,17 +36,17 @@ double SurveyWidthM(const SimulationSettings& settings);
 
 // One logged instant of a flight.
 struct SimSample {
-    std::int64_t TimeMs = 0;   // ms since 1970 of the logged clock
-    double East = 0.0;         // m, true position
-    double North = 0.0;        // m
-    double HeightAgl = 0.0;    // m above ground
-    double Heading = 0.0;      // degrees, direction the drone faces
-    double Course = 0.0;       // degrees, direction of travel (last one while hovering)
-    double Speed = 0.0;        // m/s
-    double YawRate = 0.0;      // degrees/s
-    bool Turn = false;         // turning between lines: the sensor is out of its working range
-    bool Dropout = false;      // no GNSS fix: the logger writes its inertial position
-    double ImuEast = 0.0;      // m, inertial position error during a dropout
+    std::int64_t TimeMs = 0;  // ms since 1970 of the logged clock
+    double East = 0.0;        // m, true position
+    double North = 0.0;       // m
+    double HeightAgl = 0.0;   // m above ground
+    double Heading = 0.0;     // degrees, direction the drone faces
+    double Course = 0.0;      // degrees, direction of travel (last one while hovering)
+    double Speed = 0.0;       // m/s
+    double YawRate = 0.0;     // degrees/s
+    bool Turn = false;        // turning between lines: the sensor is out of its working range
+    bool Dropout = false;     // no GNSS fix: the logger writes its inertial position
+    double ImuEast = 0.0;     // m, inertial position error during a dropout
     double ImuNorth = 0.0;
 };
 
@@ -54,7 +54,7 @@ struct SimFlownFlight {
     std::vector<SimSample> Samples;
     std::vector<SimulatedLeg> Legs;
     double PauseSeconds = 0.0;
-    std::int64_t EndMs = 0;    // end of the flight, ms since 1970
+    std::int64_t EndMs = 0;  // end of the flight, ms since 1970
 };
 
 // Flies the legs at the settings' speed and rate, starting at startMs; heights vary around the

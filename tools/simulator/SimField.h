@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "cli/SimRandom.h"
-#include "cli/Simulator.h"
+#include "simulator/SimRandom.h"
+#include "simulator/Simulator.h"
 
 namespace kv {
 
@@ -36,8 +36,8 @@ public:
 
 private:
     std::vector<SimDipole> dipoles_;
-    double diurnalPhase1_ = 0.0, diurnalPhase2_ = 0.0;   // rad
-    double headingCos_ = 0.0, headingSin_ = 0.0;         // nT
+    double diurnalPhase1_ = 0.0, diurnalPhase2_ = 0.0;  // rad
+    double headingCos_ = 0.0, headingSin_ = 0.0;        // nT
 };
 
 }  // namespace kv

@@ -28,16 +28,16 @@ MainFieldFunction ConstantMainField(double totalNt);
 
 struct SimulationSettings {
     std::uint64_t Seed = 1;
-    int LineCount = 12;            // survey lines, split over two flights (at least 2)
-    double LineLength = 300.0;     // m
-    double LineSpacing = 20.0;     // m
-    double SampleRate = 10.0;      // Hz
+    int LineCount = 12;         // survey lines, split over two flights (at least 2)
+    double LineLength = 300.0;  // m
+    double LineSpacing = 20.0;  // m
+    double SampleRate = 10.0;   // Hz
     int Year = 2025, Month = 6, Day = 17;
-    double CentreLatitude = 48.05;     // degrees
-    double CentreLongitude = 11.65;    // degrees
-    double LineAzimuth = 15.0;     // degrees, direction of the first survey line
-    double Speed = 5.0;            // m/s over ground
-    double HeightAgl = 40.0;       // m, mean flying height above ground
+    double CentreLatitude = 48.05;   // degrees
+    double CentreLongitude = 11.65;  // degrees
+    double LineAzimuth = 15.0;       // degrees, direction of the first survey line
+    double Speed = 5.0;              // m/s over ground
+    double HeightAgl = 40.0;         // m, mean flying height above ground
     int TieLineCount = 3;
 };
 
@@ -52,25 +52,25 @@ struct SimulatedLeg {
 
 struct SimulatedFile {
     std::string Path;
-    std::string Kind;   // "standard", "signal", "seven-column", "T314", "T209", "csv"
-    int Rows = 0;       // data rows written
+    std::string Kind;  // "standard", "signal", "seven-column", "T314", "T209", "csv"
+    int Rows = 0;      // data rows written
 };
 
 struct SimulatedFlight {
     SimulatedFile File;
     int CsvFormat = 0;
-    int DisabledRows = 0;    // rows logged with MagValid 0
-    int DropoutRows = 0;     // rows without GNSS sentences
+    int DisabledRows = 0;  // rows logged with MagValid 0
+    int DropoutRows = 0;   // rows without GNSS sentences
     double PauseSeconds = 0.0;
     std::vector<SimulatedLeg> Legs;
 };
 
 struct SimulationResult {
-    std::string Error;                  // empty on success
+    std::string Error;  // empty on success
     std::vector<std::string> Warnings;
     std::vector<SimulatedFlight> Flights;
     std::vector<SimulatedFile> BaseFiles;
-    std::string ManifestPath;           // simulation.json: what was simulated, for checks
+    std::string ManifestPath;  // simulation.json: what was simulated, for checks
 };
 
 // Writes the survey into `folder` (created when missing). `mainField` gives the background

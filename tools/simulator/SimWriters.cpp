@@ -1,6 +1,6 @@
 // Calendar arithmetic: days from and to the civil date after H. Hinnant, "chrono-Compatible
 // Low-Level Date Algorithms" (proleptic Gregorian calendar).
-#include "cli/SimWriters.h"
+#include "simulator/SimWriters.h"
 
 #include <charconv>
 #include <cmath>
@@ -37,8 +37,7 @@ std::string NmeaAngle(double degrees, int degreeDigits, char positive, char nega
 }
 
 std::string NmeaTime(const SimDateTime& t) {
-    return Int(t.Hour, 2) + Int(t.Minute, 2) + Int(t.Second, 2) + "." +
-           Int(t.Millisecond / 10, 2);
+    return Int(t.Hour, 2) + Int(t.Minute, 2) + Int(t.Second, 2) + "." + Int(t.Millisecond / 10, 2);
 }
 
 std::string ClockText(const SimDateTime& t, bool withMs) {
@@ -63,8 +62,8 @@ std::int64_t DaysFromCivil(int y, int m, int d) {
 
 std::string Fixed(double value, int decimals) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed,
-                                   decimals);
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
     if (ec != std::errc()) return "0";
     std::string s(buf, end);
     // "-0.000" reads back as 0 but looks odd in a log.
@@ -105,7 +104,8 @@ std::string RmcSentenceOf(const SimLogRow& row) {
 }
 
 std::string LoggerHeader(int csvFormat) {
-    if (csvFormat == 2) return std::string("Mag,Fraction,Latitude,Longitude,Satellites,Altitude,SysTime") + kEol;
+    if (csvFormat == 2)
+        return std::string("Mag,Fraction,Latitude,Longitude,Satellites,Altitude,SysTime") + kEol;
     std::string h = "Counter,Date,Time,Latitude,Longitude,Mag,MagValid,";
     if (csvFormat == 1) h += "Signal,";
     h += "CompassX,CompassY,CompassZ,GyroscopeX,GyroscopeY,GyroscopeZ,"
@@ -120,9 +120,8 @@ std::string LoggerRow(const SimLogRow& row, int csvFormat) {
     const SimDateTime t = SplitTimeMs(row.TimeMs);
     if (csvFormat == 2) {
         return Fixed(row.Mag, 3) + "," + Fixed(t.Millisecond / 1000.0, 3) + "," +
-               Fixed(row.Latitude, 8) + "," + Fixed(row.Longitude, 8) + "," +
-               Int(row.Satellites) + "," + Fixed(row.AltitudeMsl, 3) + "," +
-               Int(row.TimeMs / 1000) + kEol;
+               Fixed(row.Latitude, 8) + "," + Fixed(row.Longitude, 8) + "," + Int(row.Satellites) +
+               "," + Fixed(row.AltitudeMsl, 3) + "," + Int(row.TimeMs / 1000) + kEol;
     }
     // The first layout writes year/month/day, the second month/day/year as some firmware does.
     const std::string date = csvFormat == 1
@@ -137,10 +136,9 @@ std::string LoggerRow(const SimLogRow& row, int csvFormat) {
     for (double a : row.Accel) s += Fixed(a, 5) + ",";
     s += Fixed(row.ImuTemperature, 1) + "," + Fixed(row.Course, 1) + ",";
     if (!row.HasFix) return s + "I,,,,,,,,,,,,,,," + kEol;
-    s += "G," + Fixed(row.Hdop, 2) + ",1," + Int(row.Satellites) + "," +
-         Fixed(row.AltitudeMsl, 3) + "," + Fixed(row.GeoidSeparation, 3) + "," +
-         Fixed(row.SpeedKnots, 3) + ",0.000,,D,'" + GgaSentenceOf(row) + "','" +
-         RmcSentenceOf(row) + "',,,," + kEol;
+    s += "G," + Fixed(row.Hdop, 2) + ",1," + Int(row.Satellites) + "," + Fixed(row.AltitudeMsl, 3) +
+         "," + Fixed(row.GeoidSeparation, 3) + "," + Fixed(row.SpeedKnots, 3) + ",0.000,,D,'" +
+         GgaSentenceOf(row) + "','" + RmcSentenceOf(row) + "',,,," + kEol;
     return s;
 }
 

@@ -4,18 +4,18 @@
 // Local metres to geodetic degrees use the meridian and prime-vertical radii of curvature at the
 // survey centre (a tangent-plane approximation): over a block of a few hundred metres the
 // positions are right to a few millimetres and azimuths to a few thousandths of a degree.
-#include "cli/Simulator.h"
+#include "simulator/Simulator.h"
 
 #include <cmath>
-#include <filesystem>
+#include <boost/filesystem.hpp>
 #include <fstream>
 #include <numbers>
 
-#include "cli/JsonWriter.h"
-#include "cli/SimField.h"
-#include "cli/SimFlightPlan.h"
-#include "cli/SimWriters.h"
 #include "common/Geodesy.h"
+#include "common/JsonWriter.h"
+#include "simulator/SimField.h"
+#include "simulator/SimFlightPlan.h"
+#include "simulator/SimWriters.h"
 
 namespace kv {
 
@@ -23,15 +23,15 @@ namespace {
 
 constexpr double kDegToRad = std::numbers::pi / 180.0;
 constexpr double kMpsToKnots = 3600.0 / 1852.0;
-constexpr double kNoiseNt = 0.05;              // airborne sensor noise, 1 sigma
-constexpr double kBaseNoiseNt = 0.03;          // ground sensor noise, 1 sigma
-constexpr double kGroundMslM = 312.0;          // terrain height above mean sea level
+constexpr double kNoiseNt = 0.05;      // airborne sensor noise, 1 sigma
+constexpr double kBaseNoiseNt = 0.03;  // ground sensor noise, 1 sigma
+constexpr double kGroundMslM = 312.0;  // terrain height above mean sea level
 constexpr double kGeoidSeparationM = 47.3;
-constexpr double kFirstFlightStartS = 9.5 * 3600.0;   // 09:30 logged clock
-constexpr double kBetweenFlightsS = 35.0 * 60.0;      // battery change and new mission
-constexpr double kBaseMarginS = 20.0 * 60.0;          // base station runs before and after
+constexpr double kFirstFlightStartS = 9.5 * 3600.0;          // 09:30 logged clock
+constexpr double kBetweenFlightsS = 35.0 * 60.0;             // battery change and new mission
+constexpr double kBaseMarginS = 20.0 * 60.0;                 // base station runs before and after
 constexpr double kBaseEastM = -250.0, kBaseNorthM = -220.0;  // base station site
-constexpr double kTurnSpikeChance = 0.05;      // share of invalid turn readings that are wild
+constexpr double kTurnSpikeChance = 0.05;  // share of invalid turn readings that are wild
 
 struct LocalToGeodetic {
     double lat0, lon0, metresPerDegLat, metresPerDegLon;
@@ -132,13 +132,17 @@ BaseWriteResult WriteBaseFiles(const std::string& folder, std::int64_t firstS, s
     BaseWriteResult out;
     const double lat = geo.Lat(kBaseNorthM), lon = geo.Lon(kBaseEastM);
     const double mainF = mainField(lat, lon, kGroundMslM * 0.001, DecimalYearOf(s)).F;
-    const double siteOffset = rng.Uniform(-25.0, 25.0);   // local anomaly under each sensor
+    const double siteOffset = rng.Uniform(-25.0, 25.0);  // local anomaly under each sensor
     const double backupOffset = rng.Uniform(-5.0, 5.0);
-    struct Kind { const char* name; const char* file; int stepS; };
-    const Kind kinds[] = {{"T314", "Base_T314.txt", 1}, {"T209", "Base_T209.stn", 3},
-                          {"csv", "Base_Bexora.csv", 1}};
+    struct Kind {
+        const char* name;
+        const char* file;
+        int stepS;
+    };
+    const Kind kinds[] = {
+        {"T314", "Base_T314.txt", 1}, {"T209", "Base_T209.stn", 3}, {"csv", "Base_Bexora.csv", 1}};
     for (const Kind& k : kinds) {
-        const std::string path = (std::filesystem::path(folder) / k.file).string();
+        const std::string path = (boost::filesystem::path(folder) / k.file).string();
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         if (!file) {
             out.Error = "Cannot write " + path;
@@ -192,7 +196,7 @@ std::string WriteManifest(const std::string& path, const SimulationSettings& s,
     j.Key("Flights").BeginArray();
     for (const SimulatedFlight& f : result.Flights) {
         j.BeginObject();
-        j.Key("File").Value(std::filesystem::path(f.File.Path).filename().string());
+        j.Key("File").Value(boost::filesystem::path(f.File.Path).filename().string());
         j.Key("Layout").Value(f.File.Kind);
         j.Key("CsvFormat").Value(f.CsvFormat);
         j.Key("Rows").Value(f.File.Rows);
@@ -216,7 +220,7 @@ std::string WriteManifest(const std::string& path, const SimulationSettings& s,
     j.Key("BaseFiles").BeginArray();
     for (const SimulatedFile& b : result.BaseFiles) {
         j.BeginObject();
-        j.Key("File").Value(std::filesystem::path(b.Path).filename().string());
+        j.Key("File").Value(boost::filesystem::path(b.Path).filename().string());
         j.Key("Kind").Value(b.Kind);
         j.Key("Rows").Value(b.Rows);
         j.EndObject();
@@ -255,7 +259,8 @@ std::string ValidateSimulationSettings(const SimulationSettings& s) {
         return "--lon must be between -180 and 180 degrees";
     if (s.Year < 2000 || s.Year > 2099 || s.Month < 1 || s.Month > 12 || s.Day < 1 || s.Day > 31)
         return "--date must be a date between 2000-01-01 and 2099-12-31";
-    const int monthDays[] = {31, (s.Year % 4 == 0) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int monthDays[] = {31, (s.Year % 4 == 0) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30,
+                             31};
     if (s.Day > monthDays[s.Month - 1]) return "--date is not a calendar date";
     return {};
 }
@@ -266,9 +271,9 @@ SimulationResult SimulateSurvey(const SimulationSettings& s, const std::string& 
     SimulationResult result;
     result.Error = ValidateSimulationSettings(s);
     if (!result.Error.empty()) return result;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder)) {
+    boost::system::error_code ec;
+    boost::filesystem::create_directories(folder, ec);
+    if (ec || !boost::filesystem::is_directory(folder)) {
         result.Error = "Cannot create folder " + folder;
         return result;
     }
@@ -283,8 +288,9 @@ SimulationResult SimulateSurvey(const SimulationSettings& s, const std::string& 
     const std::int64_t firstMs = startMs;
     for (const SimPlannedFlight& plan : plans) {
         const SimFlownFlight flown = FlyPlan(plan, startMs, s, rng);
-        const std::string path = (std::filesystem::path(folder) / (plan.Name + ".csv")).string();
-        const FlightWriteResult written = WriteFlight(plan, flown, path, s, geo, field, mainField, rng);
+        const std::string path = (boost::filesystem::path(folder) / (plan.Name + ".csv")).string();
+        const FlightWriteResult written =
+            WriteFlight(plan, flown, path, s, geo, field, mainField, rng);
         if (!written.Error.empty()) {
             result.Error = written.Error;
             return result;
@@ -302,16 +308,15 @@ SimulationResult SimulateSurvey(const SimulationSettings& s, const std::string& 
         startMs = (flown.EndMs / 1000 + static_cast<std::int64_t>(kBetweenFlightsS)) * 1000;
     }
     const std::int64_t lastS = startMs / 1000 - static_cast<std::int64_t>(kBetweenFlightsS) + 1;
-    const BaseWriteResult base =
-        WriteBaseFiles(folder, firstMs / 1000 - static_cast<std::int64_t>(kBaseMarginS),
-                       lastS + static_cast<std::int64_t>(kBaseMarginS), s, geo, field, mainField,
-                       rng);
+    const BaseWriteResult base = WriteBaseFiles(
+        folder, firstMs / 1000 - static_cast<std::int64_t>(kBaseMarginS),
+        lastS + static_cast<std::int64_t>(kBaseMarginS), s, geo, field, mainField, rng);
     if (!base.Error.empty()) {
         result.Error = base.Error;
         return result;
     }
     result.BaseFiles = base.Files;
-    result.ManifestPath = (std::filesystem::path(folder) / "simulation.json").string();
+    result.ManifestPath = (boost::filesystem::path(folder) / "simulation.json").string();
     result.Error = WriteManifest(result.ManifestPath, s, mainFieldName, field, result);
     return result;
 }

@@ -10,22 +10,22 @@ namespace kv {
 // Everything one logger row carries.
 struct SimLogRow {
     long long Counter = 0;
-    std::int64_t TimeMs = 0;         // ms since 1970 of the logged clock
-    double Latitude = 0.0;           // degrees, as logged (inertial during a dropout)
+    std::int64_t TimeMs = 0;  // ms since 1970 of the logged clock
+    double Latitude = 0.0;    // degrees, as logged (inertial during a dropout)
     double Longitude = 0.0;
-    double Mag = 0.0;                // nT
+    double Mag = 0.0;  // nT
     bool MagValid = true;
-    int Signal = 0;                  // signal-strength column of the second layout
-    double Compass[3] = {0, 0, 0};   // body-frame field, in units of 100 nT
-    double Gyro[3] = {0, 0, 0};      // degrees/s
-    double Accel[3] = {0, 0, 0};     // g
-    double ImuTemperature = 0.0;     // degrees C
-    double Course = 0.0;             // degrees
-    bool HasFix = true;              // GNSS fix: sentences present, LocationSource G
+    int Signal = 0;                 // signal-strength column of the second layout
+    double Compass[3] = {0, 0, 0};  // body-frame field, in units of 100 nT
+    double Gyro[3] = {0, 0, 0};     // degrees/s
+    double Accel[3] = {0, 0, 0};    // g
+    double ImuTemperature = 0.0;    // degrees C
+    double Course = 0.0;            // degrees
+    bool HasFix = true;             // GNSS fix: sentences present, LocationSource G
     double Hdop = 0.0;
     int Satellites = 0;
-    double AltitudeMsl = 0.0;        // m
-    double GeoidSeparation = 0.0;    // m
+    double AltitudeMsl = 0.0;      // m
+    double GeoidSeparation = 0.0;  // m
     double SpeedKnots = 0.0;
 };
 
