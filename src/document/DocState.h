@@ -3,15 +3,15 @@
 
 #include <vector>
 
+#include "common/GeoExtent.h"
 #include "processing/EditSelection.h"
 
 namespace kv {
 
-struct MapViewState {
+// The extents (from GeoExtent) are those of the last map layout, margin included.
+struct MapViewState : GeoExtent {
     int PlotRect[4] = {0, 0, 0, 0};  // left, top, right, bottom of the last layout, pixels
     double SelectionWidth = 10.0;    // m, full width of the advanced-edit band
-    double NorthMin = 0, NorthMax = 0, EastMin = 0, EastMax = 0;
-    double LatMin = 0, LatMax = 0, LonMin = 0, LonMax = 0;
     double Zoom = 1.0;
     double PanVertical = 0.0;
     double PanHorizontal = 0.0;

@@ -10,7 +10,6 @@ namespace kv {
 
 namespace {
 
-constexpr double kNoCorner = 999.0;  // UpdateLocalXY's "use the reference corner" origin
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
@@ -21,8 +20,8 @@ inline std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * kF
 LocalXYCache::Key LocalXYCache::Scan(const CMagSurvey& survey) {
     Key key;
     key.Generation = survey.PositionGeneration;
-    key.CornerLat = kNoCorner;
-    key.CornerLon = kNoCorner;
+    key.CornerLat = kReferenceCornerMarker;
+    key.CornerLon = kReferenceCornerMarker;
     std::uint64_t pos = kFnvOffset;
     std::uint64_t local = kFnvOffset;
     for (const auto& acq : survey.Acquisitions) {
@@ -44,7 +43,7 @@ LocalXYCache::Key LocalXYCache::Scan(const CMagSurvey& survey) {
 
 bool LocalXYCache::Refresh(CMagSurvey& survey) {
     if (valid_ && Scan(survey) == last_) return false;
-    UpdateLocalXY(survey, kNoCorner, kNoCorner);
+    UpdateLocalXY(survey, kReferenceCornerMarker, kReferenceCornerMarker);
     last_ = Scan(survey);
     valid_ = true;
     return true;

@@ -201,7 +201,7 @@ bool LayoutLocationMap(CMagSurvey& survey, MapViewState& view, const LocationMap
     if (cache)
         cache->Refresh(survey);
     else
-        UpdateLocalXY(survey, 999.0, 999.0);
+        UpdateLocalXY(survey, kReferenceCornerMarker, kReferenceCornerMarker);
     MapExtent raw;
     if (!ComputeMapExtent(survey, o.WholeSurvey || o.SurveyExtent, raw)) return false;
     StoreExtent(view, WidenExtent(raw));

@@ -68,14 +68,7 @@ MapExtent WidenExtent(const MapExtent& raw) {
 }
 
 void StoreExtent(MapViewState& view, const MapExtent& w) {
-    view.NorthMin = w.NorthMin;
-    view.NorthMax = w.NorthMax;
-    view.EastMin = w.EastMin;
-    view.EastMax = w.EastMax;
-    view.LatMin = w.LatMin;
-    view.LatMax = w.LatMax;
-    view.LonMin = w.LonMin;
-    view.LonMax = w.LonMax;
+    static_cast<GeoExtent&>(view) = w;
 }
 
 MapWindow VisibleWindow(const MapViewState& v) {

@@ -25,10 +25,7 @@ constexpr double kMapOriginY = 0.9;
 constexpr double kMapMargin = 0.03;          // extents widened by 3 % of their span per side
 
 // Data extents of the readings (metres and degrees) before and after the margin.
-struct MapExtent {
-    double NorthMin = 0, NorthMax = 0, EastMin = 0, EastMax = 0;
-    double LatMin = 0, LatMax = 0, LonMin = 0, LonMax = 0;
-};
+using MapExtent = GeoExtent;
 
 // Raw extents over the records of the current acquisition, or of all acquisitions when
 // surveyExtent is set. False when there is nothing to draw (no acquisition, invalid current
