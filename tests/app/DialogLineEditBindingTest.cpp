@@ -2,7 +2,6 @@
 // segments chosen in the table, the action carried out on confirmation.
 #include <gtest/gtest.h>
 
-#if __has_include("document/DocMouseEdit.h")
 
 #include "DialogTestSupport.h"
 #include "app/dialogs/DialogRunners.h"
@@ -10,6 +9,9 @@
 #include "app/framework/VexGrid.h"
 #include "document/DocMouseEdit.h"
 #include "document/KelvorateDoc.h"
+
+#include <string>
+#include <utility>
 
 namespace kv {
 namespace {
@@ -21,8 +23,9 @@ constexpr int kSegmentRecords = 30;
 class LineEditBinding : public ::testing::Test {
 protected:
     void SetUp() override {
-        CMagAcq& acq = doc_.Survey.Acquisitions.emplace_back();
-        acq.Name = "A";
+        CMagAcq flight;
+        flight.Name = std::string(1, 'A');
+        CMagAcq& acq = doc_.Survey.Acquisitions.emplace_back(std::move(flight));
         long long tenths = 0;  // time in tenths of a second
         for (int i = 0; i < 3 * kSegmentRecords; ++i) {
             CMagRecord r;
@@ -83,4 +86,3 @@ TEST_F(LineEditBinding, NoBandNoDialog) {
 }  // namespace
 }  // namespace kv
 
-#endif

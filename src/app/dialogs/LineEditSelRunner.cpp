@@ -1,10 +1,8 @@
-// The line edit selection runner. The document side of the selection (opening, "Recalculate",
-// confirming) comes with the map's mouse editing; until that is in the tree the dialog cannot be
-// opened from the band and counts as cancelled.
+// The line edit selection runner: the document opens the selection of the map's band, the dialog
+// shows its segments, and the document carries out what the user confirmed.
 #include "app/dialogs/DialogRunners.h"
 #include "app/dialogs/LineEditSelDlg.h"
 
-#if __has_include("document/DocMouseEdit.h")
 #include "document/DocMouseEdit.h"
 
 namespace kv {
@@ -47,13 +45,3 @@ bool RunLineEditSelectionDialog(CKelvorateDoc& doc, int editMode, QWidget* paren
 }
 
 }  // namespace kv
-
-#else
-
-namespace kv {
-bool RunLineEditSelectionDialog(CKelvorateDoc&, int, QWidget*) {
-    return false;
-}
-}  // namespace kv
-
-#endif
