@@ -1,6 +1,7 @@
 #include "import/FileText.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <utility>
@@ -11,6 +12,14 @@
 #include "common/TextEncoding.h"
 
 namespace kv {
+
+void AdviseHugePages(void* data, std::size_t bytes) {
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 FileBytes::~FileBytes() { Reset(); }
 
@@ -55,13 +64,14 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
     const auto size = static_cast<std::size_t>(st.st_size);
     bool ok = true;
     if (size > 0) {
-        // Anonymous pages populated in one call: far cheaper than one fault per 4 kB page.
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        // Anonymous pages, in huge pages where the kernel has them: far cheaper than one fault
+        // per 4 kB page.
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {  // larger than memory: reported as unreadable
             close(fd);
             return false;
         }
+        AdviseHugePages(p, size);
         char* buffer = static_cast<char*>(p);
         bytes.data_ = buffer;
         bytes.capacity_ = size;
