@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <exception>
-#include <system_error>
 #include <thread>
 #include <boost/filesystem.hpp>
 
@@ -17,6 +15,7 @@
 #include "common/TimeStamp.h"
 #include "import/FileText.h"
 #include "import/RecordSentences.h"
+#include "import/Stretches.h"
 
 namespace kv {
 
@@ -254,30 +253,9 @@ std::vector<RowBlock> SplitIntoBlocks(std::string_view text, std::size_t headerE
     return blocks;
 }
 
-// Runs `work` on every block, the first on this thread and the others on threads of their own;
-// an exception (memory exhausted) reaches the caller after every thread has ended.
 template <typename Fn>
 void RunOnBlocks(std::vector<RowBlock>& blocks, Fn&& work) {
-    std::vector<std::exception_ptr> errors(blocks.size());
-    auto guarded = [&](std::size_t k) {
-        try {
-            work(blocks[k]);
-        } catch (...) {
-            errors[k] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (std::size_t k = 1; k < blocks.size(); ++k) {
-        try {
-            threads.emplace_back(guarded, k);
-        } catch (const std::system_error&) {
-            guarded(k);  // no thread to be had: parsed here instead
-        }
-    }
-    guarded(0);
-    for (std::thread& t : threads) t.join();
-    for (const std::exception_ptr& e : errors)
-        if (e) std::rethrow_exception(e);
+    RunEachOnItsThread(blocks.size(), [&](std::size_t k) { work(blocks[k]); });
 }
 
 // Counting stops at the sixth comma: a row is some 250 characters, its first fields a few dozen.
