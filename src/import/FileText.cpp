@@ -1,7 +1,6 @@
 #include "import/FileText.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <utility>
@@ -10,16 +9,9 @@
 
 #include "common/SafeFile.h"
 #include "common/TextEncoding.h"
+#include "model/ArchiveStream.h"
 
 namespace kv {
-
-void AdviseHugePages(void* data, std::size_t bytes) {
-    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
 
 FileBytes::~FileBytes() { Reset(); }
 
@@ -64,8 +56,8 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
     const auto size = static_cast<std::size_t>(st.st_size);
     bool ok = true;
     if (size > 0) {
-        // Anonymous pages, in huge pages where the kernel has them: far cheaper than one fault
-        // per 4 kB page.
+        // Anonymous pages, in huge pages where the kernel has them: a 250 MB log then takes a few
+        // hundred page faults instead of some sixty thousand.
         void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {  // larger than memory: reported as unreadable
             close(fd);

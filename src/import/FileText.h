@@ -29,11 +29,6 @@ private:
     std::size_t capacity_ = 0;
 };
 
-// Asks the kernel to back the whole 2 MB stretches of [data, data + bytes) with huge pages: a
-// 250 MB log then takes a few hundred page faults instead of some sixty thousand. Only a hint;
-// nothing changes where the kernel declines.
-void AdviseHugePages(void* data, std::size_t bytes);
-
 // Reads a regular file whole; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, FileBytes& bytes);
 

@@ -16,6 +16,7 @@
 #include "import/FileText.h"
 #include "import/RecordSentences.h"
 #include "import/Stretches.h"
+#include "model/ArchiveStream.h"
 
 namespace kv {
 
