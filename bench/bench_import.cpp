@@ -4,6 +4,8 @@
 // once into the temp folder.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -99,6 +101,58 @@ void BM_ImportLoggerCsv(benchmark::State& state) {
     state.counters["target_with_text_MB"] = 2.5 * (arrayMb + sentencesMb) + fileMb;
 }
 BENCHMARK(BM_ImportLoggerCsv)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Best of `kRepeats` pandas read_csv parses of the log, timed inside the Python process, in s;
+// negative when python3 or pandas is not there. The sentences are quoted with apostrophes.
+constexpr int kRepeats = 3;
+
+double PandasReadCsvSeconds(const std::string& path) {
+    const std::string command =
+        "python3 -c \"import sys, time\n"
+        "try:\n import pandas\n"
+        "except ImportError:\n print(-1); sys.exit()\n"
+        "best = 1e9\n"
+        "for _ in range(" + std::to_string(kRepeats) + "):\n"
+        " t = time.perf_counter(); pandas.read_csv(sys.argv[1], quotechar=\\\"'\\\")\n"
+        " best = min(best, time.perf_counter() - t)\n"
+        "print(best)\" '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1.0;
+    double seconds = -1.0;
+    if (std::fscanf(pipe, "%lf", &seconds) != 1) seconds = -1.0;
+    pclose(pipe);
+    return seconds;
+}
+
+// The whole import beside pandas parsing the same file, in one run on this machine.
+void BM_ImportBesidePandas(benchmark::State& state) {
+    const std::string& path = EnsureLog();
+    double importBest = 1e9, pandas = -1.0;
+    for (auto _ : state) {
+        for (int i = 0; i < kRepeats; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            kv::CMagAcq acq;
+            const std::string error = kv::ImportLoggerCsv(acq, kCutoffHz, path, kv::ApplyLowPass);
+            if (!error.empty()) state.SkipWithError(error.c_str());
+            benchmark::DoNotOptimize(acq.Records.data());
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            importBest = std::min(importBest, took.count());
+        }
+        pandas = PandasReadCsvSeconds(path);
+    }
+    state.counters["import_s"] = importBest;
+    if (pandas > 0.0) {
+        state.counters["pandas_read_csv_s"] = pandas;
+        state.counters["ratio"] = importBest / pandas;
+        std::printf("pandas read_csv: %.3f s, Kelvorate import: %.3f s, ratio %.3f\n", pandas,
+                    importBest, importBest / pandas);
+    } else {
+        std::printf("pandas read_csv: skipped (python3 with pandas not found), Kelvorate import: "
+                    "%.3f s\n",
+                    importBest);
+    }
+}
+BENCHMARK(BM_ImportBesidePandas)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LowPass1M(benchmark::State& state) {
     kv::CMagAcq acq;

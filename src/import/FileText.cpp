@@ -9,6 +9,7 @@
 
 #include "common/SafeFile.h"
 #include "common/TextEncoding.h"
+#include "model/ArchiveStream.h"
 
 namespace kv {
 
@@ -55,13 +56,14 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes) {
     const auto size = static_cast<std::size_t>(st.st_size);
     bool ok = true;
     if (size > 0) {
-        // Anonymous pages populated in one call: far cheaper than one fault per 4 kB page.
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        // Anonymous pages, in huge pages where the kernel has them: a 250 MB log then takes a few
+        // hundred page faults instead of some sixty thousand.
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) {  // larger than memory: reported as unreadable
             close(fd);
             return false;
         }
+        AdviseHugePages(p, size);
         char* buffer = static_cast<char*>(p);
         bytes.data_ = buffer;
         bytes.capacity_ = size;

@@ -35,8 +35,10 @@ bool ReadWholeFile(const std::string& path, FileBytes& bytes);
 // Calls `line(text, number)` with every line of `text`, trimmed, that is not empty, in file
 // order; `number` counts lines from 1 as an editor shows them. A line ends with a line feed, a
 // carriage return and line feed, or a lone carriage return (as old Macintosh tools write them).
+// Returns the number of lines, empty ones included: the numbering of text that follows `text`
+// after a line feed continues from it.
 template <typename Fn>
-void ForEachNumberedLine(std::string_view text, Fn&& line) {
+std::size_t ForEachNumberedLine(std::string_view text, Fn&& line) {
     auto emit = [&](std::string_view piece, std::size_t number) {
         const std::string_view trimmed = TrimView(piece);
         if (!trimmed.empty()) line(trimmed, number);
@@ -57,6 +59,7 @@ void ForEachNumberedLine(std::string_view text, Fn&& line) {
         emit(segment.substr(from), number++);
         begin = stop + 1;
     }
+    return number - 1;
 }
 
 // Calls `line` with every line of `text`, trimmed, that is not empty, in file order.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <thread>
 #include <boost/filesystem.hpp>
 
 #include "common/Text.h"
@@ -13,6 +15,8 @@
 #include "common/TimeStamp.h"
 #include "import/FileText.h"
 #include "import/RecordSentences.h"
+#include "import/Stretches.h"
+#include "model/ArchiveStream.h"
 
 namespace kv {
 
@@ -185,42 +189,212 @@ bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat) {
     return record.TimeSeconds >= kMinValidTimeSeconds;
 }
 
-std::string ReadLoggerText(std::string_view bytes, const std::string& path,
-                           std::vector<CMagRecord>& records, LoggerFileInfo& info) {
-    records.clear();
-    info = LoggerFileInfo{};
-    std::string converted;
-    const std::string_view text = TextOfBytes(bytes, converted);
-    int format = kCsvWrong;
-    bool headerSeen = false;
-    std::size_t candidateRows = 0;
-    ForEachLine(text, [&](std::string_view line) {
-        if (!headerSeen) {
-            headerSeen = true;
-            format = DetectCsvFormat(line);
-        } else if (line.size() >= kMinRowChars &&
-                   std::count(line.begin(), line.end(), ',') >= kMinRowCommas) {
-            ++candidateRows;
-        }
-    });
-    if (format == kCsvWrong) return "Wrong CSV Format";
-    info.CsvFormat = format;
+namespace {
 
-    // Reserved once for every line that could hold a record, so the array never reallocates;
-    // lines without seven fields do not count, so text that holds no rows reserves nothing.
-    records.reserve(candidateRows);
-    CMagRecord working;
-    headerSeen = false;
-    ForEachNumberedLine(text, [&](std::string_view line, std::size_t number) {
+// Below this size a log is parsed on one thread: starting threads would cost more than it saves.
+constexpr std::size_t kMinBytesPerBlock = std::size_t{4} << 20;
+constexpr std::size_t kMaxBlocks = 8;
+
+struct HeaderLine {
+    bool Found = false;
+    std::string_view Text;
+    std::size_t SegmentEnd = 0;  // just past the line feed that ends the header line
+};
+
+// The first line that is not empty, found line feed by line feed so that only the lines up to
+// it are read.
+HeaderLine FindHeaderLine(std::string_view text) {
+    HeaderLine h;
+    for (std::size_t begin = 0; begin < text.size() && !h.Found;) {
+        const std::size_t feed = text.find('\n', begin);
+        const std::size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+        ForEachNumberedLine(text.substr(begin, end - begin),
+                            [&](std::string_view line, std::size_t) {
+                                if (h.Found) return;
+                                h.Found = true;
+                                h.Text = line;
+                            });
+        h.SegmentEnd = end;
+        begin = end;
+    }
+    return h;
+}
+
+// A stretch of whole lines of the log, parsed by one thread.
+struct RowBlock {
+    std::string_view Text;
+    std::size_t Lines = 0;            // lines of the stretch, empty ones included
+    std::size_t Candidates = 0;       // lines that could hold a record
+    std::size_t FirstLineNumber = 0;  // lines of the log before the stretch
+    std::size_t FirstRecord = 0;      // where the stretch's records are written
+    std::size_t Filled = 0;           // records written
+    DroppedRows Dropped;              // line numbers within the stretch
+    CMagRecord Working;               // the working record after the last row
+};
+
+std::size_t DefaultBlockCount(std::size_t bytes) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(bytes / kMinBytesPerBlock, 1, std::min(cores, kMaxBlocks));
+}
+
+// Up to `count` stretches of about equal size, each ending after a line feed (so line numbers
+// simply add up); the first holds the header line.
+std::vector<RowBlock> SplitIntoBlocks(std::string_view text, std::size_t headerEnd,
+                                      std::size_t count) {
+    std::vector<RowBlock> blocks;
+    std::size_t begin = 0;
+    for (std::size_t k = 1; k < count && begin < text.size(); ++k) {
+        const std::size_t target = std::max({text.size() / count * k, headerEnd, begin});
+        const std::size_t feed = text.find('\n', target);
+        if (feed == std::string_view::npos) break;
+        blocks.emplace_back().Text = text.substr(begin, feed + 1 - begin);
+        begin = feed + 1;
+    }
+    if (begin < text.size() || blocks.empty()) blocks.emplace_back().Text = text.substr(begin);
+    return blocks;
+}
+
+template <typename Fn>
+void RunOnBlocks(std::vector<RowBlock>& blocks, Fn&& work) {
+    RunEachOnItsThread(blocks.size(), [&](std::size_t k) { work(blocks[k]); });
+}
+
+// Counting stops at the sixth comma: a row is some 250 characters, its first fields a few dozen.
+bool IsCandidateRow(std::string_view line) {
+    if (line.size() < kMinRowChars) return false;
+    std::ptrdiff_t commas = 0;
+    for (const char c : line)
+        if (c == ',' && ++commas == kMinRowCommas) return true;
+    return false;
+}
+
+void CountCandidateRows(RowBlock& b, bool holdsHeader) {
+    bool headerSeen = !holdsHeader;
+    b.Lines = ForEachNumberedLine(b.Text, [&](std::string_view line, std::size_t) {
+        if (!headerSeen)
+            headerSeen = true;
+        else if (IsCandidateRow(line))
+            ++b.Candidates;
+    });
+}
+
+// Rows that yield a record are exactly the candidate rows that parse, so a block never writes
+// past its stretch of the array.
+void ParseBlockRows(RowBlock& b, std::vector<CMagRecord>& records, int format, bool holdsHeader) {
+    bool headerSeen = !holdsHeader;
+    ForEachNumberedLine(b.Text, [&](std::string_view line, std::size_t number) {
         if (!headerSeen) {
             headerSeen = true;
             return;
         }
-        if (line.size() >= kMinRowChars && ParseLoggerRow(working, line, format))
-            records.push_back(working);
+        if (line.size() >= kMinRowChars && ParseLoggerRow(b.Working, line, format))
+            records[b.FirstRecord + b.Filled++] = b.Working;
         else
-            info.Dropped.Add(number);
+            b.Dropped.Add(number);
     });
+}
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Every member compared bit for bit (a carried -0.0 is not 0.0).
+bool SameRecord(const CMagRecord& a, const CMagRecord& b) {
+    static_assert(sizeof(CMagRecord) == 184, "a new member of CMagRecord must be compared here");
+    return SameBits(a.TimeSeconds, b.TimeSeconds) && SameBits(a.Milliseconds, b.Milliseconds) &&
+           SameBits(a.Mag, b.Mag) && SameBits(a.MagValid, b.MagValid) &&
+           SameBits(a.LocalX, b.LocalX) && SameBits(a.LocalY, b.LocalY) &&
+           SameBits(a.Latitude, b.Latitude) && SameBits(a.Longitude, b.Longitude) &&
+           SameBits(a.Altitude, b.Altitude) &&
+           SameBits(a.HeightOverEllipsoid, b.HeightOverEllipsoid) &&
+           SameBits(a.SpeedOverGround, b.SpeedOverGround) &&
+           SameBits(a.Acceleration, b.Acceleration) && SameBits(a.Track, b.Track) &&
+           SameBits(a.Base, b.Base) && SameBits(a.FltMag, b.FltMag) &&
+           a.GgaSentence == b.GgaSentence && a.RmcSentence == b.RmcSentence &&
+           SameBits(a.CompassX, b.CompassX) && SameBits(a.CompassY, b.CompassY) &&
+           SameBits(a.CompassZ, b.CompassZ) && SameBits(a.GyroscopeX, b.GyroscopeX) &&
+           SameBits(a.GyroscopeY, b.GyroscopeY) && SameBits(a.GyroscopeZ, b.GyroscopeZ) &&
+           SameBits(a.AccelerometerX, b.AccelerometerX) &&
+           SameBits(a.AccelerometerY, b.AccelerometerY) &&
+           SameBits(a.AccelerometerZ, b.AccelerometerZ) &&
+           SameBits(a.ImuTemperature, b.ImuTemperature);
+}
+
+// A row leaves members it does not write (the GGA heights, for one) as the rows before it set
+// them, and a block after the first began from a blank working record. Its rows are parsed
+// again from the true state until a record comes out as the block already has it; from there on
+// the two agree. Returns the true working record after the block.
+CMagRecord CarryStateInto(RowBlock& b, std::vector<CMagRecord>& records, int format,
+                          CMagRecord state) {
+    bool agreed = false;
+    std::size_t next = b.FirstRecord;
+    ForEachNumberedLine(b.Text, [&](std::string_view line, std::size_t) {
+        if (agreed || line.size() < kMinRowChars || !ParseLoggerRow(state, line, format)) return;
+        CMagRecord& r = records[next++];
+        if (SameRecord(r, state))
+            agreed = true;
+        else
+            r = state;
+    });
+    return agreed ? b.Working : state;
+}
+
+// Carries the working record across the block boundaries, closes up the stretches in file order
+// (moving, never copying) and adds up the dropped rows with their line numbers in the log.
+void JoinBlocks(std::vector<RowBlock>& blocks, std::vector<CMagRecord>& records, int format,
+                DroppedRows& dropped) {
+    std::size_t out = 0;
+    CMagRecord carried;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        RowBlock& b = blocks[k];
+        carried = k == 0 ? b.Working : CarryStateInto(b, records, format, std::move(carried));
+        const auto from = records.begin() + static_cast<std::ptrdiff_t>(b.FirstRecord);
+        if (out != b.FirstRecord)
+            std::move(from, from + static_cast<std::ptrdiff_t>(b.Filled),
+                      records.begin() + static_cast<std::ptrdiff_t>(out));
+        out += b.Filled;
+        if (b.Dropped.Count > 0) {
+            if (dropped.Count == 0) dropped.FirstLine = b.FirstLineNumber + b.Dropped.FirstLine;
+            dropped.Count += b.Dropped.Count;
+        }
+    }
+    records.resize(out);
+}
+
+}  // namespace
+
+std::string ReadLoggerText(std::string_view bytes, const std::string& path,
+                           std::vector<CMagRecord>& records, LoggerFileInfo& info,
+                           std::size_t blocks) {
+    records.clear();
+    info = LoggerFileInfo{};
+    std::string converted;
+    const std::string_view text = TextOfBytes(bytes, converted);
+    const HeaderLine header = FindHeaderLine(text);
+    const int format = header.Found ? DetectCsvFormat(header.Text) : kCsvWrong;
+    if (format == kCsvWrong) return "Wrong CSV Format";
+    info.CsvFormat = format;
+
+    if (blocks == 0) blocks = DefaultBlockCount(text.size());
+    std::vector<RowBlock> parts = SplitIntoBlocks(text, header.SegmentEnd, blocks);
+    RunOnBlocks(parts, [&](RowBlock& b) { CountCandidateRows(b, &b == &parts.front()); });
+
+    // Sized once for every line that could hold a record, so the array never reallocates; each
+    // block fills its own stretch, and the stretches are then closed up in file order.
+    std::size_t candidates = 0, lineOffset = 0;
+    for (RowBlock& b : parts) {
+        b.FirstRecord = candidates;
+        b.FirstLineNumber = lineOffset;
+        candidates += b.Candidates;
+        lineOffset += b.Lines;
+    }
+    records.reserve(candidates);
+    AdviseHugePages(records.data(), candidates * sizeof(CMagRecord));
+    records.resize(candidates);
+    RunOnBlocks(parts,
+                [&](RowBlock& b) { ParseBlockRows(b, records, format, &b == &parts.front()); });
+    JoinBlocks(parts, records, format, info.Dropped);
     if (records.empty()) return "No valid data in file " + path + "!";
 
     if (!std::is_sorted(records.begin(), records.end(), TimeStampLess))

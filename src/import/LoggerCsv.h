@@ -48,9 +48,12 @@ std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& reco
                           LoggerFileInfo& info);
 
 // The same on the file's bytes already in memory (a byte-order mark skipped, UTF-16 converted);
-// `path` only names the file in messages.
+// `path` only names the file in messages. The rows are parsed in `blocks` stretches of lines on
+// threads of their own (0: as many as the size of the text and the processor cores call for);
+// the result does not depend on it.
 std::string ReadLoggerText(std::string_view bytes, const std::string& path,
-                           std::vector<CMagRecord>& records, LoggerFileInfo& info);
+                           std::vector<CMagRecord>& records, LoggerFileInfo& info,
+                           std::size_t blocks = 0);
 
 // Low-pass filter of one acquisition at a cutoff in Hz (the processing layer supplies it).
 using AcqLowPass = std::function<void(CMagAcq& acq, double cutoffHz)>;

@@ -8,10 +8,14 @@
 #include "common/Geodesy.h"
 #include "common/TimeStamp.h"
 #include "import/LoggerCsv.h"
+#include "import/Stretches.h"
 
 namespace kv {
 
 namespace {
+
+// Below this many record pairs a thread costs more than the geodesics it would take over.
+constexpr std::size_t kMinPairsPerThread = 20000;
 
 GeodesicInverseResult Inverse(const CMagRecord& from, const CMagRecord& to) {
     return GeodesicInverse(kEllipsoidA, kEllipsoidF, from.Latitude, from.Longitude, to.Latitude,
@@ -75,9 +79,12 @@ double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanc
     const auto lastTrack = static_cast<float>(Wrap180(azimuths.back()));
     for (std::size_t i = anchors.back(); i < n; ++i) records[i].Track = lastTrack;
 
+    // Each spacing stands alone, so the cores share them.
     std::vector<float> spacing(n - 1);
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        spacing[i] = static_cast<float>(Inverse(records[i], records[i + 1]).Distance);
+    ForEachStretch(n - 1, kMinPairsPerThread, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i)
+            spacing[i] = static_cast<float>(Inverse(records[i], records[i + 1]).Distance);
+    });
     return Median(spacing);
 }
 
