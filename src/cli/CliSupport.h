@@ -61,7 +61,7 @@ struct ValueRange {
 };
 template <typename Range>
 ValueRange Named(const Range& r, const char* what, const char* unit) {
-    return {r.Min, r.Max, what, unit};
+    return {static_cast<double>(r.Min), static_cast<double>(r.Max), what, unit};
 }
 
 // The option's value when given (bad usage outside the range), else the value the project stores
