@@ -23,8 +23,14 @@ inline double ProcStatusMiB(std::string_view field) {
 }
 
 // Peak resident set since start or since the last ResetPeak().
-inline double PeakResidentMiB() { return ProcStatusMiB("VmHWM:"); }
-inline double ResidentMiB() { return ProcStatusMiB("VmRSS:"); }
-inline void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+inline double PeakResidentMiB() {
+    return ProcStatusMiB("VmHWM:");
+}
+inline double ResidentMiB() {
+    return ProcStatusMiB("VmRSS:");
+}
+inline void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 }  // namespace bench

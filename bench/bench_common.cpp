@@ -1,9 +1,9 @@
 // Foundation hot paths: the geodesic inverse on the short lines between consecutive readings
 // (against GeographicLib on the same inputs), number reading of logger fields, and the
 // date/time parsing of a logger row.
-#include <GeographicLib/Geodesic.hpp>
 #include <benchmark/benchmark.h>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <cmath>
 #include <random>
 #include <string>
@@ -26,8 +26,8 @@ const std::vector<Line>& ShortLines() {
     static const std::vector<Line> lines = [] {
         const GeographicLib::Geodesic g(kv::kEllipsoidA, kv::kEllipsoidF);
         std::mt19937_64 rng(42);
-        std::uniform_real_distribution<double> lat(-85.0, 85.0), lon(-180.0, 180.0),
-            az(0.0, 360.0), logS(0.0, 3.0);
+        std::uniform_real_distribution<double> lat(-85.0, 85.0), lon(-180.0, 180.0), az(0.0, 360.0),
+            logS(0.0, 3.0);
         std::vector<Line> out(4096);
         for (Line& l : out) {
             l.Lat1 = lat(rng);
@@ -82,8 +82,8 @@ BENCHMARK(BM_GeodesicDirect_Short);
 // Fields as a logger row carries them: positions, field, IMU values, small integers.
 const std::vector<std::string>& LoggerNumbers() {
     static const std::vector<std::string> numbers = {
-        "37.1234567",  "-122.3456789", "48123.456", "1",      "-0.0123", "12.5",
-        "  545.40 ",   "0.9",          "-3.25E-2",  "100.25", "8",       "49012.875",
+        "37.1234567", "-122.3456789", "48123.456", "1",      "-0.0123", "12.5",
+        "  545.40 ",  "0.9",          "-3.25E-2",  "100.25", "8",       "49012.875",
     };
     return numbers;
 }
@@ -110,8 +110,7 @@ void BM_FromStrings(benchmark::State& state) {
 BENCHMARK(BM_FromStrings);
 
 void BM_ReadImportSentences(benchmark::State& state) {
-    const std::string gga =
-        "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    const std::string gga = "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
     const std::string rmc =
         "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A";
     for (auto _ : state) {

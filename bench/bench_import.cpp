@@ -29,12 +29,13 @@ std::string LogPath() {
 void WriteLog(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;
-    std::fputs("Counter,Date,Time,Latitude,Longitude,Mag,MagValid,CompassX,CompassY,CompassZ,"
-               "GyroscopeX,GyroscopeY,GyroscopeZ,AccelerometerX,AccelerometerY,AccelerometerZ,"
-               "ImuTemperature,Track,LocationSource,Hdop,FixQuality,SatellitesUsed,Altitude,"
-               "HeightOverEllipsoid,SpeedOverGround,MagneticVariation,VariationDirection,"
-               "ModeIndicator,GgaSentence,RmcSentence,Event\r\n",
-               f);
+    std::fputs(
+        "Counter,Date,Time,Latitude,Longitude,Mag,MagValid,CompassX,CompassY,CompassZ,"
+        "GyroscopeX,GyroscopeY,GyroscopeZ,AccelerometerX,AccelerometerY,AccelerometerZ,"
+        "ImuTemperature,Track,LocationSource,Hdop,FixQuality,SatellitesUsed,Altitude,"
+        "HeightOverEllipsoid,SpeedOverGround,MagneticVariation,VariationDirection,"
+        "ModeIndicator,GgaSentence,RmcSentence,Event\r\n",
+        f);
     constexpr double kDegPerMetre = 1.0 / 111132.0;
     constexpr long kPerLine = 500;  // readings per 500 m line
     for (long i = 0; i < kRows; ++i) {
@@ -85,7 +86,8 @@ void BM_ImportLoggerCsv(benchmark::State& state) {
         records = acq.Records.size();
         arrayMb = acq.Records.capacity() * sizeof(kv::CMagRecord) / 1048576.0;
         double heap = 0.0;
-        for (const auto& r : acq.Records) heap += r.GgaSentence.capacity() + r.RmcSentence.capacity() + 2;
+        for (const auto& r : acq.Records)
+            heap += r.GgaSentence.capacity() + r.RmcSentence.capacity() + 2;
         sentencesMb = heap / 1048576.0;
         benchmark::DoNotOptimize(acq.Records.data());
         if (acq.SampleRate != kRateHz || acq.BaseMode != 3) state.SkipWithError("not filtered");
@@ -112,10 +114,13 @@ double PandasReadCsvSeconds(const std::string& path) {
         "try:\n import pandas\n"
         "except ImportError:\n print(-1); sys.exit()\n"
         "best = 1e9\n"
-        "for _ in range(" + std::to_string(kRepeats) + "):\n"
+        "for _ in range(" +
+        std::to_string(kRepeats) +
+        "):\n"
         " t = time.perf_counter(); pandas.read_csv(sys.argv[1], quotechar=\\\"'\\\")\n"
         " best = min(best, time.perf_counter() - t)\n"
-        "print(best)\" '" + path + "' 2>/dev/null";
+        "print(best)\" '" +
+        path + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return -1.0;
     double seconds = -1.0;
@@ -147,9 +152,10 @@ void BM_ImportBesidePandas(benchmark::State& state) {
         std::printf("pandas read_csv: %.3f s, Kelvorate import: %.3f s, ratio %.3f\n", pandas,
                     importBest, importBest / pandas);
     } else {
-        std::printf("pandas read_csv: skipped (python3 with pandas not found), Kelvorate import: "
-                    "%.3f s\n",
-                    importBest);
+        std::printf(
+            "pandas read_csv: skipped (python3 with pandas not found), Kelvorate import: "
+            "%.3f s\n",
+            importBest);
     }
 }
 BENCHMARK(BM_ImportBesidePandas)->Unit(benchmark::kMillisecond)->Iterations(1);

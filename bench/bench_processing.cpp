@@ -83,7 +83,8 @@ void BM_BackgroundToggle1M(benchmark::State& state) {
         }
     }
     if (s.BackgroundRemoved) ToggleBackgroundField(s, dir);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.Acquisitions.front().Records.size()));
+    state.SetItemsProcessed(state.iterations() *
+                            static_cast<int64_t>(s.Acquisitions.front().Records.size()));
 }
 BENCHMARK(BM_BackgroundToggle1M)->Unit(benchmark::kMillisecond);
 

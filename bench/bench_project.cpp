@@ -45,7 +45,8 @@ kv::CMagSurvey MakeSurvey() {
             r.LocalY = static_cast<float>(i / 500);
             r.Altitude = 120.5f;
             r.Track = 90.0f;
-            r.GgaSentence = "$GNGGA,123519.00,3351.1234,S,15112.3456,E,1,12,0.9,120.5,M,22.2,M,,*47";
+            r.GgaSentence =
+                "$GNGGA,123519.00,3351.1234,S,15112.3456,E,1,12,0.9,120.5,M,22.2,M,,*47";
             r.RmcSentence = "$GNRMC,123519.00,A,3351.1234,S,15112.3456,E,10.5,45.0,131226,,,A*6C";
         }
         for (int l = 0; l < kLinesPerAcquisition; ++l) {
@@ -61,7 +62,9 @@ kv::CMagSurvey MakeSurvey() {
     return s;
 }
 
-std::string BenchPath() { return (std::filesystem::temp_directory_path() / "kv_bench_project.Mag").string(); }
+std::string BenchPath() {
+    return (std::filesystem::temp_directory_path() / "kv_bench_project.Mag").string();
+}
 
 void BM_SaveProject(benchmark::State& state) {
     const kv::CMagSurvey survey = MakeSurvey();
@@ -73,7 +76,8 @@ void BM_SaveProject(benchmark::State& state) {
         const std::string error = kv::WriteProjectFile(path, survey, settings);
         if (!error.empty()) state.SkipWithError(error.c_str());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
     state.counters["survey_MiB"] = before;
     state.counters["peak_MiB"] = PeakResidentMiB();
     state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
@@ -99,7 +103,8 @@ void BM_OpenProject(benchmark::State& state) {
         ::malloc_trim(0);
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
     state.counters["before_MiB"] = before;
     state.counters["peak_MiB"] = PeakResidentMiB();
 }
@@ -107,7 +112,8 @@ BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 
 // Decoding alone, from bytes already in memory.
 void BM_DecodeProjectFromMemory(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = kv::EncodeProject(MakeSurvey(), kv::ProjectDocSettings{});
+    const std::vector<std::uint8_t> bytes =
+        kv::EncodeProject(MakeSurvey(), kv::ProjectDocSettings{});
     for (auto _ : state) {
         auto contents = std::make_unique<kv::ProjectContents>();
         kv::DecodeProject(bytes.data(), bytes.size(), *contents);
@@ -124,10 +130,11 @@ void BM_EncodeProjectToMemory(benchmark::State& state) {
     const kv::CMagSurvey survey = MakeSurvey();
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        kv::WriteProjectStream(survey, kv::ProjectDocSettings{}, [&](const std::uint8_t*, std::size_t n) {
-            bytes += static_cast<std::int64_t>(n);
-            return true;
-        });
+        kv::WriteProjectStream(survey, kv::ProjectDocSettings{},
+                               [&](const std::uint8_t*, std::size_t n) {
+                                   bytes += static_cast<std::int64_t>(n);
+                                   return true;
+                               });
     }
     state.SetBytesProcessed(bytes);
 }

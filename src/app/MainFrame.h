@@ -103,7 +103,7 @@ protected:
 
 private:
     using FolderExport = std::vector<std::string> (CKelvorateDoc::*)(const std::string&,
-                                                                    const ProgressFn&);
+                                                                     const ProgressFn&);
     // One file per acquisition into a folder the user picks.
     void ExportIntoFolder(const QString& title, FolderExport write);
     void CreateActions();

@@ -93,9 +93,8 @@ void CMainFrame::ExportTimeSeriesCsv() {
 void CMainFrame::ExportIntoFolder(const QString& title, FolderExport write) {
     const QString folder = fileDialogs_.ChooseFolder(this, title);
     if (folder.isEmpty()) return;
-    RunReported(*this, title, [&](const ProgressFn& p) {
-        return (doc_.*write)(folder.toStdString(), p);
-    });
+    RunReported(*this, title,
+                [&](const ProgressFn& p) { return (doc_.*write)(folder.toStdString(), p); });
 }
 
 void CMainFrame::ExportAcqCsv() {
@@ -132,9 +131,8 @@ void CMainFrame::ExportGeoPackage() {
     if (!doc_.HasAcquisitions()) return;
     const QString path = fileDialogs_.SaveFile(this, dialogs::ExportGeoPackage());
     if (path.isEmpty()) return;
-    RunReported(*this, QStringLiteral("Exporting the GeoPackage"), [&](const ProgressFn& p) {
-        return doc_.ExportGeoPackage(path.toStdString(), p);
-    });
+    RunReported(*this, QStringLiteral("Exporting the GeoPackage"),
+                [&](const ProgressFn& p) { return doc_.ExportGeoPackage(path.toStdString(), p); });
 }
 
 void CMainFrame::ShowAbout() {

@@ -20,7 +20,8 @@ const Command kCommands[] = {
      "simulate DIR [--seed N] [--lines N] [--line-length M] [--line-spacing M] [--rate HZ]\n"
      "           [--date YYYY-MM-DD] [--lat DEG] [--lon DEG]",
      CmdSimulate},
-    {"import", "import PROJECT.Mag LOG.csv...        (creates the project when missing)", CmdImport},
+    {"import", "import PROJECT.Mag LOG.csv...        (creates the project when missing)",
+     CmdImport},
     {"base", "base PROJECT.Mag FILE... [--use-backup]", CmdBase},
     {"heading-cal", "heading-cal PROJECT.Mag LOG.csv", CmdHeadingCal},
     {"filter", "filter PROJECT.Mag [--cutoff HZ | --no-filter] [--background on|off]", CmdFilter},

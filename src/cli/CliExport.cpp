@@ -120,13 +120,18 @@ int CmdExportGpkg(const Words& words, CliIo& io) {
 }
 
 int CmdImage(const Words& words, CliIo& io) {
-    const CliArgs args(words, {{"--plot", 1}, {"--resolution", 1}, {"--power", 1},
-                               {"--resample", 1}, {"--levels", 2}, {"--reverse-colors", 0},
-                               {"--default-colors", 0}, {"--acq", 1}});
+    const CliArgs args(words, {{"--plot", 1},
+                               {"--resolution", 1},
+                               {"--power", 1},
+                               {"--resample", 1},
+                               {"--levels", 2},
+                               {"--reverse-colors", 0},
+                               {"--default-colors", 0},
+                               {"--acq", 1}});
     CKelvorateDoc doc;
     const std::string project = OpenProject(doc, args, 1, "image takes one project", io);
     const int plot = ImagePlotOption(doc, args);
-    doc.Survey.PlotType = plot;   // the settings dialog works on the image shown
+    doc.Survey.PlotType = plot;  // the settings dialog works on the image shown
 
     ImageDisplayModel settings = *OpenImageDisplay(doc);
     if (args.Has("--resolution")) {
@@ -162,8 +167,10 @@ int CmdImage(const Words& words, CliIo& io) {
     const CMagImage& image = *doc.ImageOfPlotType(plot);
     io.Out << "Image of plot " << plot << ": " << image.Resolution << " x " << image.Resolution
            << " nodes, power " << image.IdwPower << ", resampling ";
-    if (image.ResampleSpace > 0) io.Out << image.ResampleSpace << " m";
-    else io.Out << "as the profiles";
+    if (image.ResampleSpace > 0)
+        io.Out << image.ResampleSpace << " m";
+    else
+        io.Out << "as the profiles";
     io.Out << ", " << image.Levels.size() << " colour classes";
     if (!image.Levels.empty())
         io.Out << " from " << image.Levels.front() << " to " << image.Levels.back();

@@ -11,10 +11,14 @@ namespace {
 
 const char* LayoutName(int csvFormat) {
     switch (csvFormat) {
-    case 0: return "standard";
-    case 1: return "with Signal column";
-    case 2: return "seven-column";
-    default: return "unknown";
+        case 0:
+            return "standard";
+        case 1:
+            return "with Signal column";
+        case 2:
+            return "seven-column";
+        default:
+            return "unknown";
     }
 }
 
@@ -57,8 +61,10 @@ int CmdBase(const Words& words, CliIo& io) {
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         io.Out << acq.Name << ": ";
-        if (acq.HasBase) io.Out << "base values attached, base rate " << acq.BaseSampleRate << " Hz\n";
-        else io.Out << "no base values\n";
+        if (acq.HasBase)
+            io.Out << "base values attached, base rate " << acq.BaseSampleRate << " Hz\n";
+        else
+            io.Out << "no base values\n";
     }
     return failed ? kExitFailure : kExitOk;
 }

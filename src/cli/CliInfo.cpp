@@ -12,9 +12,9 @@ namespace {
 
 struct AcqSummary {
     std::size_t Enabled = 0;
-    double MeanMag = 0.0;      // nT, enabled records
-    double MeanFltMag = 0.0;   // nT, enabled records
-    std::string First, Last;   // time stamps of the first and last record
+    double MeanMag = 0.0;     // nT, enabled records
+    double MeanFltMag = 0.0;  // nT, enabled records
+    std::string First, Last;  // time stamps of the first and last record
 };
 
 std::string StampText(const CMagBase& r) {
@@ -115,11 +115,10 @@ void WriteText(const CKelvorateDoc& doc, const std::string& project, CliIo& io) 
     for (const CMagAcq& acq : sv.Acquisitions) {
         const AcqSummary s = Summarise(acq);
         io.Out << index++ << "  " << acq.Name << ": layout " << acq.CsvFormat << ", "
-               << acq.Records.size() << " records (" << s.Enabled << " enabled), "
-               << acq.SampleRate << " Hz, " << s.First << " to " << s.Last << ", base "
-               << (acq.HasBase ? "yes" : "no") << ", BaseMode " << acq.BaseMode
-               << ", LevelSource " << acq.LevelSource << ", mean " << FormatFixed(s.MeanMag, 2)
-               << " nT\n";
+               << acq.Records.size() << " records (" << s.Enabled << " enabled), " << acq.SampleRate
+               << " Hz, " << s.First << " to " << s.Last << ", base "
+               << (acq.HasBase ? "yes" : "no") << ", BaseMode " << acq.BaseMode << ", LevelSource "
+               << acq.LevelSource << ", mean " << FormatFixed(s.MeanMag, 2) << " nT\n";
     }
     for (const SurveyLine& line : sv.Lines) {
         io.Out << "  " << line.Name << ": acquisition " << line.AcqIndex << ", records "
@@ -139,8 +138,10 @@ int CmdInfo(const Words& words, CliIo& io) {
     CKelvorateDoc doc;
     LoadProject(doc, project, false, io);
     SelectAcquisition(doc, args);
-    if (args.Has("--json")) WriteJson(doc, project, io);
-    else WriteText(doc, project, io);
+    if (args.Has("--json"))
+        WriteJson(doc, project, io);
+    else
+        WriteText(doc, project, io);
     return kExitOk;
 }
 

@@ -31,8 +31,7 @@ QSize SizeOption(const CliArgs& args) {
     return {w, h};
 }
 
-std::string OpenForDrawing(CKelvorateDoc& doc, const CliArgs& args, const char* what,
-                           CliIo& io) {
+std::string OpenForDrawing(CKelvorateDoc& doc, const CliArgs& args, const char* what, CliIo& io) {
     if (args.Positional().size() != 2) FailUsage(what);
     const std::string project = args.Positional()[0];
     LoadProject(doc, project, false, io);

@@ -66,12 +66,13 @@ int CmdFilter(const Words& words, CliIo& io) {
     model.DisableFiltering = args.Has("--no-filter");
     if (args.Has("--current")) model.ApplyTo = kApplyToCurrent;
     const double cutoff = model.CutoffHz;
-    const std::vector<std::string> messages =
-        ApplyLowPassFilter(doc, model, ProgramDirectory());
+    const std::vector<std::string> messages = ApplyLowPassFilter(doc, model, ProgramDirectory());
     const bool failed = ReportMessages(messages, io);
     SaveProject(doc, project);
-    if (args.Has("--no-filter")) io.Out << "Filtering disabled (FltMag = Mag)";
-    else io.Out << "Low-pass filter cutoff " << cutoff << " Hz";
+    if (args.Has("--no-filter"))
+        io.Out << "Filtering disabled (FltMag = Mag)";
+    else
+        io.Out << "Low-pass filter cutoff " << cutoff << " Hz";
     io.Out << "; background field " << (doc.Survey.BackgroundRemoved ? "removed" : "not removed")
            << "\n";
     return failed ? kExitFailure : kExitOk;
@@ -96,8 +97,9 @@ int CmdBaseCorr(const Words& words, CliIo& io) {
 }
 
 int CmdAutoLines(const Words& words, CliIo& io) {
-    const CliArgs args(words, With({{"--method", 1}, {"--azimuth-diff", 1}, {"--min-space", 1},
-                                    {"--min-length", 1}}));
+    const CliArgs args(
+        words,
+        With({{"--method", 1}, {"--azimuth-diff", 1}, {"--min-space", 1}, {"--min-length", 1}}));
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "autolines", io);
     CurrentOrFail(doc);
@@ -147,9 +149,10 @@ int CmdLevel(const Words& words, CliIo& io) {
 int CmdRecords(const Words& words, CliIo& io) {
     const CliArgs args(words,
                        With({{"--enable-all", 0}, {"--disable-all", 0}, {"--delete-disabled", 0}}));
-    const int actions = args.Has("--enable-all") + args.Has("--disable-all") +
-                        args.Has("--delete-disabled");
-    if (actions != 1) FailUsage("records takes one of --enable-all, --disable-all, --delete-disabled");
+    const int actions =
+        args.Has("--enable-all") + args.Has("--disable-all") + args.Has("--delete-disabled");
+    if (actions != 1)
+        FailUsage("records takes one of --enable-all, --disable-all, --delete-disabled");
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "records", io);
     const bool all = !args.Has("--current");
@@ -162,8 +165,7 @@ int CmdRecords(const Words& words, CliIo& io) {
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         std::size_t enabled = 0;
         for (const CMagRecord& r : acq.Records) enabled += r.MagValid;
-        io.Out << acq.Name << ": " << acq.Records.size() << " records, " << enabled
-               << " enabled\n";
+        io.Out << acq.Name << ": " << acq.Records.size() << " records, " << enabled << " enabled\n";
     }
     return kExitOk;
 }

@@ -1,7 +1,7 @@
 // kelvorate-cli simulate: a simulated survey with the World Magnetic Model as its main field
 // (the coefficient files beside the program), or a constant field when they cannot be read.
-#include <charconv>
 #include <boost/filesystem.hpp>
+#include <charconv>
 #include <memory>
 
 #include "cli/CliCommands.h"
@@ -14,8 +14,8 @@ namespace kv {
 
 namespace {
 
-constexpr double kFallbackFieldNt = 48000.0;   // a mid-latitude total intensity
-constexpr double kSecondModelEpoch = 2025.0;   // from here on WMM2025 applies
+constexpr double kFallbackFieldNt = 48000.0;  // a mid-latitude total intensity
+constexpr double kSecondModelEpoch = 2025.0;  // from here on WMM2025 applies
 
 struct ModelField {
     std::shared_ptr<WmmModel> Model;
@@ -52,9 +52,14 @@ void ParseDate(const std::string& text, SimulationSettings& s) {
 }  // namespace
 
 int CmdSimulate(const Words& words, CliIo& io) {
-    const CliArgs args(words, {{"--seed", 1}, {"--lines", 1}, {"--line-length", 1},
-                               {"--line-spacing", 1}, {"--rate", 1}, {"--date", 1},
-                               {"--lat", 1}, {"--lon", 1}});
+    const CliArgs args(words, {{"--seed", 1},
+                               {"--lines", 1},
+                               {"--line-length", 1},
+                               {"--line-spacing", 1},
+                               {"--rate", 1},
+                               {"--date", 1},
+                               {"--lat", 1},
+                               {"--lon", 1}});
     if (args.Positional().size() != 1) FailUsage("simulate takes one folder");
     SimulationSettings s;
     if (args.Has("--seed")) {
@@ -75,15 +80,16 @@ int CmdSimulate(const Words& words, CliIo& io) {
     MainFieldFunction field;
     std::string fieldName;
     if (const std::string error = WmmMainField(year, field, fieldName); !error.empty()) {
-        io.Err << "kelvorate-cli simulate: warning: " << error << "; using a constant main field of "
-               << kFallbackFieldNt << " nT\n";
+        io.Err << "kelvorate-cli simulate: warning: " << error
+               << "; using a constant main field of " << kFallbackFieldNt << " nT\n";
         field = ConstantMainField(kFallbackFieldNt);
         fieldName = "constant";
     }
     const std::string folder = args.Positional()[0];
     const SimulationResult result = SimulateSurvey(s, folder, field, fieldName);
     if (!result.Error.empty()) Fail(result.Error);
-    for (const std::string& w : result.Warnings) io.Err << "kelvorate-cli simulate: warning: " << w << "\n";
+    for (const std::string& w : result.Warnings)
+        io.Err << "kelvorate-cli simulate: warning: " << w << "\n";
     io.Out << "Simulated survey in " << folder << " (seed " << s.Seed << ", main field "
            << fieldName << ")\n";
     for (const SimulatedFlight& f : result.Flights) {

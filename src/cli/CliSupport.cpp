@@ -1,11 +1,11 @@
 #include "cli/CliSupport.h"
 
 #include <algorithm>
+#include <boost/filesystem.hpp>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <boost/filesystem.hpp>
 #include <sstream>
 
 #include "common/Text.h"
@@ -14,8 +14,12 @@
 
 namespace kv {
 
-void FailUsage(const std::string& message) { throw CliFailure{kExitUsage, message}; }
-void Fail(const std::string& message) { throw CliFailure{kExitFailure, message}; }
+void FailUsage(const std::string& message) {
+    throw CliFailure{kExitUsage, message};
+}
+void Fail(const std::string& message) {
+    throw CliFailure{kExitFailure, message};
+}
 
 CliArgs::CliArgs(const std::vector<std::string>& words, const std::vector<OptionSpec>& specs) {
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -122,10 +126,13 @@ int RangedInt(const CliArgs& args, const std::string& option, int stored, const 
 }
 
 void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing, CliIo& io) {
-    const std::string locked = FileLock::Acquire(path, LockWait(), kLockNoticeAfter, [&] {
-        io.Err << "kelvorate-cli: waiting for another process working on " << path << "...\n"
-               << std::flush;
-    }, io.ProjectLock);
+    const std::string locked = FileLock::Acquire(
+        path, LockWait(), kLockNoticeAfter,
+        [&] {
+            io.Err << "kelvorate-cli: waiting for another process working on " << path << "...\n"
+                   << std::flush;
+        },
+        io.ProjectLock);
     if (!locked.empty()) Fail(locked);
     boost::system::error_code ec;
     const bool exists = boost::filesystem::exists(path, ec);
@@ -159,7 +166,8 @@ void SelectAcquisition(CKelvorateDoc& doc, const CliArgs& args) {
 }
 
 void RequireAcquisitions(const CKelvorateDoc& doc, const std::string& path) {
-    if (!doc.HasAcquisitions()) Fail("project " + path + " holds no acquisition; import a log first");
+    if (!doc.HasAcquisitions())
+        Fail("project " + path + " holds no acquisition; import a log first");
 }
 
 void EnsureFolder(const std::string& folder) {

@@ -28,8 +28,8 @@ struct CliFailure {
 [[noreturn]] void Fail(const std::string& message);
 
 struct OptionSpec {
-    std::string Name;   // "--cutoff"
-    int Values = 0;     // number of values that follow it
+    std::string Name;  // "--cutoff"
+    int Values = 0;    // number of values that follow it
 };
 
 // A subcommand's words after its name: positional arguments and options with their values.

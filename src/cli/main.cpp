@@ -1,11 +1,12 @@
 // kelvorate-cli: the batch front end of Kelvorate. The drawing commands need a Qt GUI application
 // object; it runs on the offscreen platform unless the environment chooses another.
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "cli/CliCommands.h"
 

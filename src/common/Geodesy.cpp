@@ -107,13 +107,14 @@ AuxiliaryArc EvaluateArc(double f, double sinU1, double cosU1, double sinU2, dou
     r.Q6 = r.Q2 * (4.0 * r.Q2 * r.Q2 - 3.0);
     r.R2 = 2.0 * r.SinSigma * r.CosSigma;
     r.R3 = r.SinSigma * (3.0 - 4.0 * r.SinSigma * r.SinSigma);
-    r.LongitudeExcess =
-        r.SinAlpha * (A.A0 * r.Sigma + A.A2 * r.SinSigma * r.Q2 + A.A4 * r.R2 * r.Q4 +
-                      A.A6 * r.R3 * r.Q6);
+    r.LongitudeExcess = r.SinAlpha * (A.A0 * r.Sigma + A.A2 * r.SinSigma * r.Q2 +
+                                      A.A4 * r.R2 * r.Q4 + A.A6 * r.R3 * r.Q6);
     return r;
 }
 
-double ToDegrees360(double rad) { return (rad < 0.0 ? rad + kTwoPi : rad) * kRadToDeg; }
+double ToDegrees360(double rad) {
+    return (rad < 0.0 ? rad + kTwoPi : rad) * kRadToDeg;
+}
 
 // Both points on the equator and further apart than pi (1 - f) in longitude: the shortest line
 // leaves the equator and crosses it again at sigma = pi, where every periodic term of the series
@@ -148,10 +149,10 @@ double MeridianArc(double a, double f, double lat1Rad, double lat2Rad) {
     const double e4 = e2 * e2, e6 = e4 * e2, e8 = e6 * e2, e10 = e8 * e2;
     const double A = 1.0 + 3.0 / 4.0 * e2 + 45.0 / 64.0 * e4 + 175.0 / 256.0 * e6 +
                      11025.0 / 16384.0 * e8 + 43659.0 / 65536.0 * e10;
-    const double B = 3.0 / 4.0 * e2 + 15.0 / 16.0 * e4 + 525.0 / 512.0 * e6 +
-                     2205.0 / 2048.0 * e8 + 72765.0 / 65536.0 * e10;
-    const double C = 15.0 / 64.0 * e4 + 105.0 / 256.0 * e6 + 2205.0 / 4096.0 * e8 +
-                     10395.0 / 16384.0 * e10;
+    const double B = 3.0 / 4.0 * e2 + 15.0 / 16.0 * e4 + 525.0 / 512.0 * e6 + 2205.0 / 2048.0 * e8 +
+                     72765.0 / 65536.0 * e10;
+    const double C =
+        15.0 / 64.0 * e4 + 105.0 / 256.0 * e6 + 2205.0 / 4096.0 * e8 + 10395.0 / 16384.0 * e10;
     const double D = 35.0 / 512.0 * e6 + 315.0 / 2048.0 * e8 + 31185.0 / 131072.0 * e10;
     const double E = 315.0 / 16384.0 * e8 + 3465.0 / 65536.0 * e10;
     const double F = 693.0 / 131072.0 * e10;
@@ -179,7 +180,8 @@ GeodesicInverseResult GeodesicInverse(double a, double f, double lat1Deg, double
     // Step 2: the same meridian.
     if (std::fabs(dlonRaw) < kZeroAngle) {
         const double s = std::fabs(MeridianArc(a, f, p1, p2));
-        return p2 > p1 ? GeodesicInverseResult{s, 0.0, 180.0} : GeodesicInverseResult{s, 180.0, 0.0};
+        return p2 > p1 ? GeodesicInverseResult{s, 0.0, 180.0}
+                       : GeodesicInverseResult{s, 180.0, 0.0};
     }
 
     // Step 3: fold the difference into (-pi, pi) and take its size.
@@ -236,8 +238,8 @@ GeodesicInverseResult GeodesicInverse(double a, double f, double lat1Deg, double
     // Step 6: distance.
     const double e2 = f * (2.0 - f);
     const DistanceSeries B = DistanceCoefficients(e2 / (1.0 - e2) * arc.W);
-    const double s = b * (B.B0 * arc.Sigma + B.B2 * arc.SinSigma * arc.Q2 +
-                          B.B4 * arc.R2 * arc.Q4 + B.B6 * arc.R3 * arc.Q6);
+    const double s = b * (B.B0 * arc.Sigma + B.B2 * arc.SinSigma * arc.Q2 + B.B4 * arc.R2 * arc.Q4 +
+                          B.B6 * arc.R3 * arc.Q6);
 
     // Step 7: azimuths, first those of a line along the equator.
     double dl = dlonRaw;

@@ -3,21 +3,21 @@
 
 namespace kv {
 
-constexpr double kEllipsoidA = 6378137.0;                 // semi-major axis, m
-constexpr double kEllipsoidF = 0.0033528106811836675;     // flattening (1/298.25722210088)
+constexpr double kEllipsoidA = 6378137.0;              // semi-major axis, m
+constexpr double kEllipsoidF = 0.0033528106811836675;  // flattening (1/298.25722210088)
 
 struct GeodesicInverseResult {
-    double Distance = 0;   // m
-    double Azimuth1 = 0;   // forward azimuth at point 1, degrees [0, 360)
-    double Azimuth2 = 0;   // reversed azimuth at point 2, degrees [0, 360)
+    double Distance = 0;  // m
+    double Azimuth1 = 0;  // forward azimuth at point 1, degrees [0, 360)
+    double Azimuth2 = 0;  // reversed azimuth at point 2, degrees [0, 360)
 };
 GeodesicInverseResult GeodesicInverse(double a, double f, double lat1Deg, double lon1Deg,
                                       double lat2Deg, double lon2Deg);
 
 struct GeodesicDirectResult {
-    double Latitude = 0;      // degrees
-    double Longitude = 0;     // degrees
-    double BackAzimuth = 0;   // degrees
+    double Latitude = 0;     // degrees
+    double Longitude = 0;    // degrees
+    double BackAzimuth = 0;  // degrees
 };
 GeodesicDirectResult GeodesicDirect(double a, double f, double lat1Deg, double lon1Deg,
                                     double azimuth1Deg, double distanceM);

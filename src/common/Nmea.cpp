@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::string_view kGgaPrefix = "$GNGGA";
 constexpr std::string_view kRmcPrefix = "$GNRMC";
-constexpr std::size_t kGgaMinPieces = 13;        // a GGA text of this many pieces is read whatever its prefix
+constexpr std::size_t kGgaMinPieces =
+    13;  // a GGA text of this many pieces is read whatever its prefix
 constexpr std::size_t kRmcMinPieces = 14;        // likewise for RMC at import
 constexpr std::size_t kRmcExportMinPieces = 12;  // export needs the prefix and this many
 constexpr std::size_t kFixQualityPiece = 6;

@@ -11,8 +11,8 @@ struct GgaFields {
     double Hdop = 0;
     int FixQuality = 0;
     int Satellites = 0;
-    double Altitude = 0;           // m above mean sea level
-    double GeoidSeparation = 0;    // m
+    double Altitude = 0;         // m above mean sea level
+    double GeoidSeparation = 0;  // m
 };
 GgaFields ParseGga(std::string_view sentence);
 

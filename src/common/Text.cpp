@@ -20,7 +20,9 @@ bool IsWhite(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 constexpr int kNoInteger = std::numeric_limits<int>::max();  // ToInt of non-numeric text
 constexpr std::size_t kTypicalTokens = 8;
@@ -64,8 +66,10 @@ double OutOfRangeMagnitude(std::string_view number) {
     if (i < number.size()) {
         bool negative = false;
         ++i;
-        if (i < number.size() && (number[i] == '+' || number[i] == '-')) negative = number[i++] == '-';
-        for (; i < number.size() && exponent < 100000000; ++i) exponent = exponent * 10 + (number[i] - '0');
+        if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+            negative = number[i++] == '-';
+        for (; i < number.size() && exponent < 100000000; ++i)
+            exponent = exponent * 10 + (number[i] - '0');
         if (negative) exponent = -exponent;
     }
     return order + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
@@ -77,17 +81,22 @@ std::string_view TrimView(std::string_view text) {
     return boost::algorithm::trim_copy_if(text, IsWhite);
 }
 
-std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
+}
 
 std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter) {
     return SplitInto(text, [delimiter](char c) { return c == delimiter; });
 }
 
-std::vector<std::string> SplitNmea(std::string_view text) { return SplitInto(text, IsNmeaDelimiter); }
+std::vector<std::string> SplitNmea(std::string_view text) {
+    return SplitInto(text, IsNmeaDelimiter);
+}
 
 std::size_t SplitTrimmedInto(std::string_view text, char delimiter,
                              std::span<std::string_view> out) {
-    return SplitIntoViews(text, [delimiter](char c) { return c == delimiter; }, out);
+    return SplitIntoViews(
+        text, [delimiter](char c) { return c == delimiter; }, out);
 }
 
 std::size_t SplitNmeaInto(std::string_view text, std::span<std::string_view> out) {
@@ -181,8 +190,8 @@ std::string FormatFixed(double value, int decimals) {
     if (decimals < 0) decimals = 0;
     // The longest fixed text of a double is about 310 integer digits plus the decimals.
     std::string out(static_cast<std::size_t>(decimals) + 330, '\0');
-    const auto result =
-        std::to_chars(out.data(), out.data() + out.size(), value, std::chars_format::fixed, decimals);
+    const auto result = std::to_chars(out.data(), out.data() + out.size(), value,
+                                      std::chars_format::fixed, decimals);
     out.resize(result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - out.data()) : 0);
     return out;
 }
@@ -191,8 +200,8 @@ std::string FormatInt(long long value, int width) {
     char digits[24];
     const bool negative = value < 0;
     // Format the magnitude so that zero fill goes between the sign and the digits.
-    const unsigned long long magnitude =
-        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                                  : static_cast<unsigned long long>(value);
     const auto result = std::to_chars(digits, digits + sizeof digits, magnitude);
     const std::size_t length = static_cast<std::size_t>(result.ptr - digits);
     const std::size_t fill =

@@ -42,7 +42,9 @@ inline void ForEachTextPiece(std::string_view text, IsDelimiter isDelimiter, Emi
 }
 
 // The delimiters of an NMEA sentence.
-inline bool IsNmeaDelimiter(char c) { return c == ',' || c == '*'; }
+inline bool IsNmeaDelimiter(char c) {
+    return c == ',' || c == '*';
+}
 
 template <std::size_t N>
 class TextPieces {

@@ -88,9 +88,10 @@ bool FromStrings(TimeStamp& stamp, const std::string& date, const std::string& t
     }
     // A date outside the calendar would still give a count of seconds, of some other day.
     if (!IsCalendarTime(year, month, day, t[0], t[1], t[2])) return false;
-    stamp.TimeSeconds = UnixSeconds(year, static_cast<std::uint8_t>(month),
-                                    static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(t[0]),
-                                    static_cast<std::uint8_t>(t[1]), static_cast<std::uint8_t>(t[2]));
+    stamp.TimeSeconds =
+        UnixSeconds(year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day),
+                    static_cast<std::uint8_t>(t[0]), static_cast<std::uint8_t>(t[1]),
+                    static_cast<std::uint8_t>(t[2]));
 
     if (timeTokens.size() != 4) {
         stamp.Milliseconds = 0;
@@ -149,9 +150,9 @@ DateTimeTexts ToStrings(const TimeStamp& stamp) {
 std::string FormatDuration(long long seconds) {
     if (seconds < 0) {
         // Durations are differences of ordered stamps; a negative one is shown with its sign.
-        const long long magnitude =
-            seconds == std::numeric_limits<long long>::min() ? std::numeric_limits<long long>::max()
-                                                              : -seconds;
+        const long long magnitude = seconds == std::numeric_limits<long long>::min()
+                                        ? std::numeric_limits<long long>::max()
+                                        : -seconds;
         std::string text = FormatDuration(magnitude);
         text.insert(text.begin(), '-');
         return text;

@@ -17,7 +17,6 @@
 
 namespace kv {
 
-
 // Radio index of "Apply to".
 constexpr int kApplyToCurrent = 0;
 constexpr int kApplyToAll = 1;

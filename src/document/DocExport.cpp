@@ -4,8 +4,8 @@
 #include "common/Text.h"
 #include "document/KelvorateDoc.h"
 #include "export/CsvExport.h"
-#include "export/GpxExport.h"
 #include "export/GisExport.h"
+#include "export/GpxExport.h"
 #include "export/GridExport.h"
 #include "export/KmlExport.h"
 #include "export/TextExport.h"
@@ -97,7 +97,8 @@ std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::stri
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
     for (const std::string& file : {path, path + ".txt"})
-        if (std::string refused = RefuseOverwritingProject(file); !refused.empty()) return {refused};
+        if (std::string refused = RefuseOverwritingProject(file); !refused.empty())
+            return {refused};
     if (image->Grid.empty()) {
         bool cancelled = false;
         const ProgressFn watched = [&](double fraction) {

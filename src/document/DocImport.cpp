@@ -52,8 +52,8 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
         if (!Report(progress, static_cast<double>(i) / static_cast<double>(paths.size())))
             return {};
         const std::string& path = paths[i];
-        const std::string error = ImportLoggerCsv(imported, Survey.CutoffFrequency, path,
-                                                  ApplyLowPass, &ImportWarnings);
+        const std::string error =
+            ImportLoggerCsv(imported, Survey.CutoffFrequency, path, ApplyLowPass, &ImportWarnings);
         if (!error.empty()) {
             messages.push_back(error);
             continue;

@@ -165,7 +165,9 @@ bool CKelvorateDoc::CanImageSettings() const {
     return HasAcquisitions() && IsImagePlotType(Survey.PlotType);
 }
 
-bool CKelvorateDoc::CanAdvancedEdit() const { return HasAcquisitions() && Survey.PlotType == 0; }
+bool CKelvorateDoc::CanAdvancedEdit() const {
+    return HasAcquisitions() && Survey.PlotType == 0;
+}
 
 bool CKelvorateDoc::CanUndoRedoTools() const {
     const CMagAcq* acq = Survey.Current();

@@ -51,12 +51,13 @@ struct ToolbarLists {
 
 class CKelvorateDoc {
 public:
-    std::array<CMagImage, 4> Images;  // 0 field (plot 4), 1 gradient (8), 2 upward (9), 3 downward (10)
+    std::array<CMagImage, 4>
+        Images;  // 0 field (plot 4), 1 gradient (8), 2 upward (9), 3 downward (10)
     CMagSurvey Survey;
     MapViewState MapView;
     ProfileState Profile;
-    double UpwardHeight = 10.0;    // m
-    double DownwardHeight = 4.0;   // m
+    double UpwardHeight = 10.0;   // m
+    double DownwardHeight = 4.0;  // m
     bool Hide = false;
     bool DataPointEdit = false;
     bool AdvancedEdit = false;
@@ -67,8 +68,12 @@ public:
     int EditMode = 0;
 
     void SetObserver(DocObserver* observer) { observer_ = observer; }
-    void NotifyRedraw() { if (observer_) observer_->RedrawAllViews(); }
-    void NotifyToolbar() { if (observer_) observer_->RefreshToolbarLists(); }
+    void NotifyRedraw() {
+        if (observer_) observer_->RedrawAllViews();
+    }
+    void NotifyToolbar() {
+        if (observer_) observer_->RefreshToolbarLists();
+    }
 
     bool HasAcquisitions() const { return !Survey.Acquisitions.empty(); }
 
@@ -127,7 +132,8 @@ public:
     // 32839 / toolbar 5 and 32840 / toolbar 9, on the current acquisition.
     void UndoRecordEdit();
     void RedoRecordEdit();
-    // 32821 (current) / 32823 (all): removes disabled records and the lines of changed acquisitions.
+    // 32821 (current) / 32823 (all): removes disabled records and the lines of changed
+    // acquisitions.
     void DeleteDisabledRecords(bool allAcquisitions);
 
     // 32842: split the current acquisition into `parts` parts (the dialog's number and check box).
@@ -147,13 +153,13 @@ public:
     void ApplyFileSettings(const ProjectDocSettings& settings);
 
     // Enable and check rules of the command table.
-    bool CanSave() const { return HasAcquisitions(); }            // 57603, 57604
-    bool CanClose() const { return HasAcquisitions(); }           // 32888
-    bool CanExportCsv() const { return HasAcquisitions(); }       // 32852
-    bool CanExportXyz() const { return !Survey.Lines.empty(); }   // 32884
-    bool CanSplitByTimeGap() const { return HasAcquisitions(); }  // 32901
-    bool CanUseToolbarLists() const { return HasAcquisitions(); } // 129, 130
-    bool CanNavigate() const { return HasAcquisitions(); }        // 32786, 32787, 32788, 32790
+    bool CanSave() const { return HasAcquisitions(); }             // 57603, 57604
+    bool CanClose() const { return HasAcquisitions(); }            // 32888
+    bool CanExportCsv() const { return HasAcquisitions(); }        // 32852
+    bool CanExportXyz() const { return !Survey.Lines.empty(); }    // 32884
+    bool CanSplitByTimeGap() const { return HasAcquisitions(); }   // 32901
+    bool CanUseToolbarLists() const { return HasAcquisitions(); }  // 129, 130
+    bool CanNavigate() const { return HasAcquisitions(); }         // 32786, 32787, 32788, 32790
     bool CanProfileSettings() const;                               // 32850
     bool CanImageSettings() const;                                 // 32886
     bool CanAdvancedEdit() const;                                  // 32793 (checked: AdvancedEdit)
@@ -237,7 +243,8 @@ public:
     // "Reverse Color", and "Set Color Range" (returns the refusal message, empty when accepted).
     void DefaultImageColors(ImageSettings& settings) const;
     static void ReverseImageColors(ImageSettings& settings);
-    static std::string SetImageColorRange(ImageSettings& settings, double minLevel, double maxLevel);
+    static std::string SetImageColorRange(ImageSettings& settings, double minLevel,
+                                          double maxLevel);
 
     // The refusal to show when an export's output path is the open project file (directly or
     // through a link); empty when the path may be written.

@@ -105,8 +105,9 @@ std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey
                 for (std::size_t i = 0; i < acq.Records.size() && out.Ok(); ++i) {
                     const CMagRecord& r = acq.Records[i];
                     if (!r.MagValid) continue;
-                    WriteLine(out, ExportRow(r, static_cast<long long>(i),
-                                             ExportValue(acq, r, 0.0, offset), kTimeSeriesDecimals));
+                    WriteLine(out,
+                              ExportRow(r, static_cast<long long>(i),
+                                        ExportValue(acq, r, 0.0, offset), kTimeSeriesDecimals));
                 }
         } else {
             long long counter = 1;

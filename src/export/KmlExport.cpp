@@ -47,7 +47,8 @@ std::vector<std::string> KmlLines(const std::string& picturePath, const LatLonBo
     };
 }
 
-std::string WriteKml(const std::string& kmlPath, const std::string& picturePath, const LatLonBox& box) {
+std::string WriteKml(const std::string& kmlPath, const std::string& picturePath,
+                     const LatLonBox& box) {
     return WriteTextLines(kmlPath, KmlLines(picturePath, box));
 }
 

@@ -17,6 +17,7 @@ std::string KmlPicturePath(const std::string& kmlPath);
 std::vector<std::string> KmlLines(const std::string& picturePath, const LatLonBox& box);
 
 // Writes the KML document beside the picture. Error text, empty on success.
-std::string WriteKml(const std::string& kmlPath, const std::string& picturePath, const LatLonBox& box);
+std::string WriteKml(const std::string& kmlPath, const std::string& picturePath,
+                     const LatLonBox& box);
 
 }  // namespace kv

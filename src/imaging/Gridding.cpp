@@ -21,7 +21,7 @@ namespace {
 
 constexpr double kReverseAzimuthGapDeg = 135.0;  // lines flown opposite to the first line
 constexpr double kMaxSamplesPerLine = 1e7;       // guards memory against absurd spacings
-constexpr double kMaxSteps = 1e6;  // continuation heights beyond any line length
+constexpr double kMaxSteps = 1e6;                // continuation heights beyond any line length
 
 struct RecordRange {
     const CMagAcq* Acq = nullptr;

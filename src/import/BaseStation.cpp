@@ -3,8 +3,8 @@
 #include "import/BaseStation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <boost/filesystem.hpp>
+#include <cmath>
 #include <numeric>
 
 #include "common/Text.h"
@@ -35,10 +35,14 @@ std::vector<std::string_view> NonEmptyLines(std::string_view text,
 
 bool KindOf(const std::string& path, BaseKind& kind) {
     const std::string ext = boost::filesystem::path(path).extension().string();
-    if (EqualsNoCase(ext, ".txt")) kind = BaseKind::T314;
-    else if (EqualsNoCase(ext, ".stn")) kind = BaseKind::T209;
-    else if (EqualsNoCase(ext, ".csv")) kind = BaseKind::Csv;
-    else return false;
+    if (EqualsNoCase(ext, ".txt"))
+        kind = BaseKind::T314;
+    else if (EqualsNoCase(ext, ".stn"))
+        kind = BaseKind::T209;
+    else if (EqualsNoCase(ext, ".csv"))
+        kind = BaseKind::Csv;
+    else
+        return false;
     return true;
 }
 
@@ -55,7 +59,9 @@ int FirstTokenEqual(const std::vector<std::string>& tokens, std::string_view nam
     return -1;
 }
 
-bool StampLess(const CMagBase& a, const CMagBase& b) { return TimeLess(a, b); }
+bool StampLess(const CMagBase& a, const CMagBase& b) {
+    return TimeLess(a, b);
+}
 
 }  // namespace
 
@@ -203,8 +209,9 @@ BaseFile ReadBaseText(std::string_view bytes, const std::string& path) {
         !w.empty())
         file.Warnings.push_back(std::move(w));
     if (std::string w = file.Data.Conflicting.Describe(
-            path, "giving a second, different value at the time of an earlier reading (the "
-                  "first value is kept)");
+            path,
+            "giving a second, different value at the time of an earlier reading (the "
+            "first value is kept)");
         !w.empty())
         file.Warnings.push_back(std::move(w));
     return file;
@@ -248,8 +255,8 @@ std::size_t BasePair(const std::vector<CMagBase>& r, const CMagBase& t, bool sor
     if (!TimeLess(t, r.back())) return n - 2;
     if (sorted) {
         // First reading at or after t; the one before it is earlier than t.
-        const auto k = static_cast<std::size_t>(
-            std::lower_bound(r.begin(), r.end(), t, StampLess) - r.begin());
+        const auto k = static_cast<std::size_t>(std::lower_bound(r.begin(), r.end(), t, StampLess) -
+                                                r.begin());
         return k - 1;
     }
     // Readings of several files may overlap in time: take the first pair that brackets t.
@@ -267,8 +274,7 @@ double BaseAtImpl(const std::vector<CMagBase>& r, const CMagBase& t, bool sorted
 }  // namespace
 
 double BaseAt(const std::vector<CMagBase>& readings, const CMagBase& t) {
-    return BaseAtImpl(readings, t,
-                      std::is_sorted(readings.begin(), readings.end(), StampLess));
+    return BaseAtImpl(readings, t, std::is_sorted(readings.begin(), readings.end(), StampLess));
 }
 
 bool AttachBaseData(CMagSurvey& survey, const std::vector<std::vector<CMagBase>>& files) {

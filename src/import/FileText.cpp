@@ -1,11 +1,12 @@
 #include "import/FileText.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <utility>
 
 #include "common/SafeFile.h"
 #include "common/TextEncoding.h"
@@ -13,7 +14,9 @@
 
 namespace kv {
 
-FileBytes::~FileBytes() { Reset(); }
+FileBytes::~FileBytes() {
+    Reset();
+}
 
 void FileBytes::Reset() {
     if (data_ != nullptr) munmap(data_, capacity_);
@@ -97,7 +100,8 @@ std::string_view TextOfBytes(std::string_view bytes, std::string& converted) {
     auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
         return bytes.substr(3);
-    if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+    if (bytes.size() >= 2 &&
+        ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
         converted = Utf16ToUtf8(bytes.substr(2), at(0) == 0xFE);
         return converted;
     }

@@ -24,8 +24,8 @@ public:
 
 private:
     friend bool ReadWholeFile(const std::string& path, FileBytes& bytes);
-    char* data_ = nullptr;       // anonymous mapping of capacity_ bytes
-    std::size_t size_ = 0;       // bytes read
+    char* data_ = nullptr;  // anonymous mapping of capacity_ bytes
+    std::size_t size_ = 0;  // bytes read
     std::size_t capacity_ = 0;
 };
 
@@ -51,7 +51,8 @@ std::size_t ForEachNumberedLine(std::string_view text, Fn&& line) {
         const std::string_view segment = text.substr(begin, stop - begin);
         // A carriage return ends a line too, unless it is the last character before the feed.
         std::size_t from = 0;
-        for (std::size_t cr = segment.find('\r'); cr != std::string_view::npos && cr + 1 < segment.size();
+        for (std::size_t cr = segment.find('\r');
+             cr != std::string_view::npos && cr + 1 < segment.size();
              cr = segment.find('\r', from)) {
             emit(segment.substr(from, cr - from), number++);
             from = cr + 1;

@@ -4,11 +4,11 @@
 #include "import/LoggerCsv.h"
 
 #include <algorithm>
+#include <boost/filesystem.hpp>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <thread>
-#include <boost/filesystem.hpp>
 
 #include "common/Text.h"
 #include "common/TextPieces.h"
@@ -46,12 +46,13 @@ Int LowBitsOfTruncation(double value) {
 // SysTime column: seconds as a signed 32-bit integer. A value outside that range has no 32-bit
 // form; it is given the smallest value, so the row counts as having no time stamp.
 std::int64_t SysTimeSeconds(double value) {
-    if (!std::isfinite(value) || value <= -2147483649.0 || value >= 2147483648.0)
-        return INT32_MIN;
+    if (!std::isfinite(value) || value <= -2147483649.0 || value >= 2147483648.0) return INT32_MIN;
     return static_cast<std::int32_t>(value);
 }
 
-float ToFloat(std::string_view text) { return static_cast<float>(ToDouble(text)); }
+float ToFloat(std::string_view text) {
+    return static_cast<float>(ToDouble(text));
+}
 
 // The total field of a row: a finite number that fits a float, or false. A reading the logger
 // could not make ("nan", a blank, a stray text) is no reading at all, never 0 nT.
@@ -76,21 +77,21 @@ int DigitsAt(std::string_view t, std::size_t from, std::size_t count) {
 // the general tokenizer, giving exactly what FromStrings gives for them. Any other form goes
 // through FromStrings.
 bool ReadTimeStamp(CMagBase& stamp, std::string_view date, std::string_view time) {
-    const bool loggerForm = date.size() == 10 && time.size() == 12 &&
-                            (date[4] == '/' || date[4] == '-') &&
-                            (date[7] == '/' || date[7] == '-') && time[2] == ':' &&
-                            time[5] == ':' && time[8] == '.';
+    const bool loggerForm =
+        date.size() == 10 && time.size() == 12 && (date[4] == '/' || date[4] == '-') &&
+        (date[7] == '/' || date[7] == '-') && time[2] == ':' && time[5] == ':' && time[8] == '.';
     if (loggerForm) {
-        const int year = DigitsAt(date, 0, 4), month = DigitsAt(date, 5, 2), day = DigitsAt(date, 8, 2);
+        const int year = DigitsAt(date, 0, 4), month = DigitsAt(date, 5, 2),
+                  day = DigitsAt(date, 8, 2);
         const int hour = DigitsAt(time, 0, 2), minute = DigitsAt(time, 3, 2);
         const int second = DigitsAt(time, 6, 2), ms = DigitsAt(time, 9, 3);
         if (year >= 0 && month >= 0 && day >= 0 && hour >= 0 && minute >= 0 && second >= 0 &&
             ms >= 0) {
             if (!IsCalendarTime(year, month, day, hour, minute, second)) return false;
-            stamp.TimeSeconds = UnixSeconds(
-                static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
-                static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(hour),
-                static_cast<std::uint8_t>(minute), static_cast<std::uint8_t>(second));
+            stamp.TimeSeconds =
+                UnixSeconds(static_cast<std::uint16_t>(year), static_cast<std::uint8_t>(month),
+                            static_cast<std::uint8_t>(day), static_cast<std::uint8_t>(hour),
+                            static_cast<std::uint8_t>(minute), static_cast<std::uint8_t>(second));
             stamp.Milliseconds = static_cast<std::uint16_t>(ms);
             return true;
         }
@@ -165,9 +166,9 @@ int DetectCsvFormat(std::string_view header) {
     const std::vector<std::string> t = Tokenize(header, ", \t");
     if (t.size() == 7)
         return EqualsNoCase(t[0], "Mag") || EqualsNoCase(t[6], "SysTime") ? kCsvSevenColumn
-                                                                           : kCsvWrong;
+                                                                          : kCsvWrong;
     if (t.size() < 10) return kCsvWrong;
-    static constexpr std::string_view kNames[] = {"Counter", "Date",      "Time",
+    static constexpr std::string_view kNames[] = {"Counter",  "Date",      "Time",
                                                   "Latitude", "Longitude", "Mag"};
     for (std::size_t i = 0; i < std::size(kNames); ++i)
         if (!EqualsNoCase(t[i], kNames[i])) return kCsvWrong;

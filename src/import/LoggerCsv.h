@@ -35,9 +35,9 @@ bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat);
 // What a logger file gives besides its records.
 struct LoggerFileInfo {
     int CsvFormat = kCsvStandard;
-    double MedianReadSpace = 0.0;          // m, median distance between consecutive records
-    std::array<double, 6> ImportStats{};   // speed median, mean, sd; acceleration median, mean, sd
-    DroppedRows Dropped;                   // data rows that gave no record
+    double MedianReadSpace = 0.0;         // m, median distance between consecutive records
+    std::array<double, 6> ImportStats{};  // speed median, mean, sd; acceleration median, mean, sd
+    DroppedRows Dropped;                  // data rows that gave no record
 };
 
 // The warning naming the rows of a log that gave no record; empty when every row did.
@@ -62,7 +62,8 @@ using AcqLowPass = std::function<void(CMagAcq& acq, double cutoffHz)>;
 // it through `lowPass` when 0 < cutoffHz < 0.49 x sample rate. Error text, empty on success;
 // the rows that gave no record are named in a warning appended to `warnings`.
 std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
-                            const AcqLowPass& lowPass, std::vector<std::string>* warnings = nullptr);
+                            const AcqLowPass& lowPass,
+                            std::vector<std::string>* warnings = nullptr);
 
 // Sets Track of every record from anchors at least minDistanceM apart; returns the median
 // distance between consecutive records in m (0 when no record lies minDistanceM from the first).

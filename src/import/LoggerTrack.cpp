@@ -126,7 +126,8 @@ void InterpolateGnssFields(std::vector<CMagRecord>& records) {
         const CMagBase& t0 = stamps[p];
         const CMagBase& t1 = stamps[p + 1];
         r.Altitude = static_cast<float>(InterpolateAtTime(t0, t1, r, a.Altitude, b.Altitude));
-        r.HeightOverEllipsoid = static_cast<float>(InterpolateAtTime(t0, t1, r, a.Height, b.Height));
+        r.HeightOverEllipsoid =
+            static_cast<float>(InterpolateAtTime(t0, t1, r, a.Height, b.Height));
         r.SpeedOverGround = static_cast<float>(InterpolateAtTime(t0, t1, r, a.Speed, b.Speed));
     }
 }
@@ -136,8 +137,7 @@ std::array<double, 6> ComputeAccelerations(std::vector<CMagRecord>& records) {
     for (std::size_t i = 0; i + 1 < n; ++i) {
         const auto dt = static_cast<float>(TimeValue(records[i + 1]) - TimeValue(records[i]));
         records[i].Acceleration =
-            dt <= 0.0f ? 0.0f
-                       : (records[i + 1].SpeedOverGround - records[i].SpeedOverGround) / dt;
+            dt <= 0.0f ? 0.0f : (records[i + 1].SpeedOverGround - records[i].SpeedOverGround) / dt;
     }
     if (n == 1) records[0].Acceleration = 0.0f;
     if (n >= 2) records[n - 1].Acceleration = records[n - 2].Acceleration;

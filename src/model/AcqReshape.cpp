@@ -83,7 +83,8 @@ bool CombineAcquisitions(CMagSurvey& survey) {
 
 void DeleteCurrentAcquisition(CMagSurvey& survey) {
     survey.Lines.clear();
-    if (survey.Current()) survey.Acquisitions.erase(std::next(survey.Acquisitions.begin(), survey.CurrentAcq));
+    if (survey.Current())
+        survey.Acquisitions.erase(std::next(survey.Acquisitions.begin(), survey.CurrentAcq));
     survey.CurrentAcq = survey.Acquisitions.empty() ? -1 : 0;
 }
 

@@ -1,19 +1,19 @@
 #include "model/ArchiveStream.h"
 
-#include "common/Text.h"
-
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
 
+#include "common/Text.h"
+
 namespace kv {
 
 namespace {
 
-constexpr std::uint8_t kLongLength = 0xFF;        // a longer length follows
-constexpr std::uint16_t kWideMarker = 0xFFFE;     // 16-bit characters follow
-constexpr std::uint16_t kLength32 = 0xFFFF;       // a 32-bit length follows
+constexpr std::uint8_t kLongLength = 0xFF;     // a longer length follows
+constexpr std::uint16_t kWideMarker = 0xFFFE;  // 16-bit characters follow
+constexpr std::uint16_t kLength32 = 0xFFFF;    // a 32-bit length follows
 
 }  // namespace
 

@@ -62,7 +62,8 @@ private:
 // Reads values from a byte range. Each call checks the bytes left; on failure Error() says why.
 class ArchiveReader {
 public:
-    ArchiveReader(const std::uint8_t* data, std::size_t size) : begin_(data), p_(data), end_(data + size) {}
+    ArchiveReader(const std::uint8_t* data, std::size_t size)
+        : begin_(data), p_(data), end_(data + size) {}
 
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_); }
     std::size_t Consumed() const { return static_cast<std::size_t>(p_ - begin_); }

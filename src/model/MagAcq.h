@@ -26,9 +26,9 @@ enum LevelSourceCode : int {
 
 class CMagAcq {
 public:
-    int CsvFormat = 0;        // 0 standard, 1 standard with Signal, 2 seven-column
+    int CsvFormat = 0;  // 0 standard, 1 standard with Signal, 2 seven-column
     int Reserved1 = 0;
-    int AutoLineMethod = 0;   // 0 azimuth diff., 1 reading space, 2 both
+    int AutoLineMethod = 0;                  // 0 azimuth diff., 1 reading space, 2 both
     int BaseMode = kBaseModeFromFiltered;    // a BaseModeCode
     int LevelSource = kLevelSourceFiltered;  // a LevelSourceCode
     std::string Text1;
@@ -47,7 +47,7 @@ public:
     bool HasBase = false;
     bool RecordsDeleted = false;
     std::vector<CMagRecord> Records;
-    std::vector<int> UndoList;     // last batch of enable/disable changes; never copied or stored
+    std::vector<int> UndoList;  // last batch of enable/disable changes; never copied or stored
 
     CMagAcq() = default;
     CMagAcq(const CMagAcq& other) { CopyFrom(other); }
@@ -60,13 +60,26 @@ public:
 
 private:
     void CopyFrom(const CMagAcq& o) {
-        CsvFormat = o.CsvFormat; Reserved1 = o.Reserved1; AutoLineMethod = o.AutoLineMethod;
-        BaseMode = o.BaseMode; LevelSource = o.LevelSource; Text1 = o.Text1; Name = o.Name;
-        Reserved2 = o.Reserved2; Text2 = o.Text2; Text3 = o.Text3; Reserved3 = o.Reserved3;
-        SampleRate = o.SampleRate; BaseSampleRate = o.BaseSampleRate;
-        AzimuthDiff = o.AzimuthDiff; MinReadSpace = o.MinReadSpace;
-        MedianReadSpace = o.MedianReadSpace; MinLineLength = o.MinLineLength;
-        ImportStats = o.ImportStats; HasBase = o.HasBase; RecordsDeleted = o.RecordsDeleted;
+        CsvFormat = o.CsvFormat;
+        Reserved1 = o.Reserved1;
+        AutoLineMethod = o.AutoLineMethod;
+        BaseMode = o.BaseMode;
+        LevelSource = o.LevelSource;
+        Text1 = o.Text1;
+        Name = o.Name;
+        Reserved2 = o.Reserved2;
+        Text2 = o.Text2;
+        Text3 = o.Text3;
+        Reserved3 = o.Reserved3;
+        SampleRate = o.SampleRate;
+        BaseSampleRate = o.BaseSampleRate;
+        AzimuthDiff = o.AzimuthDiff;
+        MinReadSpace = o.MinReadSpace;
+        MedianReadSpace = o.MedianReadSpace;
+        MinLineLength = o.MinLineLength;
+        ImportStats = o.ImportStats;
+        HasBase = o.HasBase;
+        RecordsDeleted = o.RecordsDeleted;
         Records = o.Records;
         UndoList.clear();
     }

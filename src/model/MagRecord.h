@@ -16,18 +16,18 @@ public:
 
 class CMagRecord : public CMagBase {
 public:
-    bool MagValid = false;           // the reading is enabled
-    float LocalX = 0.0f;             // m east of the survey reference corner
-    float LocalY = 0.0f;             // m north of the survey reference corner
-    double Latitude = 0.0;           // degrees
-    double Longitude = 0.0;          // degrees
-    float Altitude = 0.0f;           // m (GGA altitude)
+    bool MagValid = false;             // the reading is enabled
+    float LocalX = 0.0f;               // m east of the survey reference corner
+    float LocalY = 0.0f;               // m north of the survey reference corner
+    double Latitude = 0.0;             // degrees
+    double Longitude = 0.0;            // degrees
+    float Altitude = 0.0f;             // m (GGA altitude)
     float HeightOverEllipsoid = 0.0f;  // m (GGA geoid separation)
-    float SpeedOverGround = 0.0f;    // RMC speed, in the sentence's unit
+    float SpeedOverGround = 0.0f;      // RMC speed, in the sentence's unit
     float Acceleration = 0.0f;
-    float Track = 0.0f;              // flight azimuth, degrees; -9999 where none
-    float Base = 0.0f;               // base-station field at the reading's time, nT
-    float FltMag = 0.0f;             // low-pass filtered total field, nT
+    float Track = 0.0f;   // flight azimuth, degrees; -9999 where none
+    float Base = 0.0f;    // base-station field at the reading's time, nT
+    float FltMag = 0.0f;  // low-pass filtered total field, nT
     std::string GgaSentence;
     std::string RmcSentence;
     float CompassX = 0.0f, CompassY = 0.0f, CompassZ = 0.0f;

@@ -15,8 +15,12 @@ const CMagAcq* CMagSurvey::AcqAt(int index) const {
     return const_cast<CMagSurvey*>(this)->AcqAt(index);
 }
 
-CMagAcq* CMagSurvey::Current() { return AcqAt(CurrentAcq); }
-const CMagAcq* CMagSurvey::Current() const { return AcqAt(CurrentAcq); }
+CMagAcq* CMagSurvey::Current() {
+    return AcqAt(CurrentAcq);
+}
+const CMagAcq* CMagSurvey::Current() const {
+    return AcqAt(CurrentAcq);
+}
 
 int CMagSurvey::IndexOf(const CMagAcq* acq) const {
     int i = 0;

@@ -15,7 +15,7 @@ inline constexpr double kUnsetReference = -999.0;
 
 class CMagSurvey {
 public:
-    std::list<CMagAcq> Acquisitions;   // elements keep their address while the list changes
+    std::list<CMagAcq> Acquisitions;  // elements keep their address while the list changes
     std::vector<SurveyLine> Lines;
     int CurrentAcq = -1;
     std::vector<CMagRecord> HeadingCalRecords;

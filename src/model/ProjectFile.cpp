@@ -16,14 +16,18 @@ constexpr std::size_t kMinRecordBytes = kRecordFixedBytes + 2 * kMinTextBytes;
 constexpr std::size_t kMinAcquisitionBytes = kAcquisitionFixedBytes + 4 * kMinTextBytes;
 constexpr std::size_t kMinLineBytes = kLineFixedBytes + kMinTextBytes;
 constexpr std::size_t kImageBlockFixedBytes = 20;
-constexpr std::size_t kLevelBytes = 12;  // level value and 32-bit colour
+constexpr std::size_t kLevelBytes = 12;           // level value and 32-bit colour
 constexpr std::int32_t kProgressRecords = 65536;  // readings between progress reports
 
 // Bytes decoded so far; false stops the reading.
 using DecodeProgress = std::function<bool(std::size_t bytesDone)>;
 
-std::int32_t Int32Of(bool flag) { return flag ? 1 : 0; }
-std::uint8_t ByteOf(bool flag) { return flag ? 1 : 0; }
+std::int32_t Int32Of(bool flag) {
+    return flag ? 1 : 0;
+}
+std::uint8_t ByteOf(bool flag) {
+    return flag ? 1 : 0;
+}
 
 // ---- writing ----
 
@@ -58,8 +62,8 @@ void PutSurveyHeader(ArchiveWriter& w, const CMagSurvey& s) {
     w.Put<std::int32_t>(static_cast<std::int32_t>(s.HeadingCalRecords.size()));
     w.Put<std::int32_t>(s.CurrentAcq);
     w.Put<std::int32_t>(s.PlotType);
-    for (double v : {s.BaseCorrectedOffset, s.CutoffFrequency, s.SurveySetting, s.RefLatitude,
-                     s.RefLongitude})
+    for (double v :
+         {s.BaseCorrectedOffset, s.CutoffFrequency, s.SurveySetting, s.RefLatitude, s.RefLongitude})
         w.Put(v);
     w.PutBool(s.BackgroundRemoved);
     w.PutBool(s.RemoveMedian);
@@ -89,7 +93,8 @@ void PutAcquisition(ArchiveWriter& w, const CMagAcq& a) {
 void PutLine(ArchiveWriter& w, const SurveyLine& l) {
     w.PutText(l.Name);
     for (int v : {l.AcqIndex, l.StartIndex, l.EndIndex}) w.Put<std::int32_t>(v);
-    for (double v : {l.MedianMag, l.MeanMag, l.Azimuth, l.Length, l.MidY, l.MidX, l.NextLineDistance})
+    for (double v :
+         {l.MedianMag, l.MeanMag, l.Azimuth, l.Length, l.MidY, l.MidX, l.NextLineDistance})
         w.Put(v);
     w.Put<std::int32_t>(l.EnabledCount);
     w.Put<std::int32_t>(l.DirectionSign);
@@ -246,8 +251,8 @@ bool GetLine(ArchiveReader& in, SurveyLine& l) {
     const std::uint8_t* p = in.Take(kLineFixedBytes);
     if (!p) return false;
     for (int* v : {&l.AcqIndex, &l.StartIndex, &l.EndIndex}) p = Load(p, *v);
-    for (double* v : {&l.MedianMag, &l.MeanMag, &l.Azimuth, &l.Length, &l.MidY, &l.MidX,
-                      &l.NextLineDistance})
+    for (double* v :
+         {&l.MedianMag, &l.MeanMag, &l.Azimuth, &l.Length, &l.MidY, &l.MidX, &l.NextLineDistance})
         p = Load(p, *v);
     p = Load(p, l.EnabledCount);
     p = Load(p, l.DirectionSign);
@@ -366,13 +371,15 @@ std::uint64_t ProjectByteCount(const CMagSurvey& survey, const ProjectDocSetting
             n += ArchiveWriter::TextBytes(*t);
         for (const CMagRecord& r : a.Records) n += recordBytes(r);
     }
-    for (const SurveyLine& l : survey.Lines) n += kLineFixedBytes + ArchiveWriter::TextBytes(l.Name);
+    for (const SurveyLine& l : survey.Lines)
+        n += kLineFixedBytes + ArchiveWriter::TextBytes(l.Name);
     for (const ImageColorBlock& img : settings.Images)
         if (img.PresenceCount != 0) n += kImageBlockFixedBytes + img.Levels.size() * kLevelBytes;
     return n;
 }
 
-std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey, const ProjectDocSettings& settings) {
+std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey,
+                                        const ProjectDocSettings& settings) {
     ArchiveWriter w;
     PutProject(w, survey, settings);
     return w.TakeBytes();

@@ -20,11 +20,11 @@ namespace kv {
 
 // What the file keeps of one image: its colour table and gridding parameters.
 struct ImageColorBlock {
-    int PresenceCount = 0;        // grid rows when written; only zero / non-zero matters on reading
-    int Resolution = 64;          // grid rows and columns
-    int IdwPower = 2;             // inverse-distance power
-    double ResampleSpace = 0.0;   // m
-    std::vector<double> Levels;   // lower bound of each colour class
+    int PresenceCount = 0;       // grid rows when written; only zero / non-zero matters on reading
+    int Resolution = 64;         // grid rows and columns
+    int IdwPower = 2;            // inverse-distance power
+    double ResampleSpace = 0.0;  // m
+    std::vector<double> Levels;  // lower bound of each colour class
     std::vector<std::uint32_t> Colors;  // 0x00RRGGBB per class, same count as Levels
 };
 
@@ -37,10 +37,10 @@ struct ProjectDocSettings {
     bool MapOption = false;
     bool AdvancedEdit = false;
     bool ManualLineLeveling = false;
-    int LinesPerPage = 4;                 // profile display
-    double ProfileResampleSpace = 2.0;    // m, profile display
-    double UpwardHeight = 10.0;           // m
-    double DownwardHeight = 4.0;          // m
+    int LinesPerPage = 4;                   // profile display
+    double ProfileResampleSpace = 2.0;      // m, profile display
+    double UpwardHeight = 10.0;             // m
+    double DownwardHeight = 4.0;            // m
     std::array<ImageColorBlock, 4> Images;  // a block is read only when its PresenceCount != 0
 };
 
@@ -60,7 +60,8 @@ inline constexpr std::size_t kLineFixedBytes = 124;
 inline constexpr std::size_t kDocSettingsBytes = 67;
 
 // The whole project as file bytes.
-std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey, const ProjectDocSettings& settings);
+std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey,
+                                        const ProjectDocSettings& settings);
 
 // Decodes file bytes into `out` (which should be freshly constructed). Applies the reading fixes
 // and resolves each line's acquisition. Returns an error text saying what is wrong and where, or

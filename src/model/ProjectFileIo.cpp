@@ -15,14 +15,17 @@ namespace kv {
 
 namespace {
 
-std::string SystemError(int error) { return std::strerror(error); }
+std::string SystemError(int error) {
+    return std::strerror(error);
+}
 
 // Memory for the whole file, in huge pages where the system offers them: a file of hundreds of
 // megabytes is then mapped with a few hundred page faults instead of tens of thousands.
 class FileBuffer {
 public:
     explicit FileBuffer(std::size_t size) : size_(size ? size : 1) {
-        void* p = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* p =
+            ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return;
         data_ = static_cast<std::uint8_t*>(p);
 #ifdef MADV_HUGEPAGE
@@ -34,7 +37,9 @@ public:
     }
     FileBuffer(const FileBuffer&) = delete;
     FileBuffer& operator=(const FileBuffer&) = delete;
-    std::uint8_t* Data() const { return data_; }
+    std::uint8_t* Data() const {
+        return data_;
+    }
 
     // Hands the whole pages before `offset` back to the system; they are never read again.
     void ReleaseBefore(std::size_t offset) {
@@ -79,7 +84,7 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out,
     std::string reason;
     const int fd = OpenRegularFileForReading(path, reason);
     if (fd < 0) return failure + reason;
-    struct stat info{};
+    struct stat info {};
     ::fstat(fd, &info);
     const std::size_t size = static_cast<std::size_t>(info.st_size);
     FileBuffer bytes(size);
@@ -94,15 +99,18 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out,
         if (n <= 0) {
             const int error = n < 0 ? errno : 0;
             ::close(fd);
-            return failure + (error ? SystemError(error) : std::string("the file shrank while reading"));
+            return failure +
+                   (error ? SystemError(error) : std::string("the file shrank while reading"));
         }
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    const std::string error = DecodeProject(bytes.Data(), size, out, progress,
-                                            [&](std::size_t decoded) { bytes.ReleaseBefore(decoded); });
+    const std::string error =
+        DecodeProject(bytes.Data(), size, out, progress,
+                      [&](std::size_t decoded) { bytes.ReleaseBefore(decoded); });
     if (error == kDecodeCancelled) return "Opening \"" + path + "\" was cancelled.";
-    if (!error.empty()) return "\"" + path + "\" is not a readable Kelvorate project: " + error + ".";
+    if (!error.empty())
+        return "\"" + path + "\" is not a readable Kelvorate project: " + error + ".";
     return {};
 }
 

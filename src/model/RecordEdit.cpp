@@ -15,7 +15,9 @@ UndoEntry DecodeUndoEntry(int entry) {
     return {entry, false};
 }
 
-void BeginUndoBatch(CMagAcq& acq) { acq.UndoList.clear(); }
+void BeginUndoBatch(CMagAcq& acq) {
+    acq.UndoList.clear();
+}
 
 namespace {
 
@@ -46,7 +48,8 @@ int SetRangeEnabled(CMagAcq& acq, int first, int last, bool enabled) {
     first = std::max(first, 0);
     last = std::min(last, count - 1);
     int changed = 0;
-    for (int i = first; i <= last; ++i) changed += SetOne(acq, static_cast<std::size_t>(i), enabled);
+    for (int i = first; i <= last; ++i)
+        changed += SetOne(acq, static_cast<std::size_t>(i), enabled);
     return changed;
 }
 
@@ -58,8 +61,12 @@ int SetRecordsEnabled(CMagAcq& acq, const std::vector<int>& indices, bool enable
     return changed;
 }
 
-void UndoBatch(CMagAcq& acq) { ApplyBatch(acq, false); }
-void RedoBatch(CMagAcq& acq) { ApplyBatch(acq, true); }
+void UndoBatch(CMagAcq& acq) {
+    ApplyBatch(acq, false);
+}
+void RedoBatch(CMagAcq& acq) {
+    ApplyBatch(acq, true);
+}
 
 bool DeleteDisabledRecords(CMagAcq& acq, std::vector<SurveyLine>& lines) {
     const auto disabled = [](const CMagRecord& r) { return !r.MagValid; };

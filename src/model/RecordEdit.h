@@ -15,8 +15,8 @@ namespace kv {
 inline constexpr int kUndoEnabledRecordZero = INT_MIN;
 
 struct UndoEntry {
-    int Index = 0;               // record position
-    bool BatchEnabled = false;   // the batch enabled the record (it was disabled before)
+    int Index = 0;              // record position
+    bool BatchEnabled = false;  // the batch enabled the record (it was disabled before)
 };
 
 int EncodeUndoEntry(int recordIndex, bool batchEnabled);

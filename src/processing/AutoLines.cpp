@@ -22,8 +22,7 @@ struct Segments {
 };
 
 // Phase 1: cut at every break; the breaking reading belongs to no segment.
-Segments Cut(const std::vector<CMagRecord>& recs, int method, double azimuthDiff,
-             double minSpace) {
+Segments Cut(const std::vector<CMagRecord>& recs, int method, double azimuthDiff, double minSpace) {
     Segments seg;
     const int n = static_cast<int>(recs.size());
     int start = -1;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <functional>
-#include <thread>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "common/TimeStamp.h"
@@ -15,8 +15,8 @@
 namespace kv {
 namespace {
 
-constexpr double kFirstModelEpoch = 2020.0;       // earliest date the installed models cover
-constexpr double kSecondModelEpoch = 2025.0;      // from this decimal year on, WMM2025 is used
+constexpr double kFirstModelEpoch = 2020.0;   // earliest date the installed models cover
+constexpr double kSecondModelEpoch = 2025.0;  // from this decimal year on, WMM2025 is used
 constexpr double kMetresPerKm = 0.001;
 constexpr size_t kParallelMinRecords = 100000;  // below this, starting threads costs more
 constexpr size_t kMaxThreads = 8;
@@ -157,9 +157,9 @@ std::string ToggleBackgroundField(CMagSurvey& survey, const std::string& coeffic
         const CMagRecord& a = acq->Records[line.StartIndex];
         const CMagRecord& b = acq->Records[line.EndIndex];
         field.SetDate(ModelDate(a.TimeSeconds));
-        const double shift = sign * field.F(0.5 * (a.Latitude + b.Latitude),
-                                            0.5 * (a.Longitude + b.Longitude),
-                                            0.5 * (double(a.Altitude) + b.Altitude) * kMetresPerKm);
+        const double shift =
+            sign * field.F(0.5 * (a.Latitude + b.Latitude), 0.5 * (a.Longitude + b.Longitude),
+                           0.5 * (double(a.Altitude) + b.Altitude) * kMetresPerKm);
         line.MedianMag += shift;
         line.MeanMag += shift;
     }

@@ -139,9 +139,9 @@ void SplitSelection(SelectionSegment& s, bool split) {
         part.Acquisition = s.Acquisition;
         for (size_t k = 0; k < s.Records.size(); ++k) {
             part.Records.push_back(s.Records[k]);
-            const bool end = k + 1 == s.Records.size() ||
-                             std::abs(TimeValue(recs[size_t(s.Records[k + 1])]) -
-                                      TimeValue(recs[size_t(s.Records[k])])) >= gap;
+            const bool end =
+                k + 1 == s.Records.size() || std::abs(TimeValue(recs[size_t(s.Records[k + 1])]) -
+                                                      TimeValue(recs[size_t(s.Records[k])])) >= gap;
             if (!end) continue;
             SegmentStats(part);
             s.SubSegments.push_back(std::move(part));

@@ -19,9 +19,9 @@ struct SelectionSegment {
     double Length = 0.0;                   // m, largest distance between two selected records
     int FarFirst = -1;                     // record indices of the pair giving Length
     int FarSecond = -1;
-    int GapFactor = kDefaultGapFactor;     // a pause >= GapFactor x MedianInterval splits
+    int GapFactor = kDefaultGapFactor;  // a pause >= GapFactor x MedianInterval splits
     std::vector<SelectionSegment> SubSegments;
-    int Longest = -1;                      // index of the longest sub-segment, -1 for none
+    int Longest = -1;  // index of the longest sub-segment, -1 for none
 };
 
 // Statistics of one record list (length, far pair, median azimuth, interval and spacing).

@@ -12,7 +12,7 @@
 namespace kv {
 namespace {
 
-constexpr double kEastWestLow = 75.0;    // degrees: folded azimuths strictly inside are east-west
+constexpr double kEastWestLow = 75.0;  // degrees: folded azimuths strictly inside are east-west
 constexpr double kEastWestHigh = 105.0;
 constexpr double kOppositeGroupDeg = 30.0;  // azimuth gap that puts a line in the other group
 
@@ -63,7 +63,8 @@ double LevelledValue(const CMagAcq& acq, const CMagRecord& record, const SurveyL
             if (HasBaseCorrectedValue(acq))
                 return BaseCorrectedValue(acq, record, offsetNt) + line.LevelCorrection;
             return 0.0;
-        default: return 0.0;
+        default:
+            return 0.0;
     }
 }
 
@@ -81,7 +82,8 @@ LevelledSeriesResult LevelledSeries(const CMagSurvey& survey) {
         case kLevelSourceBaseCorrected:
             out.Title = "Lvl by Base";
             break;
-        default: break;
+        default:
+            break;
     }
     for (int index : LinesOfAcquisition(survey, -1)) {
         const SurveyLine& line = survey.Lines[index];
@@ -92,15 +94,17 @@ LevelledSeriesResult LevelledSeries(const CMagSurvey& survey) {
         const int last = std::min(line.EndIndex, count - 1);
         for (int i = first; i <= last; ++i) {
             const CMagRecord& r = acq->Records[i];
-            out.Points.push_back({TimeValue(r), r.MagValid,
-                                  static_cast<float>(LevelledValue(*acq, r, line,
-                                                                   survey.BaseCorrectedOffset))});
+            out.Points.push_back(
+                {TimeValue(r), r.MagValid,
+                 static_cast<float>(LevelledValue(*acq, r, line, survey.BaseCorrectedOffset))});
         }
     }
     return out;
 }
 
-void SortLinesForLeveling(std::vector<SurveyLine>& lines) { MergeSort(lines); }
+void SortLinesForLeveling(std::vector<SurveyLine>& lines) {
+    MergeSort(lines);
+}
 
 void ComputeLevelCorrections(CMagSurvey& survey, bool removeMedian) {
     survey.RemoveMedian = removeMedian;

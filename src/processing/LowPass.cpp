@@ -21,9 +21,9 @@ namespace kv {
 
 namespace {
 
-constexpr int kImportOrder = 4;           // every caller designs a fourth-order filter
-constexpr std::size_t kSectionSlots = 4;  // cascade slots; the fourth-order design fills two
-constexpr double kNyquistFraction = 0.5;  // cutoffs at or above fs / 2 cannot be designed
+constexpr int kImportOrder = 4;                // every caller designs a fourth-order filter
+constexpr std::size_t kSectionSlots = 4;       // cascade slots; the fourth-order design fills two
+constexpr double kNyquistFraction = 0.5;       // cutoffs at or above fs / 2 cannot be designed
 constexpr int kBaseCorrectedFromFiltered = 3;  // BaseMode after filtering
 
 // Delay value of a section that has run on the constant input x for ever: w = x + (a1 + a2) w.
@@ -89,7 +89,8 @@ ButterworthDesign DesignButterworthLowPass(double sampleRateHz, double cutoffHz,
     return design;
 }
 
-std::vector<double> FilterSectionZeroPhase(const SosSection& section, const std::vector<double>& x) {
+std::vector<double> FilterSectionZeroPhase(const SosSection& section,
+                                           const std::vector<double>& x) {
     std::vector<double> y = x;
     SectionPass(section, y, false);
     SectionPass(section, y, true);
@@ -104,7 +105,8 @@ void ApplyLowPass(CMagAcq& acq, double cutoffHz) {
     if (cutoffHz >= kNyquistFraction * acq.SampleRate || acq.RecordsDeleted) return;
 
     std::array<SosSection, kSectionSlots> slots{};
-    const ButterworthDesign design = DesignButterworthLowPass(acq.SampleRate, cutoffHz, kImportOrder);
+    const ButterworthDesign design =
+        DesignButterworthLowPass(acq.SampleRate, cutoffHz, kImportOrder);
     if (design.Ok && design.Sections.size() >= 2) {
         slots[0] = design.Sections[0];
         slots[0].Gain = design.Gain;

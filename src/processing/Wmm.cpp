@@ -127,7 +127,8 @@ WmmReadResult ParseWmmCoefficients(std::string_view text, const std::string& sou
         result.Error = source + ": no coefficient rows";
         return result;
     }
-    // A truncated file would silently give a wrong field: every term up to the degree must be there.
+    // A truncated file would silently give a wrong field: every term up to the degree must be
+    // there.
     for (int n = 1; n <= model.MaxDegree; ++n)
         for (int m = 0; m <= n; ++m)
             if (!seen[WmmIndex(n, m)]) {
@@ -189,8 +190,8 @@ void WmmEvaluator::SetDate(double decimalYear) {
     date_ = decimalYear;
     const double dt = decimalYear - model_.Epoch;
     const int terms = WmmTermCount(nMax_);
-    const int given = static_cast<int>(std::min({model_.G.size(), model_.H.size(),
-                                                 model_.DG.size(), model_.DH.size()}));
+    const int given = static_cast<int>(
+        std::min({model_.G.size(), model_.H.size(), model_.DG.size(), model_.DH.size()}));
     for (int k = 0; k < terms && k < given; ++k) {
         g_[k] = schmidt_[k] * (model_.G[k] + dt * model_.DG[k]);
         h_[k] = schmidt_[k] * (model_.H[k] + dt * model_.DH[k]);

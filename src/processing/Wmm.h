@@ -11,17 +11,21 @@ namespace kv {
 constexpr int kWmmMaxDegree = 12;
 
 // Terms of a model of degree n: (n + 1)(n + 2) / 2, indexed n(n + 1)/2 + m.
-constexpr int WmmTermCount(int maxDegree) { return (maxDegree + 1) * (maxDegree + 2) / 2; }
-constexpr int WmmIndex(int n, int m) { return n * (n + 1) / 2 + m; }
+constexpr int WmmTermCount(int maxDegree) {
+    return (maxDegree + 1) * (maxDegree + 2) / 2;
+}
+constexpr int WmmIndex(int n, int m) {
+    return n * (n + 1) / 2 + m;
+}
 
 // Gauss coefficients of one model epoch, in nT and nT/year, indexed by WmmIndex(n, m).
 struct WmmModel {
-    double Epoch = 0.0;        // decimal year of the main-field coefficients
-    std::string Name;          // e.g. "WMM-2020"
-    std::string ReleaseDate;   // as written in the header line, may be empty
+    double Epoch = 0.0;       // decimal year of the main-field coefficients
+    std::string Name;         // e.g. "WMM-2020"
+    std::string ReleaseDate;  // as written in the header line, may be empty
     int MaxDegree = 0;
-    std::vector<double> G, H;      // main field, nT
-    std::vector<double> DG, DH;    // secular variation, nT/year
+    std::vector<double> G, H;    // main field, nT
+    std::vector<double> DG, DH;  // secular variation, nT/year
 };
 
 struct WmmReadResult {
@@ -60,12 +64,12 @@ private:
     WmmModel model_;  // own copy: an evaluator never depends on the caller's model living on
     int nMax_;
     double date_ = 0.0;
-    std::vector<double> g_, h_;            // time-adjusted coefficients, nT
-    std::vector<double> schmidt_;          // Schmidt semi-normalisation factors
-    std::vector<double> recursionK_;       // Gauss recursion constants
-    std::vector<double> p_, dp_;           // Legendre functions and their latitude derivatives
-    std::vector<double> cosM_, sinM_;      // cos(m lambda), sin(m lambda)
-    std::vector<double> radiusPower_;      // (a / r)^(n + 2)
+    std::vector<double> g_, h_;        // time-adjusted coefficients, nT
+    std::vector<double> schmidt_;      // Schmidt semi-normalisation factors
+    std::vector<double> recursionK_;   // Gauss recursion constants
+    std::vector<double> p_, dp_;       // Legendre functions and their latitude derivatives
+    std::vector<double> cosM_, sinM_;  // cos(m lambda), sin(m lambda)
+    std::vector<double> radiusPower_;  // (a / r)^(n + 2)
 };
 
 // One-shot convenience: F and its components for a model, date and geodetic point.

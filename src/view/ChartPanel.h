@@ -18,17 +18,17 @@ struct ChartPoint {
 
 class ChartPanel {
 public:
-    QRect PlotArea;     // data area, device pixels
-    QRect TitleArea;    // above PlotArea
-    QRect XLabelArea;   // below PlotArea
-    QRect YLabelArea;   // left of PlotArea
+    QRect PlotArea;                               // data area, device pixels
+    QRect TitleArea;                              // above PlotArea
+    QRect XLabelArea;                             // below PlotArea
+    QRect YLabelArea;                             // left of PlotArea
     std::vector<std::vector<ChartPoint>> Series;  // only the first list is drawn
     double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
     std::string XLabel;
     std::string YLabel;
     int XDivisions = 0;  // intervals between ticks
     int YDivisions = 0;
-    int Decimals = 4;    // decimals of non-integer tick labels
+    int Decimals = 4;  // decimals of non-integer tick labels
     bool IntegerLabels = true;
     bool Compact = true;
 

@@ -73,7 +73,8 @@ void DrawColorBar(QPainter& painter, const QTransform& t, const CMagImage& image
 void DrawDegreeLabels(QPainter& painter, const QTransform& t, const CMagImage& image) {
     for (int i = 0; i <= kDivisions; ++i) {
         const double lat = image.LatMin + i * (image.LatMax - image.LatMin) / kDivisions;
-        DrawAnchoredText(painter, t.map(QPointF(kLatLabelX, i * kImageTop / kDivisions + kLatLabelDy)),
+        DrawAnchoredText(painter,
+                         t.map(QPointF(kLatLabelX, i * kImageTop / kDivisions + kLatLabelDy)),
                          FormatFixed(lat, kDegreeDecimals), TextAnchor::TopCenter);
     }
     for (int i = 0; i <= kDivisions; ++i) {
@@ -104,9 +105,9 @@ QImage DibToImage(const std::vector<std::uint8_t>& dib) {
     if (columns == 0 || dib.size() < pixelsAt + rows * rowBytes) return {};
     QImage img(static_cast<int>(columns), static_cast<int>(rows), QImage::Format_Indexed8);
     QList<QRgb> palette(16, qRgb(255, 255, 255));
-    for (std::uint32_t i = 0; i < colours; ++i) palette[i] = qRgb(dib[kDibHeaderBytes + 4 * i + 2],
-                                                            dib[kDibHeaderBytes + 4 * i + 1],
-                                                            dib[kDibHeaderBytes + 4 * i]);
+    for (std::uint32_t i = 0; i < colours; ++i)
+        palette[i] = qRgb(dib[kDibHeaderBytes + 4 * i + 2], dib[kDibHeaderBytes + 4 * i + 1],
+                          dib[kDibHeaderBytes + 4 * i]);
     img.setColorTable(palette);
     // A bottom-up bitmap shown through the y-up frame mapping: the first stored row (the
     // northernmost grid row) ends up at the top of the screen.
@@ -155,7 +156,8 @@ bool DrawFramedImage(QPainter& painter, CMagImage& image, const QRect& client) {
     image.ImageRect[3] = kImageTop;
     const QRect target = DeviceRect(t, 0, 0, kImageRight, kImageTop);
     if (target.width() > 0 && target.height() > 0)
-        painter.drawImage(target.topLeft(), StretchNearest(bitmap, target.width(), target.height()));
+        painter.drawImage(target.topLeft(),
+                          StretchNearest(bitmap, target.width(), target.height()));
     const QPointF frame[] = {t.map(QPointF(0, 0)), t.map(QPointF(0, kImageTop)),
                              t.map(QPointF(kImageRight, kImageTop)), t.map(QPointF(kImageRight, 0)),
                              t.map(QPointF(0, 0))};
@@ -168,8 +170,8 @@ bool DrawFramedImage(QPainter& painter, CMagImage& image, const QRect& client) {
     DrawCenteredText(painter,
                      t.mapRect(QRectF(QPointF(0, kTitleBottom), QPointF(kTitleRight, kTitleTop))),
                      image.Title);
-    painter.setFont(CellFont("Times New Roman",
-                             static_cast<int>(kLonTitleFont * base + 0.5) * yScale, false));
+    painter.setFont(
+        CellFont("Times New Roman", static_cast<int>(kLonTitleFont * base + 0.5) * yScale, false));
     DrawAnchoredText(painter, t.map(QPointF(420, -80)), "Longitude (Degree)", TextAnchor::TopLeft);
     painter.setFont(CellFont("Times New Roman", kLatTitleFont * base * yScale, false));
     DrawAnchoredText(painter, t.map(QPointF(-120, 380)), "Latitude (Degree) ", TextAnchor::TopLeft,
@@ -179,9 +181,9 @@ bool DrawFramedImage(QPainter& painter, CMagImage& image, const QRect& client) {
 }
 
 QSize BareImageSize(const CMagImage& image, int width, int height) {
-    const BareRatios r = BareImageRatios(static_cast<double>(image.EastMax) - image.EastMin,
-                                         static_cast<double>(image.NorthMax) - image.NorthMin,
-                                         width, height);
+    const BareRatios r =
+        BareImageRatios(static_cast<double>(image.EastMax) - image.EastMin,
+                        static_cast<double>(image.NorthMax) - image.NorthMin, width, height);
     // Rounded rather than truncated: 600 x (500 / 600) must give 500 rows, not 499 or 501.
     return {static_cast<int>(std::lround(width * r.Width)),
             static_cast<int>(std::lround(height * r.Height))};

@@ -13,7 +13,9 @@ namespace {
 constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
-inline std::uint64_t Mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * kFnvPrime; }
+inline std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+    return (h ^ v) * kFnvPrime;
+}
 
 }  // namespace
 

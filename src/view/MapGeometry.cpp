@@ -90,12 +90,17 @@ QTransform MapTransform(const QRect& client, double plotScale) {
 }
 
 QRect PlotRectOf(const MapViewState& v) {
-    return QRect(QPoint(v.PlotRect[0], v.PlotRect[1]), QPoint(v.PlotRect[2] - 1, v.PlotRect[3] - 1));
+    return QRect(QPoint(v.PlotRect[0], v.PlotRect[1]),
+                 QPoint(v.PlotRect[2] - 1, v.PlotRect[3] - 1));
 }
 
 ReadingPixelMapper::ReadingPixelMapper(const MapViewState& v)
-    : window_(VisibleWindow(v)), scale_(v.PlotScale), left_(v.PlotRect[0]), top_(v.PlotRect[1]),
-      w_(v.PlotRect[2] - v.PlotRect[0]), h_(v.PlotRect[3] - v.PlotRect[1]) {}
+    : window_(VisibleWindow(v)),
+      scale_(v.PlotScale),
+      left_(v.PlotRect[0]),
+      top_(v.PlotRect[1]),
+      w_(v.PlotRect[2] - v.PlotRect[0]),
+      h_(v.PlotRect[3] - v.PlotRect[1]) {}
 
 QPointF LogicalToPixel(const MapViewState& v, LogicalPoint p) {
     return ReadingPixelMapper(v).LogicalToPixel(p);
@@ -112,8 +117,10 @@ MapPosition PixelToMap(const MapViewState& v, double px, double py) {
     const double s = v.PlotScale;
     const double frame = kMapFrameSize * s;
     if (w <= 0 || h <= 0) return {win.EastLow, win.NorthLow};
-    const int lx = static_cast<int>((px - v.PlotRect[0] - kMapOriginX * w) * kMapWindowWidth * s / w);
-    const int ly = static_cast<int>((kMapOriginY * h - (py - v.PlotRect[1])) * kMapWindowHeight * s / h);
+    const int lx =
+        static_cast<int>((px - v.PlotRect[0] - kMapOriginX * w) * kMapWindowWidth * s / w);
+    const int ly =
+        static_cast<int>((kMapOriginY * h - (py - v.PlotRect[1])) * kMapWindowHeight * s / h);
     return {win.EastLow + lx * (win.EastHigh - win.EastLow) / frame,
             win.NorthLow + ly * (win.NorthHigh - win.NorthLow) / frame};
 }

@@ -22,7 +22,7 @@ constexpr double kMapWindowHeight = 1300.0;  // logical units across the client 
 constexpr double kMapFrameSize = 1000.0;     // side of the square frame, logical units
 constexpr double kMapOriginX = 0.125;        // frame origin as fractions of the client size
 constexpr double kMapOriginY = 0.9;
-constexpr double kMapMargin = 0.03;          // extents widened by 3 % of their span per side
+constexpr double kMapMargin = 0.03;  // extents widened by 3 % of their span per side
 
 // Data extents of the readings (metres and degrees) before and after the margin.
 using MapExtent = GeoExtent;
@@ -65,7 +65,8 @@ inline int LogicalAxis(double value, double lo, double hi, double size) {
 }
 inline LogicalPoint MapToLogical(const MapWindow& w, double plotScale, double east, double north) {
     const double s = kMapFrameSize * plotScale;
-    return {LogicalAxis(east, w.EastLow, w.EastHigh, s), LogicalAxis(north, w.NorthLow, w.NorthHigh, s)};
+    return {LogicalAxis(east, w.EastLow, w.EastHigh, s),
+            LogicalAxis(north, w.NorthLow, w.NorthHigh, s)};
 }
 
 // Logical-to-device mapping for a client rectangle (left and top are honoured).

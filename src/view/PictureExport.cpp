@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "common/SafeFile.h"
-
 #include "document/KelvorateDoc.h"
 #include "export/KmlExport.h"
 #include "imaging/ColorTable.h"
@@ -143,7 +142,8 @@ std::string ExportKmlPicture(CKelvorateDoc& doc, PlotViews& views, const QSize& 
         return "Only an image plot can be exported to \"" + kmlPath + "\".";
     CMagImage& image = doc.Images[static_cast<std::size_t>(index)];
     const std::string pngPath = KmlPicturePath(kmlPath);
-    if (std::string refused = doc.RefuseOverwritingProject(kmlPath); !refused.empty()) return refused;
+    if (std::string refused = doc.RefuseOverwritingProject(kmlPath); !refused.empty())
+        return refused;
 
     image.BareImage = true;
     image.Refresh();

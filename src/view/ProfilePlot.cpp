@@ -14,13 +14,13 @@ namespace kv {
 
 namespace {
 
-constexpr double kReversedAbove = 135.0;         // degrees from the first line's azimuth
-constexpr double kGradientMaxSpacing = 1.0;      // m: the gradient kernel wants 1 m input at most
-constexpr int kMaxDownwardSteps = 4;             // deepest downward kernel
+constexpr double kReversedAbove = 135.0;     // degrees from the first line's azimuth
+constexpr double kGradientMaxSpacing = 1.0;  // m: the gradient kernel wants 1 m input at most
+constexpr int kMaxDownwardSteps = 4;         // deepest downward kernel
 constexpr double kRangeStart = 3.4028234663852886e38;  // largest float, start of a range scan
-constexpr double kRangeWiden = 0.02;             // y range widened by 2 % of its span per side
-constexpr double kTitleStrip = 0.06;             // of the client height
-constexpr double kFreeBottom = 0.06;             // of the height below the title
+constexpr double kRangeWiden = 0.02;  // y range widened by 2 % of its span per side
+constexpr double kTitleStrip = 0.06;  // of the client height
+constexpr double kFreeBottom = 0.06;  // of the height below the title
 constexpr int kXDivisions = 5, kYDivisions = 2;
 
 // Profile values of magnitude below 1 nT are shown on a unit range.
@@ -66,7 +66,8 @@ bool ProfilePlot::Build(CMagSurvey& survey, int plotType, ProfileState& state, d
     }
     if (plotType == 7) {
         if (s <= downwardHeightM)
-            downSteps = std::min<int>(kMaxDownwardSteps, static_cast<int>(std::trunc(downwardHeightM / s)));
+            downSteps =
+                std::min<int>(kMaxDownwardSteps, static_cast<int>(std::trunc(downwardHeightM / s)));
         kind = "Downforward by " + FormatFixed(downSteps * s, 0);
     }
 

@@ -2,6 +2,8 @@
 // segments chosen in the table, the action carried out on confirmation.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 
 #include "DialogTestSupport.h"
 #include "app/dialogs/DialogRunners.h"
@@ -9,9 +11,6 @@
 #include "app/framework/VexGrid.h"
 #include "document/DocMouseEdit.h"
 #include "document/KelvorateDoc.h"
-
-#include <string>
-#include <utility>
 
 namespace kv {
 namespace {
@@ -85,4 +84,3 @@ TEST_F(LineEditBinding, NoBandNoDialog) {
 
 }  // namespace
 }  // namespace kv
-

@@ -2,6 +2,8 @@
 // import to the products, checked the way a user would check them, plus the failures a script
 // must be able to rely on.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QImageReader>
@@ -16,8 +18,6 @@
 #include <fstream>
 #include <set>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 #define KELVORATE_CLI "kelvorate-cli"
 #endif
 
-constexpr double kAzimuthToleranceDeg = 2.0;   // geodesic vs plane azimuth and end trimming
+constexpr double kAzimuthToleranceDeg = 2.0;  // geodesic vs plane azimuth and end trimming
 
 struct CliRun {
     int Status = -1;
@@ -37,8 +37,10 @@ struct CliRun {
 std::string Quote(const std::string& word) {
     std::string q(1, '\'');
     for (char c : word) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
     }
     q += '\'';
     return q;
@@ -115,7 +117,9 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         Ok({"simulate", P("sim"), "--lines", "4", "--line-length", "120", "--seed", "4"});
-        manifest_ = QJsonDocument::fromJson(QByteArray::fromStdString(ReadAll(dir_ / "sim/simulation.json"))).object();
+        manifest_ = QJsonDocument::fromJson(
+                        QByteArray::fromStdString(ReadAll(dir_ / "sim/simulation.json")))
+                        .object();
         const std::string project = P("survey.Mag");
         Ok({"import", project, P("sim/Flight1.csv"), P("sim/Flight2.csv"), P("sim/Flight3.csv")});
         imported_ = Info(project);
@@ -205,9 +209,10 @@ TEST_F(CliEndToEnd, AutomaticLinesFindTheFlownLines) {
         double best = 360.0, length = 0.0;
         for (const QJsonValue& leg : flights[acq].toObject()["Legs"].toArray()) {
             if (leg.toObject()["Kind"].toString() == "turn") continue;
-            double d = std::fabs(std::fmod(line["Azimuth"].toDouble() -
-                                               leg.toObject()["Azimuth"].toDouble() + 540.0,
-                                           360.0) - 180.0);
+            double d = std::fabs(
+                std::fmod(line["Azimuth"].toDouble() - leg.toObject()["Azimuth"].toDouble() + 540.0,
+                          360.0) -
+                180.0);
             if (d < best) {
                 best = d;
                 length = leg.toObject()["Length"].toDouble();
@@ -224,8 +229,10 @@ double NeighbourDisagreement(const QJsonObject& info, bool levelled) {
     double sum = 0.0;
     for (int i = 1; i < lines.size(); ++i) {
         const QJsonObject a = lines[i - 1].toObject(), b = lines[i].toObject();
-        const double ma = a["MedianMag"].toDouble() + (levelled ? a["LevelCorrection"].toDouble() : 0);
-        const double mb = b["MedianMag"].toDouble() + (levelled ? b["LevelCorrection"].toDouble() : 0);
+        const double ma =
+            a["MedianMag"].toDouble() + (levelled ? a["LevelCorrection"].toDouble() : 0);
+        const double mb =
+            b["MedianMag"].toDouble() + (levelled ? b["LevelCorrection"].toDouble() : 0);
         sum += std::fabs(ma - mb);
     }
     return lines.size() > 1 ? sum / (lines.size() - 1) : 0.0;
@@ -370,9 +377,9 @@ namespace {
 TEST_F(CliEndToEnd, ImageSettingsSurviveLaterCommands) {
     const std::string project = P("image.Mag");
     fs::copy_file(P("survey.Mag"), project, fs::copy_options::overwrite_existing);
-    Ok({"image", project, "--plot", "8", "--resolution", "128", "--power", "3", "--levels",
-        "-20", "40"});
-    Ok({"level", project, "--source", "flt"});   // any command that saves the project
+    Ok({"image", project, "--plot", "8", "--resolution", "128", "--power", "3", "--levels", "-20",
+        "40"});
+    Ok({"level", project, "--source", "flt"});  // any command that saves the project
     const CliRun r = Cli({"image", project, "--plot", "8"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Out.find("128 x 128 nodes, power 3"), std::string::npos) << r.Out;
@@ -387,7 +394,8 @@ namespace {
 
 int TotalRecords(const QJsonObject& info, const char* member) {
     int total = 0;
-    for (const QJsonValue& acq : info["Acquisitions"].toArray()) total += acq.toObject()[member].toInt();
+    for (const QJsonValue& acq : info["Acquisitions"].toArray())
+        total += acq.toObject()[member].toInt();
     return total;
 }
 
@@ -414,7 +422,8 @@ TEST_F(CliEndToEnd, ReshapingAndRecordCommandsChangeWhatTheySay) {
     Ok({"records", project, "--disable-all"});
     EXPECT_EQ(TotalRecords(Info(project), "EnabledRecords"), 0);
     Ok({"records", project, "--enable-all", "--current"});
-    EXPECT_EQ(TotalRecords(Info(project), "EnabledRecords"), TotalRecords(Info(project), "Records"));
+    EXPECT_EQ(TotalRecords(Info(project), "EnabledRecords"),
+              TotalRecords(Info(project), "Records"));
 
     Ok({"heading-cal", project, P("sim/Flight3.csv")});
     EXPECT_EQ(Info(project)["Survey"].toObject()["HeadingCalRecords"].toInt(),

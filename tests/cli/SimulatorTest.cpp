@@ -40,8 +40,8 @@ std::string ReadAll(const fs::path& path) {
 class SimulatorTest : public ::testing::Test {
 protected:
     fs::path Folder(const std::string& name) {
-        const fs::path dir = fs::temp_directory_path() /
-                             ("kv_sim_" + std::to_string(::getpid()) + "_" + name);
+        const fs::path dir =
+            fs::temp_directory_path() / ("kv_sim_" + std::to_string(::getpid()) + "_" + name);
         fs::remove_all(dir);
         folders_.push_back(dir);
         return dir;
@@ -50,8 +50,8 @@ protected:
         for (const fs::path& f : folders_) fs::remove_all(f);
     }
     SimulationResult Simulate(const SimulationSettings& s, const fs::path& dir) {
-        SimulationResult r = SimulateSurvey(s, dir.string(), ConstantMainField(kConstantFieldNt),
-                                            "constant");
+        SimulationResult r =
+            SimulateSurvey(s, dir.string(), ConstantMainField(kConstantFieldNt), "constant");
         EXPECT_EQ(r.Error, "");
         return r;
     }
@@ -117,8 +117,8 @@ TEST_F(SimulatorTest, PauseLeavesAGapInTheSecondFlight) {
     ASSERT_EQ(ReadLoggerCsv(r.Flights[1].File.Path, records, info), "");
     double largestGap = 0.0;
     for (std::size_t i = 1; i < records.size(); ++i)
-        largestGap = std::max(largestGap, static_cast<double>(records[i].TimeSeconds -
-                                                              records[i - 1].TimeSeconds));
+        largestGap = std::max(
+            largestGap, static_cast<double>(records[i].TimeSeconds - records[i - 1].TimeSeconds));
     EXPECT_NEAR(largestGap, r.Flights[1].PauseSeconds, 1.0);
 }
 
@@ -152,10 +152,9 @@ TEST_F(SimulatorTest, BaseFilesOfAllKindsCoverTheFlightsAndAgree) {
         EXPECT_NEAR(t314[i].Mag, bex[i].Mag, 0.3);
     }
     // The diurnal variation: tens of nT over the morning, not flat, not wild.
-    const auto [lo, hi] = std::minmax_element(t314.begin(), t314.end(),
-                                              [](const CMagBase& a, const CMagBase& b) {
-                                                  return a.Mag < b.Mag;
-                                              });
+    const auto [lo, hi] =
+        std::minmax_element(t314.begin(), t314.end(),
+                            [](const CMagBase& a, const CMagBase& b) { return a.Mag < b.Mag; });
     EXPECT_GT(hi->Mag - lo->Mag, 2.0);
     EXPECT_LT(hi->Mag - lo->Mag, 60.0);
 }
@@ -185,7 +184,11 @@ TEST(SimulatorSettings, RefusesWhatCannotBeFlown) {
         {"zero spacing", [](SimulationSettings& s) { s.LineSpacing = 0.0; }},
         {"zero rate", [](SimulationSettings& s) { s.SampleRate = 0.0; }},
         {"polar", [](SimulationSettings& s) { s.CentreLatitude = 89.0; }},
-        {"February 30", [](SimulationSettings& s) { s.Month = 2; s.Day = 30; }},
+        {"February 30",
+         [](SimulationSettings& s) {
+             s.Month = 2;
+             s.Day = 30;
+         }},
         {"year 1999", [](SimulationSettings& s) { s.Year = 1999; }},
     };
     EXPECT_EQ(ValidateSimulationSettings(SimulationSettings()), "");

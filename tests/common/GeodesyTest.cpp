@@ -1,13 +1,13 @@
-#include "common/Geodesy.h"
-
-#include <GeographicLib/Geodesic.hpp>
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
+
+#include "common/Geodesy.h"
 
 namespace kv {
 namespace {
@@ -28,7 +28,9 @@ double ReferenceDistance(double lat1, double lon1, double lat2, double lon2) {
 }
 
 // Smallest difference of two angles, degrees.
-double AngleError(double a, double b) { return std::fabs(Wrap180(a - b)); }
+double AngleError(double a, double b) {
+    return std::fabs(Wrap180(a - b));
+}
 
 struct InverseCase {
     const char* name;
@@ -48,8 +50,8 @@ TEST(GeodesyTest, InverseSpecialCases) {
         {"equator to pole", 0, 10, 90, 10, quarterMeridian, 0.0, 180.0, 1e-6},
         {"along the equator east", 0, 0, 0, 1, kA * kPi / 180, 90.0, 270.0, 1e-6},
         {"along the equator west", 0, 1, 0, 0, kA * kPi / 180, 270.0, 90.0, 1e-6},
-        {"nearly antipodal off the equator", 0.001 * 180 / kPi, 0, -0.002 * 180 / kPi, 179.9,
-         0.0, 0.0, 0.0, 0.0},
+        {"nearly antipodal off the equator", 0.001 * 180 / kPi, 0, -0.002 * 180 / kPi, 179.9, 0.0,
+         0.0, 0.0, 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +84,7 @@ TEST(GeodesyTest, InverseOfEquatorialNearlyAntipodalPointsLeavesTheEquator) {
             Reference().Inverse(0, 0, 0, sign * dlon, s12, azi1, azi2);
             EXPECT_NEAR(g.Distance, s12, 1e-4) << sign * dlon;
             // GeographicLib may pick the southern twin of the northern line taken here.
-            EXPECT_LT(std::fabs(std::fabs(Wrap180(g.Azimuth1)) - std::fabs(azi1)) , 1e-6);
+            EXPECT_LT(std::fabs(std::fabs(Wrap180(g.Azimuth1)) - std::fabs(azi1)), 1e-6);
         }
     }
     // Equatorial points just inside the lift-off limit still follow the equator.
@@ -160,7 +162,8 @@ TEST(GeodesyTest, RandomLinesAgreeWithGeographicLib) {
         ASSERT_LT(g.Azimuth1, 360.0);
 
         const GeodesicDirectResult dir = GeodesicDirect(kA, kF, lat1, lon1, az, s);
-        maxDirectPos = std::max(maxDirectPos, ReferenceDistance(lat2, lon2, dir.Latitude, dir.Longitude));
+        maxDirectPos =
+            std::max(maxDirectPos, ReferenceDistance(lat2, lon2, dir.Latitude, dir.Longitude));
         const GeodesicInverseResult back =
             GeodesicInverse(kA, kF, lat1, lon1, dir.Latitude, dir.Longitude);
         const double rtDist = std::fabs(back.Distance - s);
@@ -169,14 +172,17 @@ TEST(GeodesyTest, RandomLinesAgreeWithGeographicLib) {
         maxRtAz = std::max(maxRtAz, rtAz);
         if (s <= 1e5) maxRtDistShort = std::max(maxRtDistShort, rtDist);
         if (s >= 100) maxRtAzLong = std::max(maxRtAzLong, rtAz);
-        ASSERT_LT(rtDist, std::max(kRoundTripDistance, kRoundTripRelative * s)) << lat1 << ' ' << lon1 << ' ' << az << ' ' << s;
-        ASSERT_LT(rtAz, std::max(kRoundTripAzimuth, kRoundTripAzimuthFloor / s)) << lat1 << ' ' << lon1 << ' ' << az << ' ' << s;
+        ASSERT_LT(rtDist, std::max(kRoundTripDistance, kRoundTripRelative * s))
+            << lat1 << ' ' << lon1 << ' ' << az << ' ' << s;
+        ASSERT_LT(rtAz, std::max(kRoundTripAzimuth, kRoundTripAzimuthFloor / s))
+            << lat1 << ' ' << lon1 << ' ' << az << ' ' << s;
     }
-    std::printf("largest errors over %d lines: inverse distance %.3g m, azimuth1 %.3g deg, "
-                "azimuth2 %.3g deg; direct position %.3g m; direct+inverse distance %.3g m "
-                "(%.3g m up to 100 km), azimuth %.3g deg (%.3g deg from 100 m)\n",
-                lines, maxDistErr, maxAz1Err, maxAz2Err, maxDirectPos, maxRtDist, maxRtDistShort,
-                maxRtAz, maxRtAzLong);
+    std::printf(
+        "largest errors over %d lines: inverse distance %.3g m, azimuth1 %.3g deg, "
+        "azimuth2 %.3g deg; direct position %.3g m; direct+inverse distance %.3g m "
+        "(%.3g m up to 100 km), azimuth %.3g deg (%.3g deg from 100 m)\n",
+        lines, maxDistErr, maxAz1Err, maxAz2Err, maxDirectPos, maxRtDist, maxRtDistShort, maxRtAz,
+        maxRtAzLong);
     EXPECT_LT(maxDistErr, kDistanceTolerance);
     EXPECT_LT(maxAz1Err, kAzimuthTolerance);
     EXPECT_LT(maxAz2Err, kAzimuthTolerance);
@@ -205,9 +211,10 @@ TEST(GeodesyTest, AzimuthHelpers) {
     struct Case {
         double x, wrap360, wrap180;
     } wraps[] = {
-        {-30, 330, -30},  {720, 0, 0},      {190, 190, -170}, {180, 180, 180}, {-180, 180, 180},
-        {360, 0, 0},      {359.5, 359.5, -0.5}, {1e-11, 0, 0}, {-1e-11, 0, 0}, {-720.25, 359.75, -0.25},
-        {45, 45, 45},
+        {-30, 330, -30},          {720, 0, 0},      {190, 190, -170},
+        {180, 180, 180},          {-180, 180, 180}, {360, 0, 0},
+        {359.5, 359.5, -0.5},     {1e-11, 0, 0},    {-1e-11, 0, 0},
+        {-720.25, 359.75, -0.25}, {45, 45, 45},
     };
     for (const auto& c : wraps) {
         EXPECT_DOUBLE_EQ(Wrap360(c.x), c.wrap360) << c.x;
@@ -218,13 +225,9 @@ TEST(GeodesyTest, AzimuthHelpers) {
         double limit;
         bool gap;
     } diffs[] = {
-        {350, 10, 20, 45, true},     // unfolded gap 340
-        {10, 350, 20, 45, true},
-        {10, 40, 30, 45, false},
-        {0, 180, 180, 180, true},
-        {-90, 90, 180, 45, true},
-        {370, 10, 0, 0.001, false},
-        {10.3, 10.1, 0.2f, 0.1, true},
+        {350, 10, 20, 45, true},  // unfolded gap 340
+        {10, 350, 20, 45, true},  {10, 40, 30, 45, false},    {0, 180, 180, 180, true},
+        {-90, 90, 180, 45, true}, {370, 10, 0, 0.001, false}, {10.3, 10.1, 0.2f, 0.1, true},
     };
     for (const auto& c : diffs) {
         EXPECT_NEAR(AzimuthDifference(c.a, c.b), c.difference, 1e-5) << c.a << ' ' << c.b;

@@ -1,11 +1,10 @@
-#include "common/Nmea.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/Nmea.h"
 #include "common/Text.h"
 
 namespace kv {
@@ -30,10 +29,12 @@ struct GgaCase {
 TEST(NmeaTest, GgaIsReadByPrefixOrByPieceCount) {
     const GgaCase cases[] = {
         {"full", kGga, true, 0.9, 1, 8, 545.4, 46.9, "0.900,1,8,545.40,46.90"},
-        {"other talker, 14 pieces", "$GPGGA,123519.00,4807.038,N,01131.000,E,2,12,1.5,10.25,M,-3.5,M,,*47",
-         true, 1.5, 2, 12, 10.25, -3.5, "1.500,2,12,10.25,-3.50"},
-        {"other talker, 13 pieces", "$GPGGA,123519.00,4807.038,N,01131.000,E,2,12,1.5,10.25,M,-3.5,M",
-         true, 1.5, 2, 12, 10.25, -3.5, "1.500,2,12,10.25,-3.50"},
+        {"other talker, 14 pieces",
+         "$GPGGA,123519.00,4807.038,N,01131.000,E,2,12,1.5,10.25,M,-3.5,M,,*47", true, 1.5, 2, 12,
+         10.25, -3.5, "1.500,2,12,10.25,-3.50"},
+        {"other talker, 13 pieces",
+         "$GPGGA,123519.00,4807.038,N,01131.000,E,2,12,1.5,10.25,M,-3.5,M", true, 1.5, 2, 12, 10.25,
+         -3.5, "1.500,2,12,10.25,-3.50"},
         {"other talker, 12 pieces", "$GPGGA,123519.00,4807.038,N,01131.000,E,2,12,1.5,10.25,M,-3.5",
          false, 0, 0, 0, 0, 0, ""},
         // Empty fields are dropped, so later fields move down: piece 9 is the checksum here.
@@ -81,8 +82,8 @@ TEST(NmeaTest, RmcImportNeedsPrefixOrFourteenPiecesExportNeedsBoth) {
          "22.400,0.000, ,6A"},
         {"13 pieces", "$GNRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A", 22.4f,
          "22.400,0.000, ,6A"},
-        {"other talker, 12 pieces", "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1*6A",
-         0.0f, ""},
+        {"other talker, 12 pieces",
+         "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1*6A", 0.0f, ""},
         {"other talker, 14 pieces",
          "$GPRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A", 22.4f, ""},
         {"no checksum: last field is the mode",

@@ -1,15 +1,15 @@
-#include "common/Text.h"
-
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <locale>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "common/Text.h"
 
 namespace kv {
 namespace {
@@ -34,12 +34,12 @@ TEST(TextTest, SplitTrimmedDropsEmptyPiecesAndOnlyATrailingBlankOne) {
         {"", ',', {}},
         {"a,b,c", ',', {"a", "b", "c"}},
         {" a , b ,c ", ',', {"a", "b", "c"}},
-        {"a,,b", ',', {"a", "b"}},               // empty before trimming: dropped
+        {"a,,b", ',', {"a", "b"}},  // empty before trimming: dropped
         {",a,b,", ',', {"a", "b"}},
-        {"a, ,b", ',', {"a", "", "b"}},          // blank in the middle is kept, trimmed
-        {"a,b, ", ',', {"a", "b"}},              // blank last piece removed
-        {"a, , ", ',', {"a", ""}},               // only the very last one is removed
-        {"a, ,,", ',', {"a"}},                   // the blank one is last once "" is dropped
+        {"a, ,b", ',', {"a", "", "b"}},  // blank in the middle is kept, trimmed
+        {"a,b, ", ',', {"a", "b"}},      // blank last piece removed
+        {"a, , ", ',', {"a", ""}},       // only the very last one is removed
+        {"a, ,,", ',', {"a"}},           // the blank one is last once "" is dropped
         {" ", ',', {}},
         {"x;y", ',', {"x;y"}},
         {"x;y", ';', {"x", "y"}},
@@ -88,14 +88,35 @@ struct DoubleCase {
 
 TEST(TextTest, ToDoubleReadsTheLongestLeadingDecimalNumber) {
     const DoubleCase cases[] = {
-        {"", 0.0},         {"   ", 0.0},         {"12abc", 12.0},      {"abc", 0.0},
-        {"  -37.1234567 ", -37.1234567},          {"+5", 5.0},          {"-", 0.0},
-        {"+", 0.0},        {".5", 0.5},          {"-.5", -0.5},        {"5.", 5.0},
-        {".", 0.0},        {"-.", 0.0},          {"1e", 1.0},          {"1e+", 1.0},
-        {"1e-", 1.0},      {"1e3", 1000.0},      {"2.5E-2x", 0.025},   {"1.5e+2", 150.0},
-        {"0x1A", 0.0},     {"inf", 0.0},         {"nan", 0.0},         {"1,5", 1.0},
-        {"\t545.4\r\n", 545.4},                  {"00012.50", 12.5},   {"1.2.3", 1.2},
-        {"e5", 0.0},       {"--1", 0.0},         {"48071.25", 48071.25},
+        {"", 0.0},
+        {"   ", 0.0},
+        {"12abc", 12.0},
+        {"abc", 0.0},
+        {"  -37.1234567 ", -37.1234567},
+        {"+5", 5.0},
+        {"-", 0.0},
+        {"+", 0.0},
+        {".5", 0.5},
+        {"-.5", -0.5},
+        {"5.", 5.0},
+        {".", 0.0},
+        {"-.", 0.0},
+        {"1e", 1.0},
+        {"1e+", 1.0},
+        {"1e-", 1.0},
+        {"1e3", 1000.0},
+        {"2.5E-2x", 0.025},
+        {"1.5e+2", 150.0},
+        {"0x1A", 0.0},
+        {"inf", 0.0},
+        {"nan", 0.0},
+        {"1,5", 1.0},
+        {"\t545.4\r\n", 545.4},
+        {"00012.50", 12.5},
+        {"1.2.3", 1.2},
+        {"e5", 0.0},
+        {"--1", 0.0},
+        {"48071.25", 48071.25},
         {"-122.123456789012", -122.123456789012},
     };
     for (const auto& c : cases) EXPECT_EQ(ToDouble(c.text), c.expected) << '"' << c.text << '"';
@@ -121,7 +142,8 @@ struct CommaDecimal : std::numpunct<char> {
 
 TEST(TextTest, NumbersIgnoreTheGlobalLocale) {
     // Qt sets the C locale from the environment; numbers must not follow it.
-    const std::locale savedCpp = std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
+    const std::locale savedCpp =
+        std::locale::global(std::locale(std::locale::classic(), new CommaDecimal));
     const char* old = std::setlocale(LC_ALL, nullptr);
     const std::string savedC = old ? old : "C";
     std::setlocale(LC_ALL, "de_DE.UTF-8");  // used when the machine has it
@@ -142,11 +164,23 @@ struct IntCase {
 TEST(TextTest, ToIntReadsALeadingIntegerOrGivesTheNoNumberMark) {
     constexpr int kNone = 2147483647;
     const IntCase cases[] = {
-        {"", 0},           {"08", 8},          {"  12", 12},          {"12abc", 12},
-        {"-7", -7},        {"+7", 7},          {"abc", kNone},        {" ", kNone},
-        {"-", kNone},      {"1.9", 1},         {"2147483647", kNone}, {"2147483646", 2147483646},
-        {"99999999999", kNone},                {"-2147483648", -2147483647 - 1},
-        {"-99999999999", -2147483647 - 1},     {"\t\n3", 3},          {"12 ", 12},
+        {"", 0},
+        {"08", 8},
+        {"  12", 12},
+        {"12abc", 12},
+        {"-7", -7},
+        {"+7", 7},
+        {"abc", kNone},
+        {" ", kNone},
+        {"-", kNone},
+        {"1.9", 1},
+        {"2147483647", kNone},
+        {"2147483646", 2147483646},
+        {"99999999999", kNone},
+        {"-2147483648", -2147483647 - 1},
+        {"-99999999999", -2147483647 - 1},
+        {"\t\n3", 3},
+        {"12 ", 12},
     };
     for (const auto& c : cases) EXPECT_EQ(ToInt(c.text), c.expected) << '"' << c.text << '"';
 }
@@ -187,10 +221,16 @@ TEST(TextTest, FormatFixedWritesExactlyTheDecimalsAsked) {
         int decimals;
         const char* expected;
     } cases[] = {
-        {0.9, 3, "0.900"},     {545.4, 2, "545.40"},     {-1.005, 1, "-1.0"},
-        {2.5, 0, "2"},         {3.5, 0, "4"},            {-0.25, 1, "-0.2"},
-        {1e20, 2, "100000000000000000000.00"},           {48123.456789, 6, "48123.456789"},
-        {-122.3, 8, "-122.30000000"},                    {7.0, -3, "7"},
+        {0.9, 3, "0.900"},
+        {545.4, 2, "545.40"},
+        {-1.005, 1, "-1.0"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {-0.25, 1, "-0.2"},
+        {1e20, 2, "100000000000000000000.00"},
+        {48123.456789, 6, "48123.456789"},
+        {-122.3, 8, "-122.30000000"},
+        {7.0, -3, "7"},
         {1e300, 1, nullptr},
     };
     for (const auto& c : cases) {
@@ -210,8 +250,14 @@ TEST(TextTest, FormatIntFillsWithZerosAfterTheSign) {
         int width;
         const char* expected;
     } cases[] = {
-        {5, 0, "5"},    {5, 3, "005"},     {2021, 4, "2021"}, {12345, 3, "12345"},
-        {-5, 3, "-05"}, {-5, 0, "-5"},     {0, 2, "00"},      {45, 3, "045"},
+        {5, 0, "5"},
+        {5, 3, "005"},
+        {2021, 4, "2021"},
+        {12345, 3, "12345"},
+        {-5, 3, "-05"},
+        {-5, 0, "-5"},
+        {0, 2, "00"},
+        {45, 3, "045"},
         {-9223372036854775807LL - 1, 0, "-9223372036854775808"},
         {2147483647, 0, "2147483647"},
     };

@@ -1,10 +1,10 @@
-#include "common/TimeStamp.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <utility>
+
+#include "common/TimeStamp.h"
 
 namespace kv {
 namespace {
@@ -35,14 +35,14 @@ TEST(TimeStampTest, FromStringsParsesTheLoggerForms) {
         {"05/03/21", "14:07:09", true, k20210503_140709, 0},
         {"05-03-2021", "14:07:09", true, k20210503_140709, 0},
         {"5 3 21", "14 7 9", true, k20210503_140709, 0},
-        {"2021/05/03", "14:07:09.5", true, k20210503_140709, 5},     // 5 ms, not 500
+        {"2021/05/03", "14:07:09.5", true, k20210503_140709, 5},  // 5 ms, not 500
         {"2021/05/03", "14:07:09.050", true, k20210503_140709, 50},
         {"2021/05/03", "14:07:09.999", true, k20210503_140709, 999},
         {"2021/05/03", "14:07:09.1234", false, k20210503_140709, 1234},
         {"2021/05/03", "14:07:09.1000", false, k20210503_140709, 1000},
         {"2021/05/03", "14:07:09.x", false, k20210503_140709, 65535},
-        {"2021/05/03", "14:07:09.1.2", true, k20210503_140709, 0},   // 5 tokens: no ms
-        {"2021/05/03", "14::07::09", true, k20210503_140709, 0},     // empty tokens dropped
+        {"2021/05/03", "14:07:09.1.2", true, k20210503_140709, 0},  // 5 tokens: no ms
+        {"2021/05/03", "14::07::09", true, k20210503_140709, 0},    // empty tokens dropped
         {"2021/05", "14:07:09", false, kUntouched, kUntouchedMs},
         {"2021/05/03/01", "14:07:09", false, kUntouched, kUntouchedMs},
         {"", "14:07:09", false, kUntouched, kUntouchedMs},
@@ -51,11 +51,11 @@ TEST(TimeStampTest, FromStringsParsesTheLoggerForms) {
         {"2021/O5/03", "14:07:09", false, kUntouched, kUntouchedMs},
         {"2021/05/03", "14:07:O9", false, kUntouched, kUntouchedMs},
         {"2021/+5/03", "14:07:09", false, kUntouched, kUntouchedMs},
-        {"2021/-5/03", "14:07:09", true, k20210503_140709, 0},        // '-' separates dates
+        {"2021/-5/03", "14:07:09", true, k20210503_140709, 0},  // '-' separates dates
         {"2021/05/03", "14:-7:09", false, kUntouched, kUntouchedMs},
         {"2021/65536/03", "14:07:09", false, kUntouched, kUntouchedMs},
-        {"1969/12/31", "23:59:59", false, kUntouched, kUntouchedMs},   // before 1970
-        {"12/31/1969", "23:59:59", false, kUntouched, kUntouchedMs},   // +2000: year 3969
+        {"1969/12/31", "23:59:59", false, kUntouched, kUntouchedMs},  // before 1970
+        {"12/31/1969", "23:59:59", false, kUntouched, kUntouchedMs},  // +2000: year 3969
         {"2000/03/01", "00:00:00", true, 951868800, 0},
         {"01/01/70", "00:00:00", true, UnixSeconds(2070, 1, 1, 0, 0, 0), 0},
     };
@@ -71,10 +71,10 @@ TEST(TimeStampTest, FromStringsParsesTheLoggerForms) {
 // was, instead of becoming the seconds of some other day (2025/13/45 would be 2026/02/14).
 TEST(TimeStampTest, FromStringsRefusesTimesOutsideTheCalendar) {
     const std::pair<const char*, const char*> refused[] = {
-        {"2025/13/45", "10:00:00"}, {"2025/00/10", "10:00:00"}, {"2025/02/29", "10:00:00"},
-        {"2100/02/29", "10:00:00"}, {"2025/04/31", "10:00:00"}, {"2025/01/00", "10:00:00"},
+        {"2025/13/45", "10:00:00"}, {"2025/00/10", "10:00:00"},  {"2025/02/29", "10:00:00"},
+        {"2100/02/29", "10:00:00"}, {"2025/04/31", "10:00:00"},  {"2025/01/00", "10:00:00"},
         {"2025/05/03", "24:00:00"}, {"2025/05/03", "270:07:09"}, {"2025/05/03", "10:60:00"},
-        {"2025/05/03", "10:00:61"}, {"2100/01/01", "00:00:00"}, {"2025/256/01", "10:00:00"},
+        {"2025/05/03", "10:00:61"}, {"2100/01/01", "00:00:00"},  {"2025/256/01", "10:00:00"},
     };
     for (const auto& [date, time] : refused) {
         TimeStamp s = Stamp(777, 321);
@@ -180,9 +180,9 @@ TEST(TimeStampTest, FormatDuration) {
         long long seconds;
         const char* expected;
     } cases[] = {
-        {3725, "1:02:05"}, {125, "00:02:05"}, {45000, "12:30:00"}, {0, "00:00:00"},
-        {59, "00:00:59"},  {3600, "1:00:00"}, {360000, "100:00:00"}, {-125, "-00:02:05"},
-        {-3725, "-1:02:05"},
+        {3725, "1:02:05"},     {125, "00:02:05"},   {45000, "12:30:00"},
+        {0, "00:00:00"},       {59, "00:00:59"},    {3600, "1:00:00"},
+        {360000, "100:00:00"}, {-125, "-00:02:05"}, {-3725, "-1:02:05"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatDuration(c.seconds), c.expected) << c.seconds;
     EXPECT_FALSE(FormatDuration(INT64_MIN).empty());
@@ -207,10 +207,10 @@ TEST(TimeStampTest, InterpolateAtTime) {
         {Stamp(100, 0), Stamp(110, 0), Stamp(110, 0), 1.0, 3.0, 3.0},
         {Stamp(100, 0), Stamp(110, 0), Stamp(105, 0), 1.0, 3.0, 2.0},
         {Stamp(100, 0), Stamp(100, 500), Stamp(100, 250), 10.0, 20.0, 15.0},
-        {Stamp(100, 0), Stamp(110, 0), Stamp(120, 0), 1.0, 3.0, 5.0},   // extrapolates
+        {Stamp(100, 0), Stamp(110, 0), Stamp(120, 0), 1.0, 3.0, 5.0},  // extrapolates
         {Stamp(100, 0), Stamp(110, 0), Stamp(90, 0), 1.0, 3.0, -1.0},
-        {Stamp(100, 0), Stamp(100, 0), Stamp(105, 0), 1.0, 3.0, 2.0},   // t0 == t1: mean
-        {Stamp(100, 7), Stamp(100, 7), Stamp(100, 7), 1.0, 3.0, 1.0},   // t == t0 first
+        {Stamp(100, 0), Stamp(100, 0), Stamp(105, 0), 1.0, 3.0, 2.0},  // t0 == t1: mean
+        {Stamp(100, 7), Stamp(100, 7), Stamp(100, 7), 1.0, 3.0, 1.0},  // t == t0 first
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(InterpolateAtTime(c.t0, c.t1, c.t, c.a, c.b), c.expected);

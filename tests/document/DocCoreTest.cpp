@@ -21,7 +21,8 @@ class DocCore : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() /
-               ("kv_doc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+               ("kv_doc_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         doc_.SetObserver(&observer_);
@@ -31,8 +32,8 @@ protected:
     std::string WriteBytes(const std::string& name, const std::vector<std::uint8_t>& bytes,
                            std::size_t size) {
         const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(size));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(size));
         return path;
     }
 
@@ -68,7 +69,9 @@ protected:
         doc_.UpwardHeight = 33.0;
     }
 
-    std::vector<std::uint8_t> Snapshot() const { return EncodeProject(doc_.Survey, doc_.FileSettings()); }
+    std::vector<std::uint8_t> Snapshot() const {
+        return EncodeProject(doc_.Survey, doc_.FileSettings());
+    }
 
     std::filesystem::path dir_;
     CKelvorateDoc doc_;
@@ -82,13 +85,15 @@ TEST_F(DocCore, FailedOpenLeavesTheDocumentAsItWas) {
     const CMagAcq* front = &doc_.Survey.Acquisitions.front();
     const kvtest::Bytes good = kvtest::SmallProject();
     std::vector<std::vector<std::uint8_t>> bad;
-    for (std::size_t n = 0; n < good.Size(); ++n) bad.emplace_back(good.b.begin(), good.b.begin() + n);
+    for (std::size_t n = 0; n < good.Size(); ++n)
+        bad.emplace_back(good.b.begin(), good.b.begin() + n);
     for (std::int32_t count : {-1, 2147483647}) {
         bad.push_back(good.b);
         std::memcpy(bad.back().data() + 4, &count, 4);  // acquisition count
     }
     for (std::size_t i = 0; i < bad.size(); ++i) {
-        const std::string path = WriteBytes("bad" + std::to_string(i) + ".Mag", bad[i], bad[i].size());
+        const std::string path =
+            WriteBytes("bad" + std::to_string(i) + ".Mag", bad[i], bad[i].size());
         const std::string error = doc_.Open(path);
         EXPECT_NE(error.find(path), std::string::npos) << i << ": " << error;
         EXPECT_EQ(Snapshot(), before) << i;
@@ -285,7 +290,8 @@ TEST_F(DocCore, RecordCommands) {
     doc_.DeleteDisabledRecords(true);
     EXPECT_EQ(a.Records.size(), 6u);
     EXPECT_EQ(b.Records.size(), 5u);
-    ASSERT_EQ(doc_.Survey.Lines.size(), 1u) << "only the lines of the acquisition that lost records";
+    ASSERT_EQ(doc_.Survey.Lines.size(), 1u)
+        << "only the lines of the acquisition that lost records";
     EXPECT_EQ(doc_.Survey.Lines[0].Acquisition, &a);
     EXPECT_TRUE(b.UndoList.empty());
 
@@ -302,7 +308,8 @@ TEST_F(DocCore, AcquisitionCommandsRefreshTheToolbar) {
     EXPECT_EQ(observer_.Toolbars, 1);
     doc_.CombineAllAcquisitions();
     EXPECT_EQ(doc_.Survey.Acquisitions.size(), 1u);
-    EXPECT_EQ(doc_.Survey.Acquisitions.front().Records.size(), 6u + 4u + 3u + 6u);  // parts share record 3
+    EXPECT_EQ(doc_.Survey.Acquisitions.front().Records.size(),
+              6u + 4u + 3u + 6u);  // parts share record 3
     EXPECT_EQ(observer_.Toolbars, 2);
     doc_.DeleteCurrentAcquisition();
     EXPECT_FALSE(doc_.HasAcquisitions());

@@ -37,7 +37,8 @@ TEST_F(DocImportTest, LogsBecomeAcquisitionsSortedByStartTime) {
     const std::string wrong = dir.Write("wrong.csv", "a,b,c\n1,2,3\n");
     const std::string missing = dir.PathOf("missing.csv");
     const auto messages = doc.ImportCsvFiles({late, wrong, early, missing});
-    EXPECT_EQ(messages, (std::vector<std::string>{"Wrong CSV Format", "Cannot open file:" + missing}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Wrong CSV Format", "Cannot open file:" + missing}));
 
     ASSERT_EQ(doc.Survey.Acquisitions.size(), 2u);
     EXPECT_EQ(doc.Survey.Acquisitions.front().Name, "early");
@@ -85,10 +86,11 @@ TEST_F(DocImportTest, SameNameIgnoringCaseIsAddedOnce) {
     EXPECT_TRUE(doc.ImportWarnings.empty());
     // Not added, but the user is told which files were left out and why; no error.
     EXPECT_TRUE(doc.ImportCsvFiles({b, a}).empty());
-    EXPECT_EQ(doc.ImportWarnings,
-              (std::vector<std::string>{
-                  b + ": not imported; the survey already holds an acquisition named \"FLIGHT\".",
-                  a + ": not imported; the survey already holds an acquisition named \"Flight\"."}));
+    EXPECT_EQ(
+        doc.ImportWarnings,
+        (std::vector<std::string>{
+            b + ": not imported; the survey already holds an acquisition named \"FLIGHT\".",
+            a + ": not imported; the survey already holds an acquisition named \"Flight\"."}));
     ASSERT_EQ(doc.Survey.Acquisitions.size(), 2u);
     EXPECT_EQ(doc.Survey.CurrentAcq, 1);
     EXPECT_EQ(doc.Survey.Acquisitions.back().Name, "Flight");
@@ -108,9 +110,10 @@ TEST_F(DocImportTest, DroppedRowsAreWarnings) {
     EXPECT_NE(doc.ImportWarnings[0].find(path + ": dropped 1 row"), std::string::npos);
     EXPECT_NE(doc.ImportWarnings[0].find("the first is line 7."), std::string::npos);
 
-    const std::string base = dir.Write(
-        "base.csv", "Date,Time,Mag\n2021/05/03,14:00:00,48723\n2021/05/03,14:00:01,abc\n"
-                    "2021/05/03,14:00:05,48724\n");
+    const std::string base =
+        dir.Write("base.csv",
+                  "Date,Time,Mag\n2021/05/03,14:00:00,48723\n2021/05/03,14:00:01,abc\n"
+                  "2021/05/03,14:00:05,48724\n");
     EXPECT_TRUE(doc.ImportBaseFiles({base}, {}).empty());
     ASSERT_EQ(doc.ImportWarnings.size(), 1u);
     EXPECT_NE(doc.ImportWarnings[0].find("the first is line 3."), std::string::npos);
@@ -134,7 +137,12 @@ TEST_F(DocImportTest, BaseImportAsksAboutTheBackupSensor) {
     observer = CountingObserver{};
     int asked = 0;
     const std::string base = dir.Write("b.csv", BexoraFile(-2, 10, 51000, 52000));
-    EXPECT_TRUE(doc.ImportBaseFiles({base}, [&] { ++asked; return true; }).empty());
+    EXPECT_TRUE(doc.ImportBaseFiles({base},
+                                    [&] {
+                                        ++asked;
+                                        return true;
+                                    })
+                    .empty());
     EXPECT_EQ(asked, 1);
     const CMagAcq& acq = doc.Survey.Acquisitions.front();
     EXPECT_TRUE(acq.HasBase);
@@ -143,7 +151,12 @@ TEST_F(DocImportTest, BaseImportAsksAboutTheBackupSensor) {
     EXPECT_FALSE(doc.ResetByBaseFlag);
     EXPECT_EQ(observer.Redraws, 1);
 
-    EXPECT_TRUE(doc.ImportBaseFiles({base}, [&] { ++asked; return false; }).empty());
+    EXPECT_TRUE(doc.ImportBaseFiles({base},
+                                    [&] {
+                                        ++asked;
+                                        return false;
+                                    })
+                    .empty());
     EXPECT_EQ(asked, 2);
     EXPECT_FLOAT_EQ(doc.Survey.Acquisitions.front().Records[10].Base, 51001.0f);
 }
@@ -151,7 +164,10 @@ TEST_F(DocImportTest, BaseImportAsksAboutTheBackupSensor) {
 TEST_F(DocImportTest, BaseQuestionOnlyWhenBackupListsMatch) {
     doc.ImportCsvFiles({dir.Write("f.csv", Log(0, 40))});
     int asked = 0;
-    auto ask = [&] { ++asked; return true; };
+    auto ask = [&] {
+        ++asked;
+        return true;
+    };
     const std::string t314 = dir.Write("b.txt",
                                        "T314\n$ 51000 1 14:00:00 2021/05/03\n"
                                        "$ 51010 1 14:00:10 2021/05/03\n");
@@ -188,8 +204,9 @@ TEST_F(DocImportTest, HeadingCalibrationReplacesAndClears) {
     EXPECT_EQ(doc.Survey.HeadingCalRecords[0].Milliseconds, 0);
     EXPECT_EQ(doc.Survey.HeadingCalRecords[0].TimeSeconds, 1620050405);
 
-    const std::string seven = dir.Write("s.csv", "Mag,ms,lat,lon,x,alt,SysTime\n"
-                                                 "51000,0.5,45,-75,0,321.5,1620050400\n");
+    const std::string seven = dir.Write("s.csv",
+                                        "Mag,ms,lat,lon,x,alt,SysTime\n"
+                                        "51000,0.5,45,-75,0,321.5,1620050400\n");
     EXPECT_TRUE(doc.ImportHeadingCal(seven).empty());
     ASSERT_EQ(doc.Survey.HeadingCalRecords.size(), 1u);
     EXPECT_FLOAT_EQ(doc.Survey.HeadingCalRecords[0].Altitude, 321.5f);

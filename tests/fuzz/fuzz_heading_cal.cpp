@@ -1,10 +1,11 @@
 // libFuzzer target: any bytes as a heading-calibration file, written to a temporary .csv file
 // and read through the file path the command uses.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "import/HeadingCal.h"
 

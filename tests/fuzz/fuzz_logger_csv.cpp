@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     kv::CMagAcq acq;
     kv::LoggerFileInfo info;
-    if (kv::ReadLoggerText(text, "fuzz.csv", acq.Records, info).empty() && acq.Records.size() >= 2) {
+    if (kv::ReadLoggerText(text, "fuzz.csv", acq.Records, info).empty() &&
+        acq.Records.size() >= 2) {
         acq.SampleRate = kv::SampleRateHz(acq.Records[0], acq.Records[1]);
         kv::ApplyLowPass(acq, 0.2);
     }

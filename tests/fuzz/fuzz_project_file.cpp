@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const kv::SurveyLine& line : first.Survey.Lines) {
         if (!line.Acquisition) continue;
         const auto count = static_cast<int>(line.Acquisition->Records.size());
-        if (line.StartIndex < 0 || line.StartIndex > line.EndIndex || line.EndIndex >= count) std::abort();
+        if (line.StartIndex < 0 || line.StartIndex > line.EndIndex || line.EndIndex >= count)
+            std::abort();
     }
     const std::vector<std::uint8_t> written = kv::EncodeProject(first.Survey, first.Settings);
     kv::ProjectContents second;

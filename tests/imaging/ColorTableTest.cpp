@@ -34,7 +34,8 @@ TEST(DefaultColorTable, LevelsMultiplyBeforeDividing) {
     struct Case {
         float min, max;
         int i;
-    } cases[] = {{0.0f, 1.0f, 5}, {0.0f, 5.0f, 7}, {0.0f, 13.0f, 5}, {-9957.35938f, 59662.1797f, 5}};
+    } cases[] = {
+        {0.0f, 1.0f, 5}, {0.0f, 5.0f, 7}, {0.0f, 13.0f, 5}, {-9957.35938f, 59662.1797f, 5}};
     for (const auto& c : cases) {
         const float expected = c.min + static_cast<float>(c.i) * (c.max - c.min) / 12.0f;
         EXPECT_EQ(DefaultColorTable(c.min, c.max).Levels[c.i], static_cast<double>(expected))

@@ -92,7 +92,9 @@ TEST(ReadBaseFile, FerrostandMagColumn) {
 
 TEST(ReadBaseFile, Errors) {
     TempDir dir;
-    struct Case { std::string name, text, error; };
+    struct Case {
+        std::string name, text, error;
+    };
     const Case cases[] = {
         {"a.txt", "T31 station\n$ 1 2 14:00:00 2021/05/03\n", "Not valid T314 base data!"},
         {"a.stn", "DATE TIME\n", "Not valid T209 base data!"},
@@ -108,7 +110,8 @@ TEST(ReadBaseFile, Errors) {
         EXPECT_EQ(f.Error, c.error) << c.name;
         EXPECT_TRUE(f.Data.Readings.empty()) << c.name;
     }
-    EXPECT_EQ(ReadBaseFile(dir.PathOf("none.txt")).Error, "Cannot open file:" + dir.PathOf("none.txt"));
+    EXPECT_EQ(ReadBaseFile(dir.PathOf("none.txt")).Error,
+              "Cannot open file:" + dir.PathOf("none.txt"));
 }
 
 TEST(ReadBaseFile, T314WithoutDollarLinesGivesNothing) {
@@ -119,7 +122,12 @@ TEST(ReadBaseFile, T314WithoutDollarLinesGivesNothing) {
 }
 
 TEST(ParseBaseHeader, Positions) {
-    struct Case { std::string header; BaseKind kind; int field, time, date, backup; bool valid; };
+    struct Case {
+        std::string header;
+        BaseKind kind;
+        int field, time, date, backup;
+        bool valid;
+    };
     const Case cases[] = {
         {"DATE,DATE,TIME,DATE,MAGFIELD,MAGFIELD", BaseKind::T209, 4, 2, 1, -1, true},
         {"Date Time MainSensor MainSensor BackupSensor", BaseKind::Csv, 3, 1, 0, 4, true},
@@ -148,15 +156,15 @@ TEST(ParseBaseRows, BackupInFirstColumnIsNotRead) {
 
 TEST(SelectBaseReadings, Spans) {
     const std::vector<CMagBase> readings{Stamp(10), Stamp(20), Stamp(30), Stamp(40)};
-    struct Case { std::int64_t start, end; std::vector<std::int64_t> selected; };
+    struct Case {
+        std::int64_t start, end;
+        std::vector<std::int64_t> selected;
+    };
     const Case cases[] = {
-        {15, 35, {20, 30, 40}},          // one reading past the end, none before the start
-        {20, 30, {20, 30}},
-        {5, 45, {10, 20, 30, 40}},
-        {15, 25, {20, 30}},
-        {35, 50, {}},                    // a single reading inside and none after
-        {41, 50, {}},
-        {0, 5, {}},
+        {15, 35, {20, 30, 40}},  // one reading past the end, none before the start
+        {20, 30, {20, 30}},     {5, 45, {10, 20, 30, 40}},
+        {15, 25, {20, 30}},     {35, 50, {}},  // a single reading inside and none after
+        {41, 50, {}},           {0, 5, {}},
         {12, 18, {}},
     };
     for (const Case& c : cases)
@@ -167,9 +175,13 @@ TEST(SelectBaseReadings, Spans) {
 
 TEST(BaseAt, InterpolatesAndExtrapolates) {
     const std::vector<CMagBase> r{Stamp(10, 0, 100), Stamp(20, 0, 200), Stamp(30, 0, 250)};
-    struct Case { std::int64_t t; int ms; double value; };
-    const Case cases[] = {{0, 0, 0},      {10, 0, 100}, {15, 0, 150}, {20, 0, 200},
-                          {25, 0, 225},   {40, 0, 300}, {20, 500, 202.5}};
+    struct Case {
+        std::int64_t t;
+        int ms;
+        double value;
+    };
+    const Case cases[] = {{0, 0, 0},    {10, 0, 100}, {15, 0, 150},    {20, 0, 200},
+                          {25, 0, 225}, {40, 0, 300}, {20, 500, 202.5}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(BaseAt(r, Stamp(c.t, c.ms)), c.value) << c.t;
 }
 

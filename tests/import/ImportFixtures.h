@@ -49,8 +49,8 @@ inline const char* kSignalHeader =
     "HeightOverEllipsoid,SpeedOverGround,MagneticVariation,VariationDirection,ModeIndicator";
 
 inline std::string Gga(double altitudeM, double separationM) {
-    return std::string("$GNGGA,140709.00,4506.000,N,07512.000,W,1,08,0.9,") + std::to_string(altitudeM) +
-           ",M," + std::to_string(separationM) + ",M,,*47";
+    return std::string("$GNGGA,140709.00,4506.000,N,07512.000,W,1,08,0.9,") +
+           std::to_string(altitudeM) + ",M," + std::to_string(separationM) + ",M,,*47";
 }
 
 inline std::string Rmc(double speed) {
@@ -80,7 +80,8 @@ inline std::string StandardRow(const LogRow& r, int counter = 1) {
                   counter, r.Date.c_str(), r.Time.c_str(), r.Latitude, r.Longitude, r.Mag,
                   r.Valid.c_str());
     std::string row = fields;
-    if (r.Sentences) row += std::string("'") + Gga(r.Altitude, r.Separation) + "','" + Rmc(r.Speed) + "',0";
+    if (r.Sentences)
+        row += std::string("'") + Gga(r.Altitude, r.Separation) + "','" + Rmc(r.Speed) + "',0";
     return row;
 }
 

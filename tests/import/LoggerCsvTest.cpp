@@ -18,11 +18,14 @@ using testing::LogRow;
 using testing::StandardRow;
 using testing::TempDir;
 
-constexpr std::int64_t k140000 = 1620050400;  // 2021-05-03 14:00:00
+constexpr std::int64_t k140000 = 1620050400;         // 2021-05-03 14:00:00
 constexpr double kMetreOfLatitude = 1.0 / 111132.0;  // degrees per metre north near 45 N, approx.
 
 TEST(DetectCsvFormat, Layouts) {
-    struct Case { std::string header; int format; };
+    struct Case {
+        std::string header;
+        int format;
+    };
     const Case cases[] = {
         {testing::kStandardHeader, kCsvStandard},
         {testing::kSignalHeader, kCsvWithSignal},
@@ -65,8 +68,7 @@ TEST(ParseLoggerRow, StandardRowFillsEveryMember) {
 
 TEST(ParseLoggerRow, SignalColumnShiftsTheLaterFields) {
     CMagRecord r;
-    const std::string row =
-        "7,2021/05/03,14:07:09,45.1,-75.2,50000,1,88,1,2,3,4,5,6,7,8,9,-3.2,45";
+    const std::string row = "7,2021/05/03,14:07:09,45.1,-75.2,50000,1,88,1,2,3,4,5,6,7,8,9,-3.2,45";
     ASSERT_TRUE(ParseLoggerRow(r, row, kCsvWithSignal));
     EXPECT_FLOAT_EQ(r.CompassX, 1.0f);
     EXPECT_FLOAT_EQ(r.AccelerometerZ, 9.0f);
@@ -90,8 +92,8 @@ TEST(ParseLoggerRow, EmptyGgaSentenceShiftsThePieces) {
     CMagRecord r;
     r.Altitude = 77.0f;
     r.HeightOverEllipsoid = 5.0f;
-    const std::string row = "1,2021/05/03,14:07:09,45.1,-75.2,50000,1,A,'','" +
-                            testing::Rmc(12.0) + "',0";
+    const std::string row =
+        "1,2021/05/03,14:07:09,45.1,-75.2,50000,1,A,'','" + testing::Rmc(12.0) + "',0";
     ASSERT_TRUE(ParseLoggerRow(r, row, kCsvStandard));
     EXPECT_EQ(r.GgaSentence, ",");
     EXPECT_EQ(r.RmcSentence, ",0");
@@ -118,9 +120,13 @@ TEST(ParseLoggerRow, SevenColumnRow) {
 }
 
 TEST(ParseLoggerRow, FieldConversions) {
-    struct Case { std::string valid, temperature; bool magValid; int imu; };
+    struct Case {
+        std::string valid, temperature;
+        bool magValid;
+        int imu;
+    };
     const Case cases[] = {
-        {"1", "25.7", true, 25},   {"10", "-1.9", true, -1},  {"True", "300.7", false, 44},
+        {"1", "25.7", true, 25},  {"10", "-1.9", true, -1}, {"True", "300.7", false, 44},
         {"0", "200", false, -56}, {"1abc", "x", true, 0},
     };
     for (const Case& c : cases) {
@@ -148,8 +154,8 @@ TEST(ParseLoggerRow, RowsWithoutAUsableTimeAreDropped) {
         "1,2021/05/03,14:07,45,-75,50000,1,1,2,3",          // time of two parts
         "1,2021/05/03,14:07:09.1234,45,-75,50000,1,1,2,3",  // milliseconds out of range
         "1,2021/05/03,14:07:xx,45,-75,50000,1,1,2,3",
-        "1,1960/05/03,14:07:09,45,-75,50000,1,1,2,3",       // before 1970: no time stamp
-        "1,2021/05/03,14:07:09,45,-75,50000",               // six fields
+        "1,1960/05/03,14:07:09,45,-75,50000,1,1,2,3",  // before 1970: no time stamp
+        "1,2021/05/03,14:07:09,45,-75,50000",          // six fields
         "' ' '",
     };
     for (const char* row : rows) {
@@ -164,17 +170,21 @@ TEST(ParseLoggerRow, RowsWithoutAUsableTimeAreDropped) {
 
 TEST(ParseLoggerRow, TimeStampAsFromStringsGivesIt) {
     // The logger's own form is read by a shortcut; every form must give FromStrings' stamp.
-    struct Case { std::string date, time; };
+    struct Case {
+        std::string date, time;
+    };
     const Case cases[] = {
-        {"2021/05/03", "14:07:09.045"}, {"2021-05-03", "23:59:59.999"}, {"2021/12/31", "00:00:00.000"},
-        {"1969/12/31", "10:00:00.000"}, {"2021/13/03", "14:07:09.045"}, {"2021/05/03", "14:07:09"},
-        {"05/03/21", "14:07:09.5"},     {"2021 05 03", "14:07:09.045"}, {"2021/05/03", "99:99:99.999"},
-        {"2020/02/29", "14:07:09 045"}, {"2021/0a/03", "14:07:09.045"}, {"2021/05/03", "14:07:09.04x"},
+        {"2021/05/03", "14:07:09.045"}, {"2021-05-03", "23:59:59.999"},
+        {"2021/12/31", "00:00:00.000"}, {"1969/12/31", "10:00:00.000"},
+        {"2021/13/03", "14:07:09.045"}, {"2021/05/03", "14:07:09"},
+        {"05/03/21", "14:07:09.5"},     {"2021 05 03", "14:07:09.045"},
+        {"2021/05/03", "99:99:99.999"}, {"2020/02/29", "14:07:09 045"},
+        {"2021/0a/03", "14:07:09.045"}, {"2021/05/03", "14:07:09.04x"},
     };
     for (const Case& c : cases) {
         CMagBase expected;
-        const bool ok = FromStrings(expected, c.date, c.time) &&
-                        expected.TimeSeconds >= kMinValidTimeSeconds;
+        const bool ok =
+            FromStrings(expected, c.date, c.time) && expected.TimeSeconds >= kMinValidTimeSeconds;
         CMagRecord r;
         const std::string row = "1," + c.date + "," + c.time + ",45,-75,50000,1,1,2,3";
         EXPECT_EQ(ParseLoggerRow(r, row, kCsvStandard), ok) << c.date << " " << c.time;
@@ -186,13 +196,19 @@ TEST(ParseLoggerRow, TimeStampAsFromStringsGivesIt) {
 
 TEST(ParseLoggerRow, SentencesReadAsReadImportSentencesReadsThem) {
     const std::string sentences[] = {
-        testing::Gga(545.4, 46.9), testing::Rmc(12.5),
-        "$GNGGA,123519.00,,,,,1,08,0.9,545.4,M,46.9,M,,*47",   // empty fields shift the pieces
+        testing::Gga(545.4, 46.9),
+        testing::Rmc(12.5),
+        "$GNGGA,123519.00,,,,,1,08,0.9,545.4,M,46.9,M,,*47",  // empty fields shift the pieces
         "$GPGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47",  // 14 pieces
-        "$GPGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9",        // 12 pieces
-        "$GNGGA,1,2", "$GNRMC,1,A,2,N,3,W", "$GPRMC,1,A,2,N,3,W,4,5,6,7,8,9,10",
-        "$GPRMC,1,A,2,N,3,W,4,5,6,7,8,9", " , ,*,", "$gngga,1,2,3,4,5,6,7,8,9,10,11",
-        "$GNRMC,,,,,,,17.5e1x*00", "$GNGGA,1,2,3,4,5,6,7,8, -7.25 ,10,11.5",
+        "$GPGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9",         // 12 pieces
+        "$GNGGA,1,2",
+        "$GNRMC,1,A,2,N,3,W",
+        "$GPRMC,1,A,2,N,3,W,4,5,6,7,8,9,10",
+        "$GPRMC,1,A,2,N,3,W,4,5,6,7,8,9",
+        " , ,*,",
+        "$gngga,1,2,3,4,5,6,7,8,9,10,11",
+        "$GNRMC,,,,,,,17.5e1x*00",
+        "$GNGGA,1,2,3,4,5,6,7,8, -7.25 ,10,11.5",
     };
     for (const std::string& gga : sentences) {
         for (const std::string& rmc : sentences) {
@@ -201,8 +217,8 @@ TEST(ParseLoggerRow, SentencesReadAsReadImportSentencesReadsThem) {
             ReadImportSentences(expected, gga, rmc);
             CMagRecord r;
             r.Altitude = r.HeightOverEllipsoid = r.SpeedOverGround = -1.0f;
-            const std::string row = "1,2021/05/03,14:07:09.045,45,-75,50000,1,A,'" + gga +
-                                    "',' " + rmc + " ',0";
+            const std::string row =
+                "1,2021/05/03,14:07:09.045,45,-75,50000,1,A,'" + gga + "',' " + rmc + " ',0";
             ASSERT_TRUE(ParseLoggerRow(r, row, kCsvStandard)) << row;
             if (r.GgaSentence != gga || r.RmcSentence != rmc) continue;  // apostrophe pieces moved
             EXPECT_EQ(r.Altitude, expected.Altitude) << gga;
@@ -258,20 +274,25 @@ TEST(ComputeFlightAzimuths, AnchorsAtLeastTwoMetresApart) {
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
     const float expected[] = {0, 0, 90, 90, 90};
-    // Headings of a few metres on the ellipsoid: 0.2 degree covers the metre-to-degree approximation.
+    // Headings of a few metres on the ellipsoid: 0.2 degree covers the metre-to-degree
+    // approximation.
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(records[i].Track, expected[i], 0.2) << i;
     EXPECT_NEAR(info.MedianReadSpace, 2.0, 0.01);  // spacings 1, 1.5, 2.5, 2.5
 }
 
 TEST(ComputeFlightAzimuths, DirectionsAreWrappedToPlusMinus180) {
-    struct Case { double north, east; float track; };
+    struct Case {
+        double north, east;
+        float track;
+    };
     const Case cases[] = {{3, 0, 0}, {0, 3, 90}, {-3, 0, 180}, {0, -3, -90}, {3, -3, -45}};
     for (const Case& c : cases) {
         std::vector<LogRow> rows{At(0), At(100, c.north, c.east), At(200, 2 * c.north, 2 * c.east)};
         std::vector<CMagRecord> records;
         LoggerFileInfo info;
         ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
-        for (const auto& r : records) EXPECT_NEAR(r.Track, c.track, 0.2) << c.north << "," << c.east;
+        for (const auto& r : records)
+            EXPECT_NEAR(r.Track, c.track, 0.2) << c.north << "," << c.east;
     }
 }
 
@@ -327,10 +348,10 @@ TEST(ComputeAccelerations, AccelerationsAndStatistics) {
     const float accel[] = {2, 4, 0, 0};  // equal stamps give 0; the last copies the one before
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(records[i].Acceleration, accel[i]) << i;
     const auto& s = info.ImportStats;
-    EXPECT_DOUBLE_EQ(s[0], 14.0);                   // median speed
-    EXPECT_DOUBLE_EQ(s[1], 13.5);                   // mean speed
-    EXPECT_NEAR(s[2], std::sqrt(9.0), 1e-12);       // (12.25 + 2.25 + 6.25 + 6.25) / 3
-    EXPECT_DOUBLE_EQ(s[3], 1.0);                    // median acceleration
+    EXPECT_DOUBLE_EQ(s[0], 14.0);              // median speed
+    EXPECT_DOUBLE_EQ(s[1], 13.5);              // mean speed
+    EXPECT_NEAR(s[2], std::sqrt(9.0), 1e-12);  // (12.25 + 2.25 + 6.25 + 6.25) / 3
+    EXPECT_DOUBLE_EQ(s[3], 1.0);               // median acceleration
     EXPECT_DOUBLE_EQ(s[4], 1.5);
     EXPECT_NEAR(s[5], std::sqrt(11.0 / 3.0), 1e-12);  // (0.25 + 6.25 + 2.25 + 2.25) / 3
 }
@@ -338,11 +359,14 @@ TEST(ComputeAccelerations, AccelerationsAndStatistics) {
 TEST(ReadLoggerCsv, FileErrors) {
     TempDir dir;
     const std::string header = std::string(testing::kStandardHeader) + "\n";
-    struct Case { std::string name, text, error; };
+    struct Case {
+        std::string name, text, error;
+    };
     const Case cases[] = {
         {"wrong.csv", "Counter,Date,Time,Latitude,Longitude,Mag,MagValid,Signal,X\n1,2,3\n",
          "Wrong CSV Format"},
-        {"headeronly.csv", "\n  \n" + header, "No valid data in file " + dir.PathOf("headeronly.csv") + "!"},
+        {"headeronly.csv", "\n  \n" + header,
+         "No valid data in file " + dir.PathOf("headeronly.csv") + "!"},
         {"badrows.csv", header + "1,2,3\n1,2021/05/03,14:07,1,2,3,4,5\n",
          "No valid data in file " + dir.PathOf("badrows.csv") + "!"},
         {"empty.csv", "", "Wrong CSV Format"},
@@ -361,9 +385,14 @@ TEST(ReadLoggerCsv, FileErrors) {
 }
 
 TEST(ImportLoggerCsv, CutoffRuleAgainstTheSampleRate) {
-    struct Case { long intervalMs; double cutoff; bool filtered; double rate; };
+    struct Case {
+        long intervalMs;
+        double cutoff;
+        bool filtered;
+        double rate;
+    };
     const Case cases[] = {
-        {100, 0.2, true, 10.0}, {1000, 0.2, true, 1.0},  {200, 3.0, false, 5.0},
+        {100, 0.2, true, 10.0},   {1000, 0.2, true, 1.0},  {200, 3.0, false, 5.0},
         {1000, 0.49, false, 1.0}, {100, 0.0, false, 10.0}, {0, 0.2, false, 0.0},
     };
     TempDir dir;
@@ -388,7 +417,8 @@ TEST(ImportLoggerCsv, SpacingAndSingleRecord) {
     TempDir dir;
     CMagAcq acq;
     const AcqLowPass none;
-    ASSERT_EQ(ImportLoggerCsv(acq, 0.2, dir.Write("a.csv", LogOf({At(0), At(100, 3.0)})), none), "");
+    ASSERT_EQ(ImportLoggerCsv(acq, 0.2, dir.Write("a.csv", LogOf({At(0), At(100, 3.0)})), none),
+              "");
     EXPECT_NEAR(acq.MedianReadSpace, 3.0, 0.01);
     EXPECT_DOUBLE_EQ(acq.MinReadSpace, 20.0 * acq.MedianReadSpace);
     ASSERT_EQ(ImportLoggerCsv(acq, 0.2, dir.Write("b.txt", LogOf({At(0)})), none), "");

@@ -1,8 +1,8 @@
-#include "model/AcqReshape.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "model/AcqReshape.h"
 
 namespace kv {
 namespace {
@@ -204,7 +204,8 @@ TEST(AcqReshape, DeleteCurrent) {
 }
 
 TEST(AcqReshape, SplitGapMinutesRange) {
-    const std::pair<int, bool> cases[] = {{0, false}, {1, true}, {43200, true}, {43201, false}, {-5, false}};
+    const std::pair<int, bool> cases[] = {
+        {0, false}, {1, true}, {43200, true}, {43201, false}, {-5, false}};
     for (const auto& [minutes, accepted] : cases) {
         CMagSurvey s;
         s.SplitGapMinutes = 17;

@@ -1,8 +1,7 @@
-#include "model/LocalFrame.h"
-
 #include <gtest/gtest.h>
 
 #include "common/Geodesy.h"
+#include "model/LocalFrame.h"
 
 namespace kv {
 namespace {

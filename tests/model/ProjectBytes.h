@@ -53,7 +53,8 @@ inline void SurveyHeader(Bytes& f, int splitGap, int acqs, int headings, int cur
 inline void Record(Bytes& f, int seed, bool valid, const std::string& gga = "",
                    const std::string& rmc = "") {
     for (int i = 0; i < 7; ++i) f.F32(static_cast<float>(seed * 10 + i));  // LocalX .. Track
-    f.Put<std::int64_t>(1700000000LL + seed).Put<std::uint16_t>(static_cast<std::uint16_t>(seed % 1000));
+    f.Put<std::int64_t>(1700000000LL + seed)
+        .Put<std::uint16_t>(static_cast<std::uint16_t>(seed % 1000));
     f.F64(-33.5 + seed).F64(151.25 + seed);
     f.F32(50000.0f + static_cast<float>(seed)).F32(49990.0f).F32(50001.0f);
     for (int i = 0; i < 9; ++i) f.F32(static_cast<float>(i) + 0.5f);
@@ -74,7 +75,8 @@ inline void AcquisitionHead(Bytes& f, int records, double minLineLength, int has
     f.I32(1).I32(hasBaseInt).U8(1).Zeros(3).Zeros(4).Zeros(32);
 }
 
-inline void Line(Bytes& f, const std::string& name, int acqIndex, int start, int end, int reversedInt) {
+inline void Line(Bytes& f, const std::string& name, int acqIndex, int start, int end,
+                 int reversedInt) {
     f.Text(name).I32(acqIndex).I32(start).I32(end);
     for (int i = 0; i < 7; ++i) f.F64(100.0 + i);
     f.I32(5).I32(-1).F64(-3.25).F64(2.5).Zeros(16).I32(reversedInt).Zeros(4).Zeros(8);

@@ -1,5 +1,3 @@
-#include "model/ProjectFile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <new>
 
 #include "ProjectBytes.h"
+#include "model/ProjectFile.h"
 
 // The replacement pair below allocates with malloc and frees with free, which GCC cannot see
 // through once inlined.
@@ -26,8 +25,12 @@ void* operator new(std::size_t size) {
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace kv {
 namespace {
@@ -55,11 +58,18 @@ CMagRecord SampleRecord(int i) {
     r.Track = i % 2 ? -9999.0f : 45.0f;
     r.Base = 49990.0f;
     r.FltMag = r.Mag - 0.5f;
-    r.GgaSentence = i % 2 ? "" : "$GNGGA,123519.00,3351.12,S,15112.34,E,1,12,0.9,120.5,M,22.25,M,,*47";
+    r.GgaSentence =
+        i % 2 ? "" : "$GNGGA,123519.00,3351.12,S,15112.34,E,1,12,0.9,120.5,M,22.25,M,,*47";
     r.RmcSentence = "$GNRMC," + std::to_string(i);
-    r.CompassX = 1.0f; r.CompassY = 2.0f; r.CompassZ = 3.0f;
-    r.GyroscopeX = 4.0f; r.GyroscopeY = 5.0f; r.GyroscopeZ = 6.0f;
-    r.AccelerometerX = 7.0f; r.AccelerometerY = 8.0f; r.AccelerometerZ = 9.0f;
+    r.CompassX = 1.0f;
+    r.CompassY = 2.0f;
+    r.CompassZ = 3.0f;
+    r.GyroscopeX = 4.0f;
+    r.GyroscopeY = 5.0f;
+    r.GyroscopeZ = 6.0f;
+    r.AccelerometerX = 7.0f;
+    r.AccelerometerY = 8.0f;
+    r.AccelerometerZ = 9.0f;
     r.ImuTemperature = static_cast<std::int8_t>(-40 + i % 80);
     return r;
 }
@@ -120,14 +130,29 @@ TEST(ProjectFile, EmptySurveyIsHeaderLineCountAndSettings) {
 TEST(ProjectFile, RecordLayoutIsByteExact) {
     CMagSurvey s;
     CMagRecord r;
-    r.LocalX = 10.0f; r.LocalY = 11.0f; r.HeightOverEllipsoid = 12.0f; r.Altitude = 13.0f;
-    r.SpeedOverGround = 14.0f; r.Acceleration = 15.0f; r.Track = 16.0f;
-    r.TimeSeconds = 1700000001; r.Milliseconds = 1;
-    r.Latitude = -32.5; r.Longitude = 152.25;
-    r.Mag = 50001.0f; r.Base = 49990.0f; r.FltMag = 50001.0f;
-    r.CompassX = 0.5f; r.CompassY = 1.5f; r.CompassZ = 2.5f;
-    r.GyroscopeX = 3.5f; r.GyroscopeY = 4.5f; r.GyroscopeZ = 5.5f;
-    r.AccelerometerX = 6.5f; r.AccelerometerY = 7.5f; r.AccelerometerZ = 8.5f;
+    r.LocalX = 10.0f;
+    r.LocalY = 11.0f;
+    r.HeightOverEllipsoid = 12.0f;
+    r.Altitude = 13.0f;
+    r.SpeedOverGround = 14.0f;
+    r.Acceleration = 15.0f;
+    r.Track = 16.0f;
+    r.TimeSeconds = 1700000001;
+    r.Milliseconds = 1;
+    r.Latitude = -32.5;
+    r.Longitude = 152.25;
+    r.Mag = 50001.0f;
+    r.Base = 49990.0f;
+    r.FltMag = 50001.0f;
+    r.CompassX = 0.5f;
+    r.CompassY = 1.5f;
+    r.CompassZ = 2.5f;
+    r.GyroscopeX = 3.5f;
+    r.GyroscopeY = 4.5f;
+    r.GyroscopeZ = 5.5f;
+    r.AccelerometerX = 6.5f;
+    r.AccelerometerY = 7.5f;
+    r.AccelerometerZ = 8.5f;
     r.ImuTemperature = -5;
     r.MagValid = true;
     s.HeadingCalRecords.push_back(r);
@@ -364,8 +389,11 @@ TEST(ProjectFile, NegativeAndOversizedCountsAreRefusedBeforeAllocating) {
         const char* what;
         std::size_t offset;
     };
-    const Case cases[] = {{"acquisitions", 4},  {"heading records", 8}, {"records", acqStart + 8},
-                          {"lines", lineCountAt}, {"colour levels", levelCountAt}};
+    const Case cases[] = {{"acquisitions", 4},
+                          {"heading records", 8},
+                          {"records", acqStart + 8},
+                          {"lines", lineCountAt},
+                          {"colour levels", levelCountAt}};
     for (const Case& c : cases) {
         for (std::int32_t bad : {-1, -2147483647 - 1, 1000000, 2147483647}) {
             Bytes f = full;
@@ -416,7 +444,7 @@ TEST(ProjectFile, WideTextConversion) {
         {u"", ""},
         {u"abc", "abc"},
         {u"\u00e9", "\xC3\xA9"},
-        {u"\U0001F600", "\xF0\x9F\x98\x80"},  // surrogate pair
+        {u"\U0001F600", "\xF0\x9F\x98\x80"},                      // surrogate pair
         {std::u16string(1, static_cast<char16_t>(0xD800)), "?"},  // unpaired surrogate
     };
     for (const Case& c : cases) {
@@ -486,7 +514,12 @@ TEST_F(ProjectFileOnDisk, OpeningReportsProgressAndCanBeCancelled) {
 
     std::vector<double> seen;
     ProjectContents p;
-    ASSERT_EQ(ReadProjectFile(path, p, [&](double f) { seen.push_back(f); return true; }), "");
+    ASSERT_EQ(ReadProjectFile(path, p,
+                              [&](double f) {
+                                  seen.push_back(f);
+                                  return true;
+                              }),
+              "");
     EXPECT_EQ(p.Survey.Acquisitions.front().Records.size(), 200000u);
     ASSERT_EQ(seen.size(), 3u);  // every 65536 readings
     EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));

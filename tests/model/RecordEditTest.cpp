@@ -1,8 +1,8 @@
-#include "model/RecordEdit.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "model/RecordEdit.h"
 
 namespace kv {
 namespace {

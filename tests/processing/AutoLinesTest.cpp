@@ -161,7 +161,7 @@ TEST(FindLineSegments, ShortPiecesInside) {
     };
     for (const auto& c : cases) {
         Flight f;
-        f.Leg(30, 0.0f);  // [0, 29]
+        f.Leg(30, 0.0f);                                         // [0, 29]
         for (float t : c.shortTracks) f.Leg(6, t, 1.0f, 10.0f);  // [31,35], [37,41], [43,47]
         f.Leg(30, 90.0f, 1.0f, 10.0f);
         EXPECT_EQ(Find(f.Acq(), 1, 45, 5, 20), c.expected) << c.what;
@@ -170,10 +170,11 @@ TEST(FindLineSegments, ShortPiecesInside) {
 
 TEST(FindLineSegments, TwoRunsAroundOneLongLine) {
     Flight f;
-    f.Leg(30, 0.0f).Leg(6, 0.0f, 1.0f, 10.0f)      // [0,29], short [31,35] -> previous
-        .Leg(30, 90.0f, 1.0f, 10.0f)               // [37,65]
-        .Leg(6, 90.0f, 1.0f, 10.0f)                // short [67,71] -> previous
-        .Leg(30, 180.0f, 1.0f, 10.0f);             // [73,101]
+    f.Leg(30, 0.0f)
+        .Leg(6, 0.0f, 1.0f, 10.0f)      // [0,29], short [31,35] -> previous
+        .Leg(30, 90.0f, 1.0f, 10.0f)    // [37,65]
+        .Leg(6, 90.0f, 1.0f, 10.0f)     // short [67,71] -> previous
+        .Leg(30, 180.0f, 1.0f, 10.0f);  // [73,101]
     EXPECT_EQ(Find(f.Acq(), 1, 45, 5, 20), (Segs{{0, 35}, {37, 71}, {73, 101}}));
 }
 

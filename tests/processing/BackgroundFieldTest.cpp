@@ -1,11 +1,11 @@
 // Background field removal: which model file, which dates and positions, what is corrected, and
 // that restoring gives back what removing took away.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "common/TimeStamp.h"
 #include "processing/BackgroundField.h"
@@ -17,7 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 const std::string kCofDir = KELVORATE_COF_DIR;
 
-std::int64_t Day(int y, int m, int d) { return UnixSeconds(y, m, d, 12, 0, 0); }
+std::int64_t Day(int y, int m, int d) {
+    return UnixSeconds(y, m, d, 12, 0, 0);
+}
 
 CMagRecord Reading(std::int64_t t, double lat, double lon, float alt, float mag) {
     CMagRecord r;
@@ -39,13 +41,13 @@ CMagSurvey SampleSurvey(std::int64_t day) {
     a.Name = "A";
     a.HasBase = true;
     for (int i = 0; i < 5; ++i)
-        a.Records.push_back(Reading(day + i, 45.0 + 0.01 * i, -75.0 + 0.02 * i, 120.0f + i,
-                                    54000.0f + 3.3f * i));
+        a.Records.push_back(
+            Reading(day + i, 45.0 + 0.01 * i, -75.0 + 0.02 * i, 120.0f + i, 54000.0f + 3.3f * i));
     CMagAcq b;
     b.Name = "B";
     for (int i = 0; i < 3; ++i)
-        b.Records.push_back(Reading(day + 86400 * 400 + i, -33.0, 151.0 + 0.1 * i, 80.0f,
-                                    57000.25f + i));
+        b.Records.push_back(
+            Reading(day + 86400 * 400 + i, -33.0, 151.0 + 0.1 * i, 80.0f, 57000.25f + i));
     s.Acquisitions.push_back(a);
     s.Acquisitions.push_back(b);
     SurveyLine l;
@@ -64,8 +66,8 @@ CMagSurvey SampleSurvey(std::int64_t day) {
 class CofFolder {
 public:
     explicit CofFolder(std::initializer_list<const char*> names)
-        : path_(fs::temp_directory_path() / ("kv_cof_" + std::to_string(getpid()) + "_" +
-                                             std::to_string(counter_++))) {
+        : path_(fs::temp_directory_path() /
+                ("kv_cof_" + std::to_string(getpid()) + "_" + std::to_string(counter_++))) {
         fs::create_directories(path_);
         for (const char* n : names) fs::copy_file(fs::path(kCofDir) / n, path_ / n);
     }
@@ -118,7 +120,8 @@ TEST(BackgroundField, MissingOrDamagedFileChangesNothing) {
         EXPECT_NE(err.find(none.Path()), std::string::npos) << err;
         EXPECT_FALSE(s.BackgroundRemoved);
         EXPECT_EQ(s.RefLatitude, -999.0);
-        EXPECT_EQ(s.Acquisitions.front().Records[2].Mag, before.Acquisitions.front().Records[2].Mag);
+        EXPECT_EQ(s.Acquisitions.front().Records[2].Mag,
+                  before.Acquisitions.front().Records[2].Mag);
         EXPECT_EQ(s.Lines[0].MedianMag, before.Lines[0].MedianMag);
     }
     CofFolder damaged({});
@@ -146,8 +149,8 @@ TEST(BackgroundField, RemovesModelFieldWhereAndWhenSpecified) {
         for (size_t i = 0; i < acqAfter->Records.size(); ++i) {
             const auto& r0 = acqBefore->Records[i];
             const auto& r1 = acqAfter->Records[i];
-            const double f = EvaluateWmm(model, date, r0.Latitude, r0.Longitude,
-                                         r0.Altitude * 0.001).F;
+            const double f =
+                EvaluateWmm(model, date, r0.Latitude, r0.Longitude, r0.Altitude * 0.001).F;
             EXPECT_NEAR(r1.Mag, r0.Mag - f, kFloatRoundTrip);
             EXPECT_NEAR(r1.FltMag, r0.FltMag - f, kFloatRoundTrip);
             if (acqBefore->HasBase)
@@ -158,10 +161,11 @@ TEST(BackgroundField, RemovesModelFieldWhereAndWhenSpecified) {
     }
     // The line moves by F at the midpoint of its first and last readings.
     const auto& a = before.Acquisitions.front().Records;
-    const double f = EvaluateWmm(model, DecimalYear(a[1].TimeSeconds),
-                                 0.5 * (a[1].Latitude + a[4].Latitude),
-                                 0.5 * (a[1].Longitude + a[4].Longitude),
-                                 0.5 * (a[1].Altitude + a[4].Altitude) * 0.001).F;
+    const double f =
+        EvaluateWmm(model, DecimalYear(a[1].TimeSeconds), 0.5 * (a[1].Latitude + a[4].Latitude),
+                    0.5 * (a[1].Longitude + a[4].Longitude),
+                    0.5 * (a[1].Altitude + a[4].Altitude) * 0.001)
+            .F;
     EXPECT_NEAR(s.Lines[0].MedianMag, 54005.0 - f, 1e-9);
     EXPECT_NEAR(s.Lines[0].MeanMag, 54006.0 - f, 1e-9);
 }
@@ -218,13 +222,13 @@ TEST(BackgroundField, LargeAcquisitionGetsEachReadingsOwnField) {
     const auto& r0 = before.Acquisitions.front().Records;
     const auto& r1 = s.Acquisitions.front().Records;
     for (int i = 0; i < kN; i += (i % 1000 == 0 ? 1 : 997)) {
-        const double f = EvaluateWmm(model, date, r0[i].Latitude, r0[i].Longitude,
-                                     r0[i].Altitude * 0.001).F;
+        const double f =
+            EvaluateWmm(model, date, r0[i].Latitude, r0[i].Longitude, r0[i].Altitude * 0.001).F;
         ASSERT_EQ(r1[i].Mag, static_cast<float>(r0[i].Mag - f)) << i;
     }
     for (int i : {kN / 2 - 1, kN / 2, kN / 4, 3 * kN / 4, kN - 1}) {
-        const double f = EvaluateWmm(model, date, r0[i].Latitude, r0[i].Longitude,
-                                     r0[i].Altitude * 0.001).F;
+        const double f =
+            EvaluateWmm(model, date, r0[i].Latitude, r0[i].Longitude, r0[i].Altitude * 0.001).F;
         EXPECT_EQ(r1[i].Mag, static_cast<float>(r0[i].Mag - f)) << i;
         EXPECT_EQ(r1[i].FltMag, static_cast<float>(r0[i].FltMag - f)) << i;
     }

@@ -35,8 +35,8 @@ TEST(ApplyBaseCorrection, ModesAndLevelSources) {
         int baseMode;  // before
         int expectedMode, expectedSource;
     } cases[] = {
-        {0, 3, 1, 1}, {1, 3, 2, 2}, {2, 1, 3, 2},
-        {0, 0, 0, 2},  // no mode: left alone, yet levelled from base-corrected data
+        {0, 3, 1, 1}, {1, 3, 2, 2},
+        {2, 1, 3, 2}, {0, 0, 0, 2},  // no mode: left alone, yet levelled from base-corrected data
         {2, 0, 0, 2},
     };
     for (const auto& c : cases) {

@@ -189,18 +189,17 @@ TEST(ChosenSegments, TableSelectionRules) {
         std::vector<int> rows;
         std::vector<int> chosen;
     } cases[] = {
-        {{2}, {1}},
-        {{3, 1}, {0, 2}},
-        {{1, 2, 3}, {0, 1, 2}},
-        {{0, 1}, {}},   // header row
-        {{3, 4}, {}},   // reaches the empty rows
+        {{2}, {1}},   {{3, 1}, {0, 2}}, {{1, 2, 3}, {0, 1, 2}}, {{0, 1}, {}},  // header row
+        {{3, 4}, {}},  // reaches the empty rows
         {{}, {}},
     };
     for (const auto& c : cases) EXPECT_EQ(ChosenSegments(c.rows, 3), c.chosen);
 }
 
 // Three pieces: 0-9, 10-19, 20-29 separated by 5 s pauses.
-CMagAcq ThreePieces() { return Readings(Times(30, 100, {{10, 5000}, {20, 5000}})); }
+CMagAcq ThreePieces() {
+    return Readings(Times(30, 100, {{10, 5000}, {20, 5000}}));
+}
 
 TEST(ApplySelectionEnable, ChosenGetTheActionOthersTheOpposite) {
     CMagAcq a = ThreePieces();

@@ -75,12 +75,9 @@ TEST(ComputeLevelCorrections, DirectionGroupUsesTheUnfoldedGap) {
         double first, other;
         int sign;
     } cases[] = {
-        {5, 355, 1},    // |5 - 355| = 350 >= 30, although the headings are 10 degrees apart
-        {355, 5, 1},
-        {0, 29.9, -1},
-        {0, 30, 1},
-        {0, 180, 1},
-        {-10, 350, -1},  // the same heading once reduced to [0, 360)
+        {5, 355, 1},  // |5 - 355| = 350 >= 30, although the headings are 10 degrees apart
+        {355, 5, 1}, {0, 29.9, -1},  {0, 30, 1},
+        {0, 180, 1}, {-10, 350, -1},  // the same heading once reduced to [0, 360)
     };
     for (const auto& c : cases) {
         CMagSurvey s;
@@ -94,7 +91,7 @@ TEST(SortLinesForLeveling, EastWestByNorthingOthersByEasting) {
     struct Case {
         double azimuth;
         bool byNorthing;
-    } cases[] = {{90, true}, {270, true}, {75.5, true}, {104.9, true}, {75, false},
+    } cases[] = {{90, true},   {270, true}, {75.5, true}, {104.9, true}, {75, false},
                  {105, false}, {10, false}, {190, false}, {0, false}};
     for (const auto& c : cases) {
         // Easting ascending, northing descending: the key used decides the order.
@@ -114,8 +111,8 @@ TEST(SortLinesForLeveling, MixedDirectionsKeepEveryLine) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> az(0, 360), pos(-1000, 1000);
     std::vector<SurveyLine> lines;
-    for (int i = 0; i < 2000; ++i) lines.push_back(Line(az(rng), pos(rng), pos(rng), 0,
-                                                        std::to_string(i)));
+    for (int i = 0; i < 2000; ++i)
+        lines.push_back(Line(az(rng), pos(rng), pos(rng), 0, std::to_string(i)));
     auto sorted = lines;
     SortLinesForLeveling(sorted);
     ASSERT_EQ(sorted.size(), lines.size());
@@ -145,14 +142,13 @@ TEST(LevelledValue, BySource) {
         bool hasBase;
         double expected;
     } cases[] = {
-        {0, 3, false, 47902.5},        // Mag + correction - offset
-        {1, 3, false, 47892.5},        // FltMag + correction - offset
-        {2, 2, true, 152.5},           // Mag - Base + offset + correction
-        {2, 3, true, 142.5},           // FltMag - Base + offset + correction
-        {2, 3, false, 0.0},            // no base data
-        {2, 1, true, 0.0},             // base not used for correction
-        {2, 0, true, 0.0},
-        {3, 3, true, 0.0},             // unknown source
+        {0, 3, false, 47902.5},                     // Mag + correction - offset
+        {1, 3, false, 47892.5},                     // FltMag + correction - offset
+        {2, 2, true, 152.5},                        // Mag - Base + offset + correction
+        {2, 3, true, 142.5},                        // FltMag - Base + offset + correction
+        {2, 3, false, 0.0},                         // no base data
+        {2, 1, true, 0.0},                          // base not used for correction
+        {2, 0, true, 0.0},      {3, 3, true, 0.0},  // unknown source
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(LevelledValue(AcqWith(c.source, c.baseMode, c.hasBase), r, l, 100.0),

@@ -85,8 +85,8 @@ TEST(LineTableRows, CellTexts) {
     s.Lines[0].MedianMag = 48123.44;
     const auto rows = LineTableRows(s, {0, 1});
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], (LineTableRow{"Flight B", "L7", "10", "250", "-1.2", "360.0", "1234.6",
-                                     "48123.4"}));
+    EXPECT_EQ(rows[0],
+              (LineTableRow{"Flight B", "L7", "10", "250", "-1.2", "360.0", "1234.6", "48123.4"}));
     EXPECT_EQ(rows[1][0], "Flight A");  // no acquisition index: the current acquisition
 }
 

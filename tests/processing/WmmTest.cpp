@@ -66,8 +66,8 @@ TEST(Wmm, AgreesWithPublishedTestValues) {
         if (p.Year < 2020.0) continue;  // older models' points
         const WmmModel& model = p.Year < 2025.0 ? cof2020.Model : cof2025.Model;
         const auto e = EvaluateWmm(model, p.Year, p.Lat, p.Lon, p.HeightKm);
-        SCOPED_TRACE(testing::Message() << p.Year << " h=" << p.HeightKm << " lat=" << p.Lat
-                                        << " lon=" << p.Lon);
+        SCOPED_TRACE(testing::Message()
+                     << p.Year << " h=" << p.HeightKm << " lat=" << p.Lat << " lon=" << p.Lon);
         // Published values are rounded to 0.1 nT.
         EXPECT_NEAR(e.F, p.F, 0.1);
         EXPECT_NEAR(e.X, p.X, 0.1);
@@ -165,8 +165,10 @@ TEST(WmmCof, DamagedFilesAreRefusedWithTheirName) {
         {"row with five numbers", head + "  1  0  -29404.5 0.0 6.7\n", "n m g h dg dh"},
         {"order above degree", head + "  1  2  1 0 0 0\n", "out of range"},
         {"no rows", head + std::string(48, '9') + "\n", "no coefficient rows"},
-        {"truncated", head + "  1  0  -29404.5 0 6.7 0\n  1  1 -1450.7 4652.9 7.7 -25.1\n"
-                             "  2  0 -2500 0 -11.5 0\n", "n=2 m=1 is missing"},
+        {"truncated",
+         head + "  1  0  -29404.5 0 6.7 0\n  1  1 -1450.7 4652.9 7.7 -25.1\n"
+                "  2  0 -2500 0 -11.5 0\n",
+         "n=2 m=1 is missing"},
     };
     for (const auto& c : cases) {
         const auto r = ParseWmmCoefficients(c.text, "damaged.COF");
@@ -179,8 +181,8 @@ TEST(WmmCof, DamagedFilesAreRefusedWithTheirName) {
 
 TEST(WmmCof, DegreeOneModelIsADipole) {
     // g10 alone is an axial dipole: at the pole the field is vertical, 2 |g10| (a/r)^3.
-    const std::string text = "2020.0 DIPOLE\n  1  0  -30000 0 0 0\n  1  1 0 0 0 0\n" +
-                             std::string(48, '9') + "\n";
+    const std::string text =
+        "2020.0 DIPOLE\n  1  0  -30000 0 0 0\n  1  1 0 0 0 0\n" + std::string(48, '9') + "\n";
     const auto r = ParseWmmCoefficients(text, "dipole");
     ASSERT_EQ(r.Error, "");
     EXPECT_EQ(r.Model.MaxDegree, 1);

@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <cmath>
 
+#include "ViewFixtures.h"
 #include "view/ChartPanel.h"
 #include "view/PlotDraw.h"
 #include "view/PlotText.h"
 #include "view/ProfilePlot.h"
 #include "view/TimeSeriesPlot.h"
-#include "ViewFixtures.h"
 
 namespace kv {
 namespace {
@@ -35,10 +35,12 @@ TEST(TickLabel, IntegersBeyondOneAndTrimmedDecimals) {
         int decimals;
         const char* text;
     } cases[] = {
-        {0.0, true, 4, "0"},          {1e-15, true, 4, "0"},       {2.5, true, 4, "3"},
-        {-2.5, true, 4, "-3"},        {48123.4, true, 4, "48123"}, {1.0, true, 4, "1"},
-        {0.5, true, 4, "0.5"},        {-0.25, true, 4, "-0.25"},   {123.456, false, 2, "123.46"},
-        {-0.00001, false, 4, "0"},    {10.0, false, 2, "10"},      {1700000000.2, true, 4, "1700000000"},
+        {0.0, true, 4, "0"},           {1e-15, true, 4, "0"},
+        {2.5, true, 4, "3"},           {-2.5, true, 4, "-3"},
+        {48123.4, true, 4, "48123"},   {1.0, true, 4, "1"},
+        {0.5, true, 4, "0.5"},         {-0.25, true, 4, "-0.25"},
+        {123.456, false, 2, "123.46"}, {-0.00001, false, 4, "0"},
+        {10.0, false, 2, "10"},        {1700000000.2, true, 4, "1700000000"},
     };
     for (const auto& c : cases) EXPECT_EQ(TickLabel(c.v, c.integers, c.decimals), c.text) << c.v;
 }
@@ -57,7 +59,8 @@ TEST(ChartPanel, PixelMappingAndEmptyRanges) {
     // A range of zero width puts every point in the middle instead of dividing by zero.
     p.XMax = p.XMin;
     p.YMax = p.YMin;
-    EXPECT_EQ(p.PixelOf(0, -1), QPoint(a.left() + a.width() / 2, a.top() + a.height() - a.height() / 2));
+    EXPECT_EQ(p.PixelOf(0, -1),
+              QPoint(a.left() + a.width() / 2, a.top() + a.height() - a.height() / 2));
 }
 
 TEST(ChartPanel, PointsInARectangleWithinTheRanges) {
@@ -110,7 +113,8 @@ TEST(ChartPanel, YAxisTitleReadsUpwards) {
     int upper = 0, lower = 0;
     for (int y = ink.top(); y <= ink.bottom(); ++y)
         for (int x = ink.left(); x <= ink.right(); ++x)
-            if ((left.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) (2 * y < ink.top() + ink.bottom() ? upper : lower)++;
+            if ((left.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                (2 * y < ink.top() + ink.bottom() ? upper : lower)++;
     EXPECT_GT(lower, 2 * upper);
     // The title stays beside its area.
     EXPECT_GE(ink.top(), p.YLabelArea.top());

@@ -8,11 +8,11 @@
 #include <iterator>
 #include <vector>
 
+#include "ViewFixtures.h"
 #include "imaging/ColorTable.h"
 #include "view/ImageDraw.h"
 #include "view/PictureExport.h"
 #include "view/PlotDraw.h"
-#include "ViewFixtures.h"
 
 namespace kv {
 namespace {
@@ -128,7 +128,8 @@ std::vector<unsigned char> ReadAll(const std::string& path) {
 }
 
 std::uint32_t U32(const std::vector<unsigned char>& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+           (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 TEST(Bmp, HeaderFieldsAndTopDownRows) {
@@ -194,7 +195,9 @@ TEST(SavePlotImage, WritesEachFormatAtTheClientSize) {
     const struct {
         PictureFormat format;
         const char* name;
-    } cases[] = {{PictureFormat::Png, "m.png"}, {PictureFormat::Jpeg, "m.jpg"}, {PictureFormat::Bmp, "m.bmp"}};
+    } cases[] = {{PictureFormat::Png, "m.png"},
+                 {PictureFormat::Jpeg, "m.jpg"},
+                 {PictureFormat::Bmp, "m.bmp"}};
     for (const auto& c : cases) {
         const std::string path = dir.filePath(c.name).toStdString();
         ASSERT_EQ(SavePlotImage(doc, views, QSize(640, 480), path, c.format, 1.0, 1.0), "");

@@ -3,12 +3,12 @@
 #include <QPainter>
 #include <cmath>
 
+#include "ViewFixtures.h"
 #include "view/LocalXYCache.h"
 #include "view/LocationMap.h"
 #include "view/MapGeometry.h"
 #include "view/MapSelection.h"
 #include "view/PlotDraw.h"
-#include "ViewFixtures.h"
 
 namespace kv {
 namespace {
@@ -204,9 +204,7 @@ TEST(MapGeometry, PixelToMapInvertsTheReadingPixel) {
     v.EastMax = 200;
     v.PlotRect[2] = 1600;
     v.PlotRect[3] = 1000;
-    const struct {
-        double east, north;
-    } cases[] = {{0, 0}, {200, 100}, {37.5, 81.2}, {150, 3}};
+    const struct { double east, north; } cases[] = {{0, 0}, {200, 100}, {37.5, 81.2}, {150, 3}};
     for (const auto c : cases) {
         const QPointF px = ReadingPixel(v, c.east, c.north);
         const MapPosition m = PixelToMap(v, px.x(), px.y());
@@ -261,7 +259,8 @@ TEST(MapSelection, BandAlongASegment) {
     const struct {
         float east, north;
         bool inside;
-    } cases[] = {{3, 50, true}, {6, 50, false}, {0, 101, false}, {-4.9f, 0.1f, true}, {0, -0.1f, false}};
+    } cases[] = {
+        {3, 50, true}, {6, 50, false}, {0, 101, false}, {-4.9f, 0.1f, true}, {0, -0.1f, false}};
     for (const auto c : cases) {
         CMagRecord r;
         r.LocalX = c.east;
@@ -281,10 +280,12 @@ TEST(MapSelection, PixelRectangleOnTheDrawnMap) {
     DrawMapImage(doc, views, 1600, 1000);
     const auto& recs = doc.Survey.Current()->Records;
     const QPoint c = PixelOfRecord(doc, recs[1]);
-    EXPECT_EQ(ReadingsInPixelRect(doc.MapView, *doc.Survey.Current(), QRect(c - QPoint(3, 3), QSize(7, 7))),
+    EXPECT_EQ(ReadingsInPixelRect(doc.MapView, *doc.Survey.Current(),
+                                  QRect(c - QPoint(3, 3), QSize(7, 7))),
               std::vector<int>{1});
-    EXPECT_EQ(ReadingsInPixelRect(doc.MapView, *doc.Survey.Current(), QRect(0, 0, 1600, 1000)).size(),
-              recs.size());
+    EXPECT_EQ(
+        ReadingsInPixelRect(doc.MapView, *doc.Survey.Current(), QRect(0, 0, 1600, 1000)).size(),
+        recs.size());
 }
 
 }  // namespace

@@ -11,11 +11,11 @@
 
 namespace kv::test {
 
-constexpr double kLat0 = -33.5;   // degrees
-constexpr double kLon0 = 151.0;   // degrees
+constexpr double kLat0 = -33.5;               // degrees
+constexpr double kLon0 = 151.0;               // degrees
 constexpr double kMetrePerDegLat = 110946.0;  // near 33.5 S, only to lay out test positions
 constexpr double kMetrePerDegLon = 92925.0;
-constexpr std::int64_t kT0 = 1700000000;      // s
+constexpr std::int64_t kT0 = 1700000000;  // s
 
 inline CMagRecord Reading(double eastM, double northM, double t, bool enabled, float mag = 50000) {
     CMagRecord r;
@@ -72,7 +72,9 @@ inline QImage WhiteImage(int w, int h) {
     return img;
 }
 
-inline QColor At(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)); }
+inline QColor At(const QImage& img, int x, int y) {
+    return QColor(img.pixel(x, y));
+}
 
 // Bounding box of the pixels that are not white.
 inline QRect InkBox(const QImage& img) {

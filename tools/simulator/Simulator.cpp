@@ -6,8 +6,8 @@
 // positions are right to a few millimetres and azimuths to a few thousandths of a degree.
 #include "simulator/Simulator.h"
 
-#include <cmath>
 #include <boost/filesystem.hpp>
+#include <cmath>
 #include <fstream>
 #include <numbers>
 

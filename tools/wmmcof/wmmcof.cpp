@@ -44,7 +44,8 @@ bool NumberArray(const std::string& json, const std::string& key, std::vector<do
     ++at;
     out.clear();
     while (at < json.size()) {
-        while (at < json.size() && (std::isspace(static_cast<unsigned char>(json[at])) || json[at] == ','))
+        while (at < json.size() &&
+               (std::isspace(static_cast<unsigned char>(json[at])) || json[at] == ','))
             ++at;
         if (at < json.size() && json[at] == ']') return true;
         double v = 0;
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
 
     std::vector<double> g, h, dg, dh;
     double epoch = 0, nMax = 0;
-    if (!NumberArray(json, "main_field_coeff_g", g) || !NumberArray(json, "main_field_coeff_h", h) ||
+    if (!NumberArray(json, "main_field_coeff_g", g) ||
+        !NumberArray(json, "main_field_coeff_h", h) ||
         !NumberArray(json, "secular_var_coeff_g", dg) ||
         !NumberArray(json, "secular_var_coeff_h", dh) || !NumberValue(json, "epoch", epoch) ||
         !NumberValue(json, "n_max", nMax)) {
@@ -111,14 +113,16 @@ int main(int argc, char** argv) {
     const int n = static_cast<int>(nMax);
     const size_t terms = static_cast<size_t>((n + 1) * (n + 2) / 2);
     if (n < 1 || g.size() < terms || h.size() < terms || dg.size() < terms || dh.size() < terms) {
-        std::cerr << "wmmcof: " << argv[1] << ": fewer coefficients than degree " << n << " needs\n";
+        std::cerr << "wmmcof: " << argv[1] << ": fewer coefficients than degree " << n
+                  << " needs\n";
         return 1;
     }
 
     std::ostringstream out;
     char head[128];
     std::snprintf(head, sizeof head, "    %.1f            %s        %s", epoch,
-                  StringValue(json, "name").c_str(), ReleaseDate(StringValue(json, "start_date")).c_str());
+                  StringValue(json, "name").c_str(),
+                  ReleaseDate(StringValue(json, "start_date")).c_str());
     out << head << "\n";
     for (int deg = 1; deg <= n; ++deg) {
         for (int ord = 0; ord <= deg; ++ord) {

@@ -2,7 +2,6 @@
 // shows its segments, and the document carries out what the user confirmed.
 #include "app/dialogs/DialogRunners.h"
 #include "app/dialogs/LineEditSelDlg.h"
-
 #include "document/DocMouseEdit.h"
 
 namespace kv {

@@ -1,14 +1,13 @@
 #include "app/framework/FieldExchange.h"
 
-#include <algorithm>
-#include <vector>
-
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "app/framework/MessageBoxes.h"
 #include "common/Text.h"

@@ -11,7 +11,9 @@ bool gRunning = false;
 constexpr int kSteps = 1000;  // resolution of the progress bar
 }  // namespace
 
-bool CommandRunning() { return gRunning; }
+bool CommandRunning() {
+    return gRunning;
+}
 
 bool RunWithProgress(QWidget* parent, const QString& label,
                      const std::function<void(const ProgressFn&)>& work) {
