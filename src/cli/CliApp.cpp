@@ -46,7 +46,9 @@ const Command kCommands[] = {
     {"export-grid", "export-grid PROJECT.Mag OUT.grd|OUT.csv|OUT.tif [--plot 4|8|9|10]",
      CmdExportGrid},
     {"export-gpkg", "export-gpkg PROJECT.Mag OUT.gpkg", CmdExportGpkg},
-    {"render", "render PROJECT.Mag OUT.png|OUT.jpg|OUT.bmp [--plot 0..10] [--size WxH]", CmdRender},
+    {"render",
+     "render PROJECT.Mag OUT.png|OUT.jpg|OUT.bmp [--plot 0..10] [--size WxH] [--page N] [--hide]",
+     CmdRender},
     {"export-kml", "export-kml PROJECT.Mag OUT.kml [--plot 4|8|9|10] [--size WxH]", CmdExportKml},
     {"info", "info PROJECT.Mag [--json]", CmdInfo},
 };

@@ -103,7 +103,7 @@ std::vector<int> ReadingsInBand(const CMagAcq& acq, const std::vector<double>& e
 }
 
 bool RectangleEditEnables(const CKelvorateDoc& doc) {
-    return !(doc.EditMode == 1 || (doc.EditMode == 2 && doc.AdvancedEdit));
+    return !(doc.EditMode == kEditDisable || (doc.EditMode == kEditEnable && doc.AdvancedEdit));
 }
 
 MapDrag BeginMapDrag(CKelvorateDoc& doc, bool rightButton) {
@@ -114,9 +114,9 @@ MapDrag BeginMapDrag(CKelvorateDoc& doc, bool rightButton) {
     }
     if (!doc.AdvancedEdit) return MapDrag::None;
     if (rightButton)
-        doc.EditMode = 3;
-    else if (doc.EditMode != 1 && doc.EditMode != 2)
-        doc.EditMode = 1;
+        doc.EditMode = kEditAddLine;
+    else if (doc.EditMode != kEditDisable && doc.EditMode != kEditEnable)
+        doc.EditMode = kEditDisable;
     return MapDrag::Band;
 }
 
@@ -157,9 +157,9 @@ BandEditResult FinishBand(CKelvorateDoc& doc, double east2, double north2) {
     BuildSelection(doc);
     CMagAcq* acq = doc.Survey.Current();
     if (!acq) return result;
-    if (doc.EditMode == 1 || doc.EditMode == 2) {
+    if (doc.EditMode == kEditDisable || doc.EditMode == kEditEnable) {
         SelectAndSplit(doc, true);
-        const bool enable = doc.EditMode == 2;
+        const bool enable = doc.EditMode == kEditEnable;
         std::vector<int> chosen;
         if (enable && v.Segment.Longest >= 0) chosen.push_back(v.Segment.Longest);
         // With nothing to act on the last batch stays undoable.
@@ -168,7 +168,7 @@ BandEditResult FinishBand(CKelvorateDoc& doc, double east2, double north2) {
             result.Changed = !acq->UndoList.empty();
         }
         result.Highlights = enable || result.Changed;
-    } else if (doc.EditMode == 3) {
+    } else if (doc.EditMode == kEditAddLine) {
         SelectAndSplit(doc, false);
         result.NewLine = AddSelectionToLine(doc.Survey, *acq, doc.Survey.CurrentAcq, v.Segment, {});
         result.Changed = result.NewLine >= 0;
@@ -223,10 +223,10 @@ int ConfirmLineEditSelection(CKelvorateDoc& doc, const LineEditSelectionModel& m
     MapViewState& v = doc.MapView;
     v.Segment.GapFactor = model.GapFactor;
     int line = -1;
-    if (model.EditMode == 1 || model.EditMode == 2) {
+    if (model.EditMode == kEditDisable || model.EditMode == kEditEnable) {
         SelectAndSplit(doc, true);
-        ApplySelectionEnable(*acq, v.Segment, chosenSegments, model.EditMode == 2);
-    } else if (model.EditMode == 3) {
+        ApplySelectionEnable(*acq, v.Segment, chosenSegments, model.EditMode == kEditEnable);
+    } else if (model.EditMode == kEditAddLine) {
         // The band's own disable or enable is taken back before its readings become a line.
         UndoBatch(*acq);
         SelectAndSplit(doc, !chosenSegments.empty());

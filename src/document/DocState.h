@@ -8,6 +8,15 @@
 
 namespace kv {
 
+// The pending advanced-edit action, kept in the document's EditMode as its integer.
+enum EditModeCode : int {
+    kEditNone = 0,
+    kEditDisable = 1,
+    kEditEnable = 2,
+    kEditAddLine = 3,
+    kEditManualLeveling = 5,
+};
+
 // The extents (from GeoExtent) are those of the last map layout, margin included.
 struct MapViewState : GeoExtent {
     int PlotRect[4] = {0, 0, 0, 0};  // left, top, right, bottom of the last layout, pixels

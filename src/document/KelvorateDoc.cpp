@@ -175,7 +175,7 @@ bool CKelvorateDoc::CanUndoRedoTools() const {
 }
 
 bool CKelvorateDoc::CanAdvancedEnableDisable() const {
-    return CanAdvancedLineTools() && (EditMode == 1 || EditMode == 2);
+    return CanAdvancedLineTools() && (EditMode == kEditDisable || EditMode == kEditEnable);
 }
 
 bool CKelvorateDoc::CanAdvancedLineTools() const {

@@ -251,7 +251,7 @@ bool PaintLocationMap(QPainter& painter, const CMagSurvey& survey, const MapView
         const CMagAcq& acq = *survey.Current();
         const std::vector<QPoint> disabled = DrawEnabledReadings(painter, f, client, acq);
         if (o.AdvancedEdit && !o.SelectionEast.empty())
-            DrawSelectionOutline(painter, view, o.SelectionEast, o.SelectionNorth, o.EditMode == 3);
+            DrawSelectionOutline(painter, view, o.SelectionEast, o.SelectionNorth, o.EditMode == kEditAddLine);
         if (!o.Hide) {
             painter.setPen(kFrameColor);
             DrawLineLabels(painter, f, survey, false);

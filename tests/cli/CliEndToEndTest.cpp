@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QColor>
 #include <QCoreApplication>
+#include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -437,3 +439,39 @@ TEST_F(CliEndToEnd, ReshapingAndRecordCommandsChangeWhatTheySay) {
 }
 
 }  // namespace
+
+// Every profile page and both Hide states can be drawn without the desktop.
+TEST_F(CliEndToEnd, RenderDrawsChosenProfilePagesAndHidesDisabledReadings) {
+    const std::string project = P("render.Mag");
+    fs::copy_file(P("survey.Mag"), project, fs::copy_options::overwrite_existing);
+    const int lines = Info(project)["Lines"].toArray().size();
+    ASSERT_GT(lines, 4);  // more than one page of four lines
+    Ok({"render", project, P("out/page1.png"), "--plot", "3", "--page", "1", "--size", "400x300"});
+    Ok({"render", project, P("out/page2.png"), "--plot", "3", "--page", "2", "--size", "400x300"});
+    EXPECT_NE(ReadAll(dir_ / "out/page1.png"), ReadAll(dir_ / "out/page2.png"));
+    const CliRun beyond = Cli({"render", project, P("out/page9.png"), "--plot", "3", "--page",
+                               std::to_string(lines + 1)});
+    EXPECT_EQ(beyond.Status, 2);
+    EXPECT_EQ(Cli({"render", project, P("out/x.png"), "--plot", "0", "--page", "1"}).Status, 2);
+
+    // With every reading disabled the map shows grey squares, and none of them with --hide (a
+    // project without lines, whose yellow segments would cover the readings).
+    const std::string flight = P("render-flight.Mag");
+    Ok({"import", flight, P("sim/Flight1.csv")});
+    Ok({"records", flight, "--disable-all"});
+    Ok({"render", flight, P("out/shown.png"), "--plot", "0", "--size", "400x300"});
+    Ok({"render", flight, P("out/hidden.png"), "--plot", "0", "--size", "400x300", "--hide"});
+    const QImage shown(QString::fromStdString(P("out/shown.png")));
+    const QImage hidden(QString::fromStdString(P("out/hidden.png")));
+    ASSERT_FALSE(shown.isNull());
+    ASSERT_EQ(shown.size(), hidden.size());
+    const auto grey = [](const QImage& picture) {
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixelColor(x, y) == QColor(192, 192, 192)) ++count;
+        return count;
+    };
+    EXPECT_GT(grey(shown), 1000);
+    EXPECT_LT(grey(hidden), 50);  // antialiased text may hit the grey by chance
+}

@@ -89,7 +89,7 @@ void MouseEditing::PressOnSeries(QPoint p, bool right) {
         return;
     }
     if (right || !doc.ManualLineLeveling) return;
-    doc.EditMode = 5;
+    doc.EditMode = kEditManualLeveling;
     const TimeSeriesPlot& ts = view_.Views().TimeSeries;
     if (!ts.LevelShown || !ts.LevelPanel.PlotArea.contains(p)) return;
     double t = 0, v = 0;
@@ -229,7 +229,7 @@ void MouseEditing::PaintOverlay(QPainter& painter) const {
     if (!bandDrag && doc.AdvancedEdit && doc.Survey.PlotType == 0 && doc.MapView.HasBand() &&
         const_cast<CKelvorateView&>(view_).Views().LaidOut)
         DrawSelectionOutline(painter, doc.MapView, doc.MapView.SelectionEast, doc.MapView.Selection,
-                             doc.EditMode == 3);
+                             doc.EditMode == kEditAddLine);
     painter.setPen(BandPen(BandColor(doc)));
     painter.setBrush(Qt::NoBrush);
     if (bandDrag)

@@ -46,7 +46,7 @@ void TakeViewScreenshots(CKelvorateDoc& doc, CKelvorateView& view, QWidget* main
     // The advanced band along the first stretch of the flight, as a disabling band.
     doc.DataPointEdit = false;
     doc.AdvancedEdit = true;
-    doc.EditMode = 1;
+    doc.EditMode = kEditDisable;
     const QPointF a = ReadingAt(doc, 0.05), b = ReadingAt(doc, 0.2);
     SendMouse(view, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
     SendMouse(view, QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
