@@ -52,6 +52,19 @@ std::string TemporaryName(const std::string& folder) {
     return folder + "/" + text;
 }
 
+// The one short name beside `target` that its replacement passes through: a hash of the target's
+// file name, so its length never depends on the target's.
+std::string TemporaryNameFor(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    const std::string leaf = target.substr(target.find_last_of('/') + 1);
+    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+    for (const unsigned char c : leaf) hash = (hash ^ c) * 1099511628211ull;
+    char text[32];
+    std::snprintf(text, sizeof text, ".kv%012llx.tmp",
+                  static_cast<unsigned long long>(hash & 0xffffffffffffULL));
+    return folder + "/" + text;
+}
+
 // Gives the unnamed file `fd` the name `name`; false with errno set when it cannot.
 bool LinkUnnamed(int fd, const std::string& name) {
     // AT_EMPTY_PATH needs a privilege; the /proc path works for everyone where /proc is mounted.
@@ -88,20 +101,15 @@ bool PutInPlace(Scratch& s, const std::string& target, bool targetExists) {
         if (LinkUnnamed(s.Fd, target)) return true;
         if (errno != EEXIST) return false;
     }
-    const std::string folder = FolderOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TemporaryName(folder);
-        if (!LinkUnnamed(s.Fd, name)) {
-            if (errno == EEXIST) continue;
-            return false;
-        }
-        if (::rename(name.c_str(), target.c_str()) == 0) return true;
-        const int error = errno;
-        ::unlink(name.c_str());
-        errno = error;
-        return false;
-    }
-    errno = EEXIST;
+    // The name is the target's own, so a save killed between link and rename leaves at most one
+    // such file per target, and the next save of the target takes it away.
+    const std::string name = TemporaryNameFor(target);
+    ::unlink(name.c_str());
+    if (!LinkUnnamed(s.Fd, name)) return false;
+    if (::rename(name.c_str(), target.c_str()) == 0) return true;
+    const int error = errno;
+    ::unlink(name.c_str());
+    errno = error;
     return false;
 }
 

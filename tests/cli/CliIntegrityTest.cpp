@@ -247,7 +247,7 @@ TEST_F(CliEndToEndIntegrity, InfoJsonIsAlwaysValid) {
 }
 
 // Saves killed at random moments: the project is always the old or the new one, whole, and no
-// temporary file is left beside it.
+// temporary file piles up beside it.
 TEST_F(CliEndToEndIntegrity, KilledSavesLeaveTheProjectWholeAndNoLitter) {
     // A project of a few hundred thousand readings, so a save takes long enough to be hit.
     const std::string project = ProjectWith("killed.Mag", [](kv::ProjectContents& c) {
@@ -268,6 +268,7 @@ TEST_F(CliEndToEndIntegrity, KilledSavesLeaveTheProjectWholeAndNoLitter) {
     std::mt19937 random(20261213);
     const long long fullUs = std::chrono::duration_cast<std::chrono::microseconds>(full).count();
     int killed = 0;
+    std::string leftover;
     for (int i = 0; i < 20; ++i) {
         const bool nowEnabled = ReadAll(project) == enabled;
         std::string out, err;
@@ -279,9 +280,22 @@ TEST_F(CliEndToEndIntegrity, KilledSavesLeaveTheProjectWholeAndNoLitter) {
         killed += Finish(pid, out, err).Status == -1;
         const std::string now = ReadAll(project);
         EXPECT_TRUE(now == enabled || now == disabled) << "run " << i;
-        EXPECT_EQ(Entries(), names) << "run " << i;
+        // A kill in the instant between naming the new file and renaming it over the project
+        // leaves that one name behind (no system call replaces a file by an unnamed one); it is
+        // the same name every time, so it never piles up.
+        std::set<std::string> extra;
+        for (const std::string& entry : Entries())
+            if (!names.count(entry)) extra.insert(entry);
+        if (!extra.empty()) {
+            EXPECT_EQ(extra.size(), 1u) << "run " << i;
+            if (leftover.empty()) leftover = *extra.begin();
+            EXPECT_EQ(*extra.begin(), leftover) << "run " << i;
+        }
     }
     EXPECT_GT(killed, 10);  // most runs were really cut short
+    // The next complete save takes any such name away.
+    ASSERT_EQ(Cli({"records", project, "--enable-all"}).Status, 0);
+    EXPECT_EQ(Entries(), names);
 }
 
 // Two commands started together on one project: each waits for the other, so both changes stay.
