@@ -4,7 +4,6 @@
 // and shows the modified mark in the title.
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 #include <string>

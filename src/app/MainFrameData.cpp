@@ -120,7 +120,7 @@ void CMainFrame::ExportGrid() {
     CKelvorateDoc& doc = doc_;
     const int plotType = doc_.Survey.PlotType;
     if (!doc_.HasAcquisitions() || !IsImagePlotType(plotType)) return;
-    const QString path = fileDialogs_.SaveFile(this, dialogs::ExportGrid(true));
+    const QString path = fileDialogs_.SaveFile(this, dialogs::ExportGrid());
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the grid"), [&](const ProgressFn& p) {
         return doc.ExportGrid(plotType, path.toStdString(), p);

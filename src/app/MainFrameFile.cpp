@@ -1,9 +1,7 @@
 // File commands of the main window: New, Open, Save, Save As, Close, the recent files, and the
 // questions that keep unsaved work and other programs' changes from being lost.
 #include <QApplication>
-#include <QFileInfo>
 #include <QMessageBox>
-#include <concepts>
 
 #include "app/MagBar.h"
 #include "app/MainFrame.h"

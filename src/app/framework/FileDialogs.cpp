@@ -65,10 +65,10 @@ FileDialogSpec ExportXyz() {
             QStringLiteral("XYZ File (*.xyz)|*.xyz|All Files (*.*)|*.*||"), false};
 }
 
-FileDialogSpec ExportGrid(bool geoTiff) {
-    QString filter = QStringLiteral("Surfer Grid (*.grd)|*.grd|Grid Nodes (*.csv)|*.csv|");
-    if (geoTiff) filter += QStringLiteral("GeoTIFF (*.tif)|*.tif|");
-    filter += QStringLiteral("All Files (*.*)|*.*||");
+FileDialogSpec ExportGrid() {
+    const QString filter = QStringLiteral(
+        "Surfer Grid (*.grd)|*.grd|Grid Nodes (*.csv)|*.csv|GeoTIFF (*.tif)|*.tif|"
+        "All Files (*.*)|*.*||");
     return {QStringLiteral("Export Grid"), QStringLiteral("grd"), filter, false};
 }
 

@@ -34,7 +34,7 @@ FileDialogSpec ImportBase();
 FileDialogSpec ImportHeadingCal();
 FileDialogSpec ExportTimeSeriesCsv();
 FileDialogSpec ExportXyz();
-FileDialogSpec ExportGrid(bool geoTiff);
+FileDialogSpec ExportGrid();
 FileDialogSpec ExportGeoPackage();
 FileDialogSpec ExportPlot(int commandId);  // 32892 BMP, 32895 JPG, 32897 KML, 32899 PNG
 inline const QString kAcqCsvFolderTitle = QStringLiteral("Choose Folder To Export CSV Files");
