@@ -15,6 +15,10 @@ packages=(
   fonts-liberation2
   nodejs
   libgeographiclib-dev gdal-bin libgdal-dev libxml2-utils
+  # numerics: least squares (compensation, levelling) and the FFT of the grid transforms
+  libeigen3-dev libfftw3-dev
+  # reference tools the tests compare against (skipped where missing): GMT, gpsbabel
+  gmt gpsbabel
   # the desktop tests and screenshots: virtual X server, key presses, picture tools
   xvfb xauth xdotool imagemagick
 )
