@@ -57,12 +57,26 @@ void UseHugePagesForTheHeap(char** argv) {
 #endif
 }
 
+// --version and --help only print: they need no display, so a terminal without one (a remote
+// shell, a packaging script) gets its answer instead of a failed platform plugin.
+void PrintOnlyWithoutDisplay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--version" || word == "-v" || word == "--help" || word == "-h") {
+            if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+                setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     UseHugePagesForTheHeap(argv);
+    PrintOnlyWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     kv::CKelvorateApp::SetIdentity();
 

@@ -1,5 +1,6 @@
-// Dispatch of kelvorate-cli: subcommand table, usage text and the mapping of failures to exit
-// statuses (1 for errors, 2 for bad usage).
+// Dispatch of kelvorate-cli: subcommand table, usage text, --version and --help, and the
+// mapping of failures to exit statuses (1 for errors, 2 for bad usage).
+#include <algorithm>
 #include <exception>
 #include <new>
 
@@ -53,20 +54,64 @@ const Command kCommands[] = {
     {"info", "info PROJECT.Mag [--json]", CmdInfo},
 };
 
+const Command* FindCommand(const std::string& name) {
+    for (const Command& c : kCommands)
+        if (name == c.Name) return &c;
+    return nullptr;
+}
+
+bool IsHelpWord(const std::string& word) {
+    return word == "--help" || word == "-h";
+}
+
+std::string CommandUsage(const Command& c) {
+    return std::string("usage: kelvorate-cli ") + c.Synopsis + "\n";
+}
+
+int CommandHelp(const Command& c, CliIo& io) {
+    io.Out << CommandUsage(c) << "\n" << CommonOptionsText();
+    return kExitOk;
+}
+
+int UnknownCommand(const std::string& name, CliIo& io) {
+    io.Err << "kelvorate-cli: unknown command \"" << name << "\"\n\n" << UsageText();
+    return kExitUsage;
+}
+
+// "help" alone lists every command; "help COMMAND" gives that command's usage.
+int Help(const Words& words, CliIo& io) {
+    if (words.size() < 2) {
+        io.Out << UsageText();
+        return kExitOk;
+    }
+    const Command* command = FindCommand(words[1]);
+    return command ? CommandHelp(*command, io) : UnknownCommand(words[1], io);
+}
+
 }  // namespace
 
+std::string VersionText() {
+    return std::string("Kelvorate ") + KELVORATE_VERSION;
+}
+
+std::string CommonOptionsText() {
+    return "The processing commands (filter, basecorr, autolines, level, records) take\n"
+           "  --acq N     make acquisition N (0-based) current first\n"
+           "  --current   work on the current acquisition only (default: all acquisitions)\n"
+           "and every command that opens a project takes --acq N. Options left out take the "
+           "values\n"
+           "the program's dialogs open with. Errors exit with status 1, bad usage with status 2.\n"
+           "A command waits for another one working on the same project (up to 120 s, or the\n"
+           "seconds in KELVORATE_LOCK_WAIT) and never overwrites its change.\n";
+}
+
 std::string UsageText() {
-    std::string text = "usage: kelvorate-cli COMMAND ARGS...\n\ncommands:\n";
+    std::string text =
+        "usage: kelvorate-cli COMMAND ARGS...\n"
+        "       kelvorate-cli help COMMAND | COMMAND --help | --version\n\n"
+        "commands:\n";
     for (const Command& c : kCommands) text += std::string("  kelvorate-cli ") + c.Synopsis + "\n";
-    text +=
-        "\nThe processing commands (filter, basecorr, autolines, level, records) take\n"
-        "  --acq N     make acquisition N (0-based) current first\n"
-        "  --current   work on the current acquisition only (default: all acquisitions)\n"
-        "and every command that opens a project takes --acq N. Options left out take the values\n"
-        "the program's dialogs open with. Errors exit with status 1, bad usage with status 2.\n"
-        "A command waits for another one working on the same project (up to 120 s, or the\n"
-        "seconds in KELVORATE_LOCK_WAIT) and never overwrites its change.\n";
-    return text;
+    return text + "\n" + CommonOptionsText();
 }
 
 int RunCli(const Words& words, CliIo& io) {
@@ -74,24 +119,21 @@ int RunCli(const Words& words, CliIo& io) {
         io.Err << UsageText();
         return kExitUsage;
     }
-    if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
-        io.Out << UsageText();
+    if (words[0] == "--version") {
+        io.Out << VersionText() << "\n";
         return kExitOk;
     }
-    const Command* command = nullptr;
-    for (const Command& c : kCommands)
-        if (words[0] == c.Name) command = &c;
-    if (!command) {
-        io.Err << "kelvorate-cli: unknown command \"" << words[0] << "\"\n\n" << UsageText();
-        return kExitUsage;
-    }
+    if (IsHelpWord(words[0])) return Help({}, io);
+    if (words[0] == "help") return Help(words, io);
+    const Command* command = FindCommand(words[0]);
+    if (!command) return UnknownCommand(words[0], io);
     const Words rest(words.begin() + 1, words.end());
+    if (std::any_of(rest.begin(), rest.end(), IsHelpWord)) return CommandHelp(*command, io);
     try {
         return command->Run(rest, io);
     } catch (const CliFailure& failure) {
         io.Err << "kelvorate-cli " << command->Name << ": " << failure.Message << "\n";
-        if (failure.Status == kExitUsage)
-            io.Err << "usage: kelvorate-cli " << command->Synopsis << "\n";
+        if (failure.Status == kExitUsage) io.Err << CommandUsage(*command);
         return failure.Status;
     } catch (const std::bad_alloc&) {
         io.Err << "kelvorate-cli " << command->Name << ": out of memory\n";

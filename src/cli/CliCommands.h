@@ -38,5 +38,9 @@ int CmdInfo(const Words& words, CliIo& io);
 int RunCli(const Words& words, CliIo& io);
 // The usage text listing every subcommand.
 std::string UsageText();
+// What the options every project command shares do, and the exit statuses.
+std::string CommonOptionsText();
+// "Kelvorate" and the version of this build.
+std::string VersionText();
 
 }  // namespace kv
