@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "export/GisExport.h"
 #include "export/TextExport.h"
 #include "imaging/Gridding.h"
 
@@ -42,8 +43,11 @@ std::vector<std::string> CornerLines(const CMagImage& image, const GridGeometry&
         "Grid: " + image.Title,
         "Corner latitude (deg): " + FormatFixed(image.LatMin, kDegreeDecimals),
         "Corner longitude (deg): " + FormatFixed(image.LonMin, kDegreeDecimals),
-        "East and North are metres from the corner along geodesics (local east/north plane, "
-        "no map projection).",
+        // East and North are the geodesic distance from the corner split by its azimuth: that
+        // is the ellipsoidal azimuthal equidistant projection the ".prj" beside the grid holds.
+        "East and North are metres from the corner along geodesics: the azimuthal equidistant "
+        "projection centred on the corner, WGS 84, as in the .prj file beside the grid.",
+        "Coordinate system: " + LocalPlaneProj4(image.LatMin, image.LonMin),
         "Nodes: " + std::to_string(f.Cols) + " columns x " + std::to_string(f.Rows) +
             " rows, spacing " + Shortest(f.StepE) + " m east, " + Shortest(f.StepN) + " m north.",
     };

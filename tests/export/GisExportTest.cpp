@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "common/Geodesy.h"
@@ -162,6 +163,19 @@ TEST(GridPrj, TextGridsCarryTheGeoTiffsCoordinateSystem) {
         OGRSpatialReference fromPrj;
         ASSERT_EQ(fromPrj.SetFromUserInput(dir.File(prj).c_str()), OGRERR_NONE) << prj;
         EXPECT_TRUE(fromPrj.IsSame(tif->GetSpatialRef())) << prj;
+    }
+    // The notes beside the text grids name that same coordinate system.
+    const std::string notes[] = {ReadAll(dir.File("field.grd.txt")),
+                                 ReadAll(dir.File("nodes.csv"))};
+    for (const std::string& note : notes) {
+        EXPECT_EQ(note.find("no map projection"), std::string::npos) << note;
+        const std::size_t at = note.find("Coordinate system: ");
+        ASSERT_NE(at, std::string::npos) << note;
+        const std::size_t from = at + std::strlen("Coordinate system: ");
+        const std::string proj = note.substr(from, note.find('\r', from) - from);
+        OGRSpatialReference fromNote;
+        ASSERT_EQ(fromNote.SetFromUserInput(proj.c_str()), OGRERR_NONE) << proj;
+        EXPECT_TRUE(fromNote.IsSame(tif->GetSpatialRef())) << proj;
     }
     EXPECT_EQ(LocalPlaneProj4(-33.5, 151.25),
               "+proj=aeqd +lat_0=-33.5 +lon_0=151.25 +x_0=0 +y_0=0 +datum=WGS84 +units=m +no_defs");
