@@ -29,6 +29,7 @@ void CKelvorateDoc::Close() {
     if (!HasAcquisitions()) return;
     Survey.Acquisitions.clear();
     Survey.Lines.clear();
+    Extras.Clear();
     Survey.CutoffFrequency = kCloseCutoffHz;
     Survey.BaseCorrectedOffset = 0.0;
     Survey.SurveySetting = kCloseSurveySetting;
@@ -56,6 +57,10 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
     const FileIdentity opened = IdentifyFile(path);  // before reading: a change meanwhile shows
     const std::string error = ReadProjectFile(path, contents, progress);
     if (!error.empty()) return error;
+    // A sidecar that cannot be read stops the open: saving without it would lose its state.
+    ProjectExtras extras;
+    const std::string extrasError = ReadProjectExtras(path, extras);
+    if (!extrasError.empty()) return extrasError;
 
     // A file without heading-calibration readings leaves the loaded ones in place.
     if (!contents.HeadingCalStored)
@@ -63,6 +68,7 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
     contents.Survey.PositionGeneration = Survey.PositionGeneration + 1;
     // Moving the list keeps its nodes, so the lines' acquisition references stay valid.
     Survey = std::move(contents.Survey);
+    Extras = std::move(extras);
     ApplyFileSettings(contents.Settings);
     ForgetGrids(Images);
     MapView.Selection.clear();
@@ -78,6 +84,8 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
 std::string CKelvorateDoc::Save(const std::string& path, const ProgressFn& progress) {
     if (!CanSave()) return {};
     std::string error = WriteProjectFile(path, Survey, FileSettings(), progress);
+    if (!error.empty()) return error;
+    error = WriteProjectExtras(path, Extras);
     if (!error.empty()) return error;
     PathName = path;
     diskIdentity_ = IdentifyFile(path);

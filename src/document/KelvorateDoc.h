@@ -12,6 +12,7 @@
 #include "document/DocState.h"
 #include "imaging/MagImage.h"
 #include "model/MagSurvey.h"
+#include "model/ProjectExtras.h"
 #include "model/ProjectFile.h"
 
 namespace kv {
@@ -54,6 +55,8 @@ public:
     std::array<CMagImage, 4>
         Images;  // 0 field (plot 4), 1 gradient (8), 2 upward (9), 3 downward (10)
     CMagSurvey Survey;
+    // State the ".Mag" layout has no place for, saved beside the project (ProjectExtrasPath).
+    ProjectExtras Extras;
     MapViewState MapView;
     ProfileState Profile;
     double UpwardHeight = 10.0;   // m
@@ -116,11 +119,12 @@ public:
     // 32888: empties the survey (heading-calibration readings stay), resets the survey settings
     // and the images' grids, forgets the path. Does nothing without acquisitions.
     void Close();
-    // 57601: reads a ".Mag" file; on failure the document stays exactly as it was. Error text.
-    // The progress receives the fraction read and may cancel (the document then stays too).
+    // 57601: reads a ".Mag" file and its sidecar; on failure (of either) the document stays
+    // exactly as it was. Error text. The progress receives the fraction read and may cancel (the
+    // document then stays too).
     std::string Open(const std::string& path, const ProgressFn& progress = {});
-    // 57603 / 57604: writes a ".Mag" file (the previous file survives a failure or a cancel
-    // through the progress). Error text.
+    // 57603 / 57604: writes a ".Mag" file, then its sidecar (removed when Extras is empty); the
+    // previous files survive a failure or a cancel through the progress. Error text.
     std::string Save(const std::string& path, const ProgressFn& progress = {});
     // True when the file at PathName is no longer the one this document last opened or saved
     // (another program replaced, changed or removed it): saving over it would lose that change,
