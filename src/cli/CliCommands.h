@@ -33,6 +33,8 @@ int CmdExportGpkg(const Words& words, CliIo& io);
 int CmdRender(const Words& words, CliIo& io);
 int CmdExportKml(const Words& words, CliIo& io);
 int CmdInfo(const Words& words, CliIo& io);
+int CmdCrossovers(const Words& words, CliIo& io);
+int CmdTieLevel(const Words& words, CliIo& io);
 
 // Runs one command line (words after the program name). Prints errors on io.Err.
 int RunCli(const Words& words, CliIo& io);

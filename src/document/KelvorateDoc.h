@@ -14,6 +14,7 @@
 #include "model/MagSurvey.h"
 #include "model/ProjectExtras.h"
 #include "model/ProjectFile.h"
+#include "processing/TieLevelling.h"
 
 namespace kv {
 
@@ -283,6 +284,18 @@ public:
                                            const ProgressFn& progress = {});
     std::vector<std::string> ExportGeoPackage(const std::string& path,
                                               const ProgressFn& progress = {});
+
+    // ---- survey quality control and tie-line levelling ----
+    // Crossovers of the survey's lines on a CrossoverSource (kSourceOfAcquisition: each
+    // acquisition's LevelSource); the table's Error names a line without the source.
+    CrossoverTable Crossovers(int source, const ProgressFn& progress = {}) const;
+    // The crossover table as CSV. Message texts (empty: none).
+    std::vector<std::string> ExportCrossovers(const std::string& path, int source,
+                                              const ProgressFn& progress = {});
+    // "Tie-Line Leveling...": solves the model on the crossovers of the source and applies it to
+    // the lines that cross others: the constant model sets their LevelCorrection, the drift
+    // models store their coefficients with the project. Nothing changes on an error.
+    TieLevelResult TieLevelCommand(TieModel model, int source, const ProgressFn& progress = {});
 
 private:
     DocObserver* observer_ = nullptr;

@@ -1,0 +1,138 @@
+// End-to-end runs of kelvorate-cli crossovers and tielevel on a simulated survey flown with tie
+// lines: the crossover table as a user reads it, and levelling that closes the mis-ties.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifndef KELVORATE_CLI
+#define KELVORATE_CLI "kelvorate-cli"
+#endif
+
+class CliEndToEndTieLevel : public ::testing::Test {
+protected:
+    static inline fs::path dir_;
+
+    struct Run {
+        int Status = -1;
+        std::string Out, Err;
+    };
+
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // Runs the program with words that need no quoting (paths under the test folder).
+    static Run Cli(const std::string& words) {
+        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+        const std::string command =
+            std::string(KELVORATE_CLI) + " " + words + " >" + out.string() + " 2>" + err.string();
+        Run r;
+        const int raw = std::system(command.c_str());
+        r.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.Out = Slurp(out);
+        r.Err = Slurp(err);
+        return r;
+    }
+    static std::string P(const std::string& name) { return (dir_ / name).string(); }
+
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("kv_cli_tie_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string project = P("survey.Mag");
+        for (const std::string& words :
+             {"simulate " + P("sim") + " --lines 6 --line-length 150 --seed 3",
+              "import " + project + " " + P("sim/Flight1.csv") + " " + P("sim/Flight2.csv") + " " +
+                  P("sim/Flight3.csv"),
+              "filter " + project + " --cutoff 0.2", "autolines " + project}) {
+            const Run r = Cli(words);
+            ASSERT_EQ(r.Status, 0) << words << ": " << r.Err;
+        }
+    }
+    static void TearDownTestSuite() { fs::remove_all(dir_); }
+};
+
+TEST_F(CliEndToEndTieLevel, CrossoverTableHasItsHeaderAndOneRowPerCrossing) {
+    const Run r = Cli("crossovers " + P("survey.Mag") + " " + P("x.csv") + " --source flt");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::istringstream csv(Slurp(dir_ / "x.csv"));
+    std::string row;
+    std::getline(csv, row);
+    EXPECT_EQ(row,
+              "line_a,line_b,east_m,north_m,latitude,longitude,time_a,time_b,value_a,value_b,"
+              "mistie_nT\r");
+    int rows = 0;
+    while (std::getline(csv, row)) {
+        ++rows;
+        std::vector<std::string> f;
+        std::stringstream fields(row);
+        for (std::string w; std::getline(fields, w, ',');) f.push_back(w);
+        ASSERT_EQ(f.size(), 11u) << row;
+        EXPECT_EQ(f[6].size(), 23u) << f[6];  // yyyy-mm-dd hh:mm:ss.sss
+        EXPECT_NEAR(std::stod(f[8]) - std::stod(f[9]), std::stod(f[10]), 2e-4);
+    }
+    // Every survey line crosses every tie line of the simulated flight.
+    EXPECT_GE(rows, 6);
+    EXPECT_NE(r.Out.find(std::to_string(rows) + " crossovers"), std::string::npos) << r.Out;
+}
+
+TEST_F(CliEndToEndTieLevel, ConstantLevellingWritesTheLevelCorrectionsAndClosesMisties) {
+    fs::copy_file(dir_ / "survey.Mag", dir_ / "tl.Mag", fs::copy_options::overwrite_existing);
+    const Run r = Cli("tielevel " + P("tl.Mag") + " --mode c --source flt --json");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const QJsonObject j = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    EXPECT_EQ(j["mode"].toString(), "c");
+    const QJsonObject before = j["misties_before"].toObject(),
+                      after = j["misties_after"].toObject();
+    for (const char* key : {"count", "mean", "std", "rms"}) {
+        EXPECT_TRUE(before.contains(key)) << key;
+        EXPECT_TRUE(after.contains(key)) << key;
+    }
+    EXPECT_LT(after["rms"].toDouble(), before["rms"].toDouble());
+    const QJsonArray lines = j["lines"].toArray();
+    ASSERT_FALSE(lines.isEmpty());
+    // The constants are the lines' level corrections now.
+    const Run info = Cli("info " + P("tl.Mag") + " --json");
+    const QJsonArray stored =
+        QJsonDocument::fromJson(QByteArray::fromStdString(info.Out)).object()["Lines"].toArray();
+    ASSERT_EQ(stored.size(), lines.size());
+    double sum = 0.0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QJsonObject l = lines[i].toObject();
+        EXPECT_FALSE(l["acquisition"].toString().isEmpty());
+        if (l["crossings"].toInt() == 0) continue;
+        const double c = l["coefficients"].toArray()[0].toDouble();
+        sum += c;
+        EXPECT_NEAR(stored[i].toObject()["LevelCorrection"].toDouble(), c, 1e-9);
+    }
+    EXPECT_NEAR(sum, 0.0, 1e-6);
+}
+
+TEST_F(CliEndToEndTieLevel, BadUsageAndMissingSourceFailClearly) {
+    EXPECT_EQ(Cli("tielevel " + P("survey.Mag") + " --mode x").Status, 2);
+    EXPECT_EQ(Cli("crossovers " + P("survey.Mag")).Status, 2);
+    // No base station was attached: the base-corrected source does not exist.
+    const Run r = Cli("crossovers " + P("survey.Mag") + " " + P("b.csv") + " --source base");
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("base-corrected"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(dir_ / "b.csv"));
+}
+
+}  // namespace
