@@ -36,6 +36,9 @@ TieLevelResult CKelvorateDoc::TieLevelCommand(TieModel model, int source,
     }
     result = SolveTieLevelling(table.Crossings, static_cast<int>(Survey.Lines.size()), model);
     if (!result.Error.empty()) return result;
+    // A drift model's constant alone would level the lines worse than the constant model, so
+    // only the constant model writes the level corrections.
+    if (model != TieModel::Constant) return result;
     for (const TieLineCorrection& line : result.Lines) {
         if (line.Crossings == 0) continue;
         Survey.Lines[line.Line].LevelCorrection = line.Coefficients[0];

@@ -293,8 +293,8 @@ public:
     std::vector<std::string> ExportCrossovers(const std::string& path, int source,
                                               const ProgressFn& progress = {});
     // "Tie-Line Leveling...": solves the model on the crossovers of the source and applies it to
-    // the lines that cross others: the constant model sets their LevelCorrection, the drift
-    // models store their coefficients with the project. Nothing changes on an error.
+    // the lines that cross others: the constant model sets their LevelCorrection; the drift
+    // models only report. Nothing changes on an error.
     TieLevelResult TieLevelCommand(TieModel model, int source, const ProgressFn& progress = {});
 
 private:
