@@ -35,6 +35,7 @@ int CmdExportKml(const Words& words, CliIo& io);
 int CmdInfo(const Words& words, CliIo& io);
 int CmdCrossovers(const Words& words, CliIo& io);
 int CmdTieLevel(const Words& words, CliIo& io);
+int CmdTransform(const Words& words, CliIo& io);
 
 // Runs one command line (words after the program name). Prints errors on io.Err.
 int RunCli(const Words& words, CliIo& io);

@@ -18,6 +18,9 @@
 
 namespace kv {
 
+struct GeoRaster;
+struct TransformRequest;
+
 // What a command changed, so that a front end repaints and refreshes only what it must.
 enum DocChange : unsigned {
     kChangeData = 1u << 0,       // readings, lines or values of an acquisition
@@ -296,6 +299,14 @@ public:
     // the lines that cross others: the constant model sets their LevelCorrection; the drift
     // models only report. Nothing changes on an error.
     TieLevelResult TieLevelCommand(TieModel model, int source, const ProgressFn& progress = {});
+
+    // Grid transforms (DocGridding.cpp): the image of a plot type (gridded first when needed)
+    // transformed into a raster of its own, which is shown and exported but never stored in the
+    // project; and that raster as a GeoTIFF.
+    std::vector<std::string> TransformImage(int plotType, TransformRequest& request,
+                                            GeoRaster& result, const ProgressFn& progress = {});
+    std::vector<std::string> ExportRaster(const GeoRaster& raster, const std::string& path,
+                                          const ProgressFn& progress = {});
 
 private:
     DocObserver* observer_ = nullptr;

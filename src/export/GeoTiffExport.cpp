@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <charconv>
+#include <cmath>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "common/Text.h"
 #include "export/GdalOutput.h"
+#include "export/GeoRaster.h"
 #include "export/GisExport.h"
 #include "export/GridExport.h"
 #include "export/TextExport.h"
@@ -33,6 +36,20 @@ std::string Exact(double value) {
 
 bool LocalPlaneSrs(OGRSpatialReference& srs, double latDeg, double lonDeg) {
     return srs.importFromProj4(LocalPlaneProj4(latDeg, lonDeg).c_str()) == OGRERR_NONE;
+}
+
+// The local plane as WKT in a form GDAL names (none: its own); empty when PROJ cannot build it.
+std::string LocalPlaneWkt(double latDeg, double lonDeg, const char* format = nullptr) {
+    EnsureGdalRegistered();
+    OGRSpatialReference srs;
+    if (!LocalPlaneSrs(srs, latDeg, lonDeg)) return {};
+    CPLStringList options;
+    if (format) options.SetNameValue("FORMAT", format);
+    char* wkt = nullptr;
+    std::string text;
+    if (srs.exportToWkt(&wkt, options.List()) == OGRERR_NONE && wkt) text = wkt;
+    CPLFree(wkt);
+    return text;
 }
 
 // The unit shown with the colour bar, "     (nT)", as a plain unit: "nT".
@@ -75,38 +92,29 @@ bool MakePixelFrame(const CMagImage& image, PixelFrame& frame) {
     return true;
 }
 
-void DescribeGrid(GDALDataset& ds, const CMagImage& image, int plotType) {
+void DescribeGrid(GeoRaster& raster, const CMagImage& image, int plotType) {
     const std::string unit = PlainUnit(image.Unit);
-    ds.SetMetadataItem("TIFFTAG_IMAGEDESCRIPTION", image.Title.c_str());
-    ds.SetMetadataItem("TIFFTAG_SOFTWARE", "Kelvorate");
-    ds.SetMetadataItem("TITLE", image.Title.c_str());
-    ds.SetMetadataItem("PLOT_TYPE", std::to_string(plotType).c_str());
-    ds.SetMetadataItem("UNIT", unit.c_str());
-    GDALRasterBand* band = ds.GetRasterBand(1);
-    band->SetNoDataValue(kSurferBlank);
-    band->SetUnitType(unit.c_str());
-    band->SetDescription(image.Title.c_str());
+    raster.Metadata["TIFFTAG_IMAGEDESCRIPTION"] = image.Title;
+    raster.Metadata["TIFFTAG_SOFTWARE"] = "Kelvorate";
+    raster.Metadata["TITLE"] = image.Title;
+    raster.Metadata["PLOT_TYPE"] = std::to_string(plotType);
+    raster.Metadata["UNIT"] = unit;
+    raster.Unit = unit;
+    raster.Description = image.Title;
 }
 
-// Grid rows run south to north, GeoTIFF rows north to south.
-bool WriteRows(GDALDataset& ds, const CMagImage& image, const PixelFrame& frame,
-               const ProgressFn& progress, bool& cancelled) {
-    std::vector<float> row(static_cast<std::size_t>(frame.Cols));
-    GDALRasterBand* band = ds.GetRasterBand(1);
-    for (int y = 0; y < frame.Rows; ++y) {
-        const std::vector<float>& source = image.Grid[frame.Rows - 1 - y];
-        std::transform(source.begin(), source.end(), row.begin(), [](float v) {
-            return v >= kBlankFrom ? static_cast<float>(kSurferBlank) : v;
-        });
-        if (band->RasterIO(GF_Write, 0, y, frame.Cols, 1, row.data(), frame.Cols, 1, GDT_Float32, 0,
-                           0, nullptr) != CE_None)
-            return false;
-        if (!Continue(progress, static_cast<double>(y + 1) / frame.Rows)) {
-            cancelled = true;
-            return false;
+// Grid rows run south to north in both; blank cells become NaN.
+void CopyValues(const CMagImage& image, const PixelFrame& frame, GridData& grid) {
+    grid.Rows = frame.Rows;
+    grid.Cols = frame.Cols;
+    grid.StepEast = frame.GeoTransform[1];
+    grid.StepNorth = -frame.GeoTransform[5];
+    grid.Values.resize(static_cast<std::size_t>(frame.Rows) * frame.Cols);
+    for (int r = 0; r < frame.Rows; ++r)
+        for (int c = 0; c < frame.Cols; ++c) {
+            const float v = image.Grid[r][c];
+            grid.At(r, c) = v >= kBlankFrom ? std::nan("") : v;
         }
-    }
-    return true;
 }
 
 }  // namespace
@@ -117,15 +125,7 @@ std::string LocalPlaneProj4(double cornerLatDeg, double cornerLonDeg) {
 }
 
 std::string LocalPlaneEsriWkt(double cornerLatDeg, double cornerLonDeg) {
-    EnsureGdalRegistered();
-    OGRSpatialReference srs;
-    if (!LocalPlaneSrs(srs, cornerLatDeg, cornerLonDeg)) return {};
-    const char* options[] = {"FORMAT=WKT1_ESRI", nullptr};
-    char* wkt = nullptr;
-    std::string text;
-    if (srs.exportToWkt(&wkt, options) == OGRERR_NONE && wkt) text = wkt;
-    CPLFree(wkt);
-    return text;
+    return LocalPlaneWkt(cornerLatDeg, cornerLonDeg, "WKT1_ESRI");
 }
 
 std::string PrjPath(const std::string& gridPath) {
@@ -143,31 +143,29 @@ std::string ExportCancelledText(const std::string& path) {
     return "Writing \"" + path + "\" was cancelled.";
 }
 
-std::string WriteGeoTiffGrid(const std::string& path, const CMagImage& image, int plotType,
-                             const ProgressFn& progress) {
+std::string ImageGeoRaster(const CMagImage& image, int plotType, GeoRaster& raster) {
     PixelFrame frame;
     if (!MakePixelFrame(image, frame)) return "The image has no grid to export.";
-    GdalOutput out(path);
-    GDALDriver* driver = GdalOutput::Driver("GTiff");
-    if (!driver) return out.DriverMissing("GTiff");
-    OGRSpatialReference srs;
-    if (!LocalPlaneSrs(srs, image.LatMin, image.LonMin))
-        return "Cannot write file:" + path + " (no coordinate system for the corner)";
+    GeoRaster r;
+    r.SrsWkt = LocalPlaneWkt(image.LatMin, image.LonMin);
+    if (r.SrsWkt.empty()) return "no coordinate system for the corner";
+    std::copy(std::begin(frame.GeoTransform), std::end(frame.GeoTransform), r.GeoTransform);
+    DescribeGrid(r, image, plotType);
+    CopyValues(image, frame, r.Grid);
+    r.HasCentre = true;
+    r.CentreLatitude = (image.LatMin + image.LatMax) / 2;
+    r.CentreLongitude = (image.LonMin + image.LonMax) / 2;
+    raster = std::move(r);
+    return {};
+}
 
-    CPLStringList options;
-    options.SetNameValue("COMPRESS", "DEFLATE");
-    DatasetPtr ds(driver->Create(out.TempPath().c_str(), frame.Cols, frame.Rows, 1, GDT_Float32,
-                                 options.List()));
-    if (!ds) return out.OpenError();
-    ds->SetGeoTransform(frame.GeoTransform);
-    ds->SetSpatialRef(&srs);
-    DescribeGrid(*ds, image, plotType);
-    bool cancelled = false;
-    const bool written = WriteRows(*ds, image, frame, progress, cancelled);
-    ds.reset();  // closing flushes the last strips: a full disk shows here
-    if (cancelled) return ExportCancelledText(path);
-    if (!written || out.Failed()) return out.WriteError();
-    return out.Commit();
+std::string WriteGeoTiffGrid(const std::string& path, const CMagImage& image, int plotType,
+                             const ProgressFn& progress) {
+    GeoRaster raster;
+    const std::string error = ImageGeoRaster(image, plotType, raster);
+    if (error == "The image has no grid to export.") return error;
+    if (!error.empty()) return "Cannot write file:" + path + " (" + error + ")";
+    return WriteGeoRaster(path, raster, progress);
 }
 
 }  // namespace kv

@@ -44,6 +44,11 @@ std::string WriteGridPrj(const std::string& gridPath, const CMagImage& image);
 std::string WriteGeoTiffGrid(const std::string& path, const CMagImage& image, int plotType,
                              const ProgressFn& progress = {});
 
+// The same grid, georeferencing and metadata as a raster in memory (blank nodes NaN), with the
+// centre of the records' extent as its geographic centre. Error text (empty on success).
+struct GeoRaster;
+std::string ImageGeoRaster(const CMagImage& image, int plotType, GeoRaster& raster);
+
 // Three layers in geographic WGS 84: every reading as a point, every survey line along its track
 // from its first to its last reading, every acquisition's flight track. Field names and units are
 // listed in the README. Error text (empty on success).

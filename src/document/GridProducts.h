@@ -1,0 +1,37 @@
+// Grid products beyond the four images: a transform of any georeferenced grid (a raster file or
+// an image's grid), with the field direction for the reduction to the pole taken from the World
+// Magnetic Model when the user gives none.
+#pragma once
+
+#include <string>
+
+#include "common/Progress.h"
+#include "export/GeoRaster.h"
+#include "imaging/GridTransforms.h"
+
+namespace kv {
+
+struct TransformRequest {
+    TransformParams Params;
+    // Reduction to the pole: Params' field direction was given; otherwise the model's at the
+    // grid centre and DecimalYear (0: the grid's SURVEY_DATE metadata, else today).
+    bool DirectionGiven = false;
+    double DecimalYear = 0.0;
+    std::string Note;  // set: how the field direction was chosen, for the user
+};
+
+// Metadata item holding the decimal year of a survey grid.
+inline constexpr char kSurveyDateItem[] = "SURVEY_DATE";
+
+// Transforms the raster in place (values, title, unit and metadata); coefficientDir holds the
+// model files. Error text, "cancelled" when progress stopped it, or empty.
+std::string ApplyTransform(GeoRaster& raster, TransformRequest& request,
+                           const std::string& coefficientDir, const ProgressFn& progress = {});
+
+// Reads a single-band raster, transforms it and writes a GeoTIFF with the same georeferencing.
+// Error text (naming the file) or empty.
+std::string TransformGridFile(const std::string& in, const std::string& out,
+                              TransformRequest& request, const std::string& coefficientDir,
+                              const ProgressFn& progress = {});
+
+}  // namespace kv

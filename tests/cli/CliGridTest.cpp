@@ -1,0 +1,133 @@
+// kelvorate-cli grid products: a transform of a raster that another tool wrote keeps its
+// georeferencing and gives the engine's answer; unusable rasters are refused with a reason.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cli/CliCommands.h"
+#include "export/GeoRaster.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// UTM zone 32N as an ESRI ".prj" beside an ASCII grid, the way a GIS writes it.
+constexpr char kUtm32Prj[] =
+    "PROJCS[\"WGS_1984_UTM_Zone_32N\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+    "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+    "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],"
+    "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],"
+    "PARAMETER[\"Central_Meridian\",9.0],PARAMETER[\"Scale_Factor\",0.9996],"
+    "PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]";
+constexpr char kGeographicPrj[] =
+    "GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,"
+    "298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]]";
+
+constexpr int kN = 64;
+constexpr double kCell = 25.0;                          // m
+constexpr double kWest = 650000.0, kSouth = 5320000.0;  // m, UTM
+
+class CliGrid : public ::testing::Test {
+protected:
+    fs::path dir_ = fs::temp_directory_path() / ("kv_cli_grid_" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir_); }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string P(const std::string& name) const { return (dir_ / name).string(); }
+
+    int Run(const std::vector<std::string>& words, std::string* err = nullptr) {
+        std::ostringstream out, error;
+        CliIo io{out, error, false, {}};
+        const int status = RunCli(words, io);
+        if (err) *err = error.str();
+        return status;
+    }
+
+    // An Arc/Info ASCII grid of a smooth anomaly, with a nodata hole and a ".prj".
+    std::string WriteAsciiGrid(const std::string& name, const char* prj) {
+        std::ofstream f(P(name + ".asc"));
+        f << "ncols " << kN << "\nnrows " << kN << "\nxllcorner " << kWest << "\nyllcorner "
+          << kSouth << "\ncellsize " << kCell << "\nNODATA_value -9999\n";
+        for (int y = 0; y < kN; ++y) {  // first row is the northernmost
+            for (int x = 0; x < kN; ++x) {
+                const double dx = (x - 30.5) * kCell, dy = (kN - 1 - y - 33.5) * kCell;
+                const double v =
+                    (x < 3 && y < 3) ? -9999.0 : 200.0 * 1e4 / (1e4 + dx * dx + dy * dy);
+                f << v << (x + 1 < kN ? " " : "\n");
+            }
+        }
+        std::ofstream(P(name + ".prj")) << prj;
+        return P(name + ".asc");
+    }
+};
+
+TEST_F(CliGrid, TransformKeepsTheGeoreferencingAndGivesTheEnginesAnswer) {
+    const std::string in = WriteAsciiGrid("field", kUtm32Prj);
+    std::string err;
+    ASSERT_EQ(Run({"transform", in, P("vd.tif"), "--op", "vd"}, &err), 0) << err;
+    GeoRaster source, result;
+    ASSERT_EQ(ReadGeoRaster(in, source), "");
+    ASSERT_EQ(ReadGeoRaster(P("vd.tif"), result), "");
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(result.GeoTransform[i], source.GeoTransform[i]);
+    EXPECT_NE(result.SrsWkt.find("UTM"), std::string::npos);
+    EXPECT_EQ(result.Unit, "nT/m");
+    EXPECT_EQ(result.Metadata["TRANSFORM"], "vd");
+
+    TransformParams p;
+    p.Op = TransformOp::VerticalDerivative;
+    GridData want;
+    ASSERT_EQ(TransformGrid(source.Grid, p, want), "");
+    ASSERT_EQ(result.Grid.Rows, kN);
+    for (std::size_t i = 0; i < want.Values.size(); ++i) {
+        if (std::isnan(want.Values[i])) {
+            EXPECT_TRUE(std::isnan(result.Grid.Values[i])) << i;  // the hole stays blank
+            continue;
+        }
+        EXPECT_NEAR(result.Grid.Values[i], want.Values[i], 1e-6 * std::abs(want.Values[i]) + 1e-9);
+    }
+}
+
+TEST_F(CliGrid, ReductionToThePoleTakesTheModelDirectionUnlessGiven) {
+    const std::string in = WriteAsciiGrid("field", kUtm32Prj);
+    std::ostringstream out, error;
+    CliIo io{out, error, false, {}};
+    ASSERT_EQ(RunCli({"transform", in, P("rtp.tif"), "--op", "rtp", "--date", "2025-06-01"}, io), 0)
+        << error.str();
+    // Central Europe in 2025: inclination about 64 degrees, declination about 4 degrees east.
+    EXPECT_NE(out.str().find("inclination 6"), std::string::npos) << out.str();
+    EXPECT_EQ(Run({"transform", in, P("rtp2.tif"), "--op", "rtp", "--inclination", "64",
+                   "--declination", "4"}),
+              0);
+}
+
+TEST_F(CliGrid, UnusableInputIsRefusedWithTheFileAndTheReason) {
+    const std::string geographic = WriteAsciiGrid("geo", kGeographicPrj);
+    const std::string utm = WriteAsciiGrid("utm", kUtm32Prj);
+    struct Case {
+        std::vector<std::string> Words;
+        int Status;
+        std::string Says;
+    } cases[] = {
+        {{"transform", P("missing.tif"), P("o.tif"), "--op", "vd"}, kExitFailure, "missing.tif"},
+        {{"transform", geographic, P("o.tif"), "--op", "vd"}, kExitFailure, "geographic"},
+        {{"transform", utm, P("o.tif"), "--op", "sideways"}, kExitUsage, "--op"},
+        {{"transform", utm, P("o.tif"), "--op", "upward"}, kExitUsage, "--height"},
+        {{"transform", utm, P("o.tif"), "--op", "rtp", "--inclination", "30"},
+         kExitUsage,
+         "--declination"},
+        {{"transform", utm, P("o.tif"), "--op", "vd", "--order", "9"}, kExitUsage, "--order"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        EXPECT_EQ(Run(c.Words, &err), c.Status) << c.Words[1] << " " << c.Words[4];
+        EXPECT_NE(err.find(c.Says), std::string::npos) << err;
+    }
+    EXPECT_FALSE(fs::exists(P("o.tif")));
+}
+
+}  // namespace
+}  // namespace kv
