@@ -56,6 +56,10 @@ const Command kCommands[] = {
      CmdRender},
     {"export-kml", "export-kml PROJECT.Mag OUT.kml [--plot 4|8|9|10] [--size WxH]", CmdExportKml},
     {"info", "info PROJECT.Mag [--json]", CmdInfo},
+    {"grid",
+     "grid PROJECT.Mag OUT.tif|OUT.grd|OUT.csv [--method idw|mincurv] [--tension T] [--cell M]\n"
+     "           [--plot 4|8|9|10]",
+     CmdGrid},
     {"transform",
      "transform IN.tif OUT.tif --op upward --height M | vd [--order N] | dx | dy |\n"
      "           rtp [--inclination DEG --declination DEG] [--date YYYY-MM-DD] | tga | tilt",

@@ -36,6 +36,7 @@ int CmdInfo(const Words& words, CliIo& io);
 int CmdCrossovers(const Words& words, CliIo& io);
 int CmdTieLevel(const Words& words, CliIo& io);
 int CmdTransform(const Words& words, CliIo& io);
+int CmdGrid(const Words& words, CliIo& io);
 
 // Runs one command line (words after the program name). Prints errors on io.Err.
 int RunCli(const Words& words, CliIo& io);

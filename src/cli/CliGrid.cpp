@@ -1,9 +1,11 @@
-// kelvorate-cli grid products: wavenumber-domain transforms of a GeoTIFF grid.
+// kelvorate-cli grid products: an image's grid by inverse distance or minimum curvature, and
+// wavenumber-domain transforms of a GeoTIFF grid.
 #include <cmath>
 
 #include "cli/CliCommands.h"
 #include "common/TimeStamp.h"
 #include "document/GridProducts.h"
+#include "document/KelvorateDoc.h"
 #include "processing/BackgroundField.h"
 
 namespace kv {
@@ -71,6 +73,49 @@ int CmdTransform(const Words& words, CliIo& io) {
     }
     if (!request.Note.empty()) io.Out << request.Note << "\n";
     if (!error.empty()) Fail(error);
+    io.Out << "Wrote " << out << "\n";
+    return kExitOk;
+}
+
+int CmdGrid(const Words& words, CliIo& io) {
+    const CliArgs args(
+        words, {{"--method", 1}, {"--tension", 1}, {"--cell", 1}, {"--plot", 1}, {"--acq", 1}});
+    if (args.Positional().size() != 2) FailUsage("grid takes a project and an output grid file");
+    GridProductParams params;
+    const std::string method = args.Text("--method", "idw");
+    if (method == "mincurv")
+        params.Method = GridMethod::MinimumCurvature;
+    else if (method != "idw")
+        FailUsage("--method must be idw or mincurv");
+    params.Tension = args.Double("--tension", 0.25);
+    if (!(params.Tension >= 0.0 && params.Tension <= 1.0))
+        FailUsage("--tension must lie between 0 and 1");
+    params.CellM = args.Double("--cell", 0.0);
+    if (args.Has("--cell") && !(params.CellM > 0)) FailUsage("--cell must be a positive size in m");
+    if (params.Method == GridMethod::InverseDistance &&
+        (args.Has("--cell") || args.Has("--tension")))
+        FailUsage("--cell and --tension apply to --method mincurv");
+    const int plot = args.Int("--plot", 4);
+    if (plot != 4 && plot != 8 && plot != 9 && plot != 10)
+        FailUsage("--plot must be 4, 8, 9 or 10");
+
+    CKelvorateDoc doc;
+    const std::string project = args.Positional()[0], out = args.Positional()[1];
+    LoadProject(doc, project, false, io);
+    RequireAcquisitions(doc, project);
+    SelectAcquisition(doc, args);
+    EnsureParentFolder(out);
+    MinCurvReport report;
+    std::vector<std::string> messages;
+    {
+        ProgressLine progress(io, "Gridding");
+        messages = doc.ExportGridProduct(plot, out, params, &report, progress.Callback());
+    }
+    if (ReportMessages(messages, io)) return kExitFailure;
+    if (params.Method == GridMethod::MinimumCurvature)
+        io.Out << "Minimum curvature: " << report.Levels << " levels, " << report.Iterations
+               << " iterations, last change " << report.LastChange << " (limit " << report.Limit
+               << ")\n";
     io.Out << "Wrote " << out << "\n";
     return kExitOk;
 }

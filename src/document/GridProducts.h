@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "export/GeoRaster.h"
 #include "imaging/GridTransforms.h"
+#include "imaging/MinimumCurvature.h"
 
 namespace kv {
 
@@ -33,5 +34,15 @@ std::string ApplyTransform(GeoRaster& raster, TransformRequest& request,
 std::string TransformGridFile(const std::string& in, const std::string& out,
                               TransformRequest& request, const std::string& coefficientDir,
                               const ProgressFn& progress = {});
+
+// How an image plot type's grid product is made: the image's own inverse-distance grid, or
+// minimum curvature on the image's lattice (CellM 0) or on square cells of CellM metres; both
+// blank outside the image's line-end outline.
+enum class GridMethod { InverseDistance, MinimumCurvature };
+struct GridProductParams {
+    GridMethod Method = GridMethod::InverseDistance;
+    double Tension = 0.25;  // minimum curvature, 0..1
+    double CellM = 0.0;     // minimum curvature: node spacing (m); 0 takes the image's lattice
+};
 
 }  // namespace kv

@@ -20,6 +20,8 @@ namespace kv {
 
 struct GeoRaster;
 struct TransformRequest;
+struct GridProductParams;
+struct MinCurvReport;
 
 // What a command changed, so that a front end repaints and refreshes only what it must.
 enum DocChange : unsigned {
@@ -307,6 +309,13 @@ public:
                                             GeoRaster& result, const ProgressFn& progress = {});
     std::vector<std::string> ExportRaster(const GeoRaster& raster, const std::string& path,
                                           const ProgressFn& progress = {});
+    // The grid of an image plot type by a chosen method, written like ExportGrid (".tif", ".grd"
+    // or ".csv"); the image itself and the project are left as they are. report, when given,
+    // receives what the minimum-curvature relaxation did.
+    std::vector<std::string> ExportGridProduct(int plotType, const std::string& path,
+                                               const GridProductParams& params,
+                                               MinCurvReport* report = nullptr,
+                                               const ProgressFn& progress = {});
 
 private:
     DocObserver* observer_ = nullptr;

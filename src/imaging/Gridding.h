@@ -60,6 +60,8 @@ struct Polygon {
     std::vector<float> Y;
 };
 bool BoundaryPolygon(const std::vector<ResampledLine>& lines, Polygon& polygon);
+// Even-odd (crossing number) test of a point (m) against the polygon.
+bool InsidePolygon(const Polygon& polygon, float east, float north);
 
 // Node positions of a grid of rows x cols over the image's point extent: steps are the extent
 // divided by the count (the last node lies one step short of the maximum), single precision.

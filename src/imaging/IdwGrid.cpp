@@ -303,6 +303,10 @@ constexpr std::size_t kMinPolygonVertices = 4;
 
 }  // namespace
 
+bool InsidePolygon(const Polygon& polygon, float east, float north) {
+    return Inside(polygon, east, north);
+}
+
 GridGeometry GridNodes(const CMagImage& image, int rows, int cols) {
     GridGeometry g;
     g.Rows = rows;

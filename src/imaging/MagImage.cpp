@@ -53,29 +53,6 @@ void RestoreLineResampling(CMagSurvey& survey, const std::vector<LineResampling>
 // Share of the progress bar that resampling the lines takes; gridding takes the rest.
 constexpr double kResamplingShare = 0.1;
 
-void SetTitle(CMagImage& image, int plotType, double upwardHeight, double downwardHeight) {
-    switch (plotType) {
-        case kFieldImage:
-            image.Title = "Total Field";
-            image.Unit = "     (nT)";
-            break;
-        case kGradientImage:
-            image.Title = "Vertical Gradient";
-            image.Unit = "     (nT/m)";
-            break;
-        case kUpwardImage:
-            image.Title = "Upward Continuation(" + FormatFixed(upwardHeight, 0) + " m)";
-            image.Unit = "     (nT)";
-            break;
-        case kDownwardImage:
-            image.Title = "Downward Continuation(" + FormatFixed(downwardHeight, 0) + " m)";
-            image.Unit = "     (nT)";
-            break;
-        default:
-            break;
-    }
-}
-
 }  // namespace
 
 void CMagImage::Refresh() {
@@ -129,9 +106,32 @@ bool CMagImage::Prepare(CMagSurvey& survey, int plotType, double defaultResample
             Levels = std::move(table.Levels);
         }
     }
-    SetTitle(*this, plotType, upwardHeight, downwardHeight);
+    SetImageTitle(*this, plotType, upwardHeight, downwardHeight);
     NeedsRegrid = false;
     return true;
+}
+
+void SetImageTitle(CMagImage& image, int plotType, double upwardHeight, double downwardHeight) {
+    switch (plotType) {
+        case kFieldImage:
+            image.Title = "Total Field";
+            image.Unit = "     (nT)";
+            break;
+        case kGradientImage:
+            image.Title = "Vertical Gradient";
+            image.Unit = "     (nT/m)";
+            break;
+        case kUpwardImage:
+            image.Title = "Upward Continuation(" + FormatFixed(upwardHeight, 0) + " m)";
+            image.Unit = "     (nT)";
+            break;
+        case kDownwardImage:
+            image.Title = "Downward Continuation(" + FormatFixed(downwardHeight, 0) + " m)";
+            image.Unit = "     (nT)";
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace kv

@@ -52,4 +52,7 @@ public:
     void Refresh();
 };
 
+// Title and unit of the image of a plot type (4, 8, 9, 10) for the continuation heights (m).
+void SetImageTitle(CMagImage& image, int plotType, double upwardHeight, double downwardHeight);
+
 }  // namespace kv

@@ -129,5 +129,44 @@ TEST_F(CliGrid, UnusableInputIsRefusedWithTheFileAndTheReason) {
     EXPECT_FALSE(fs::exists(P("o.tif")));
 }
 
+// Minimum curvature on the image's lattice: the same nodes and the same blank outline as the
+// inverse-distance image, values close to it inside; --cell sets the spacing.
+TEST_F(CliGrid, MinimumCurvatureGridsOnTheImageLatticeWithItsOutline) {
+    const std::string project = P("s.Mag");
+    ASSERT_EQ(Run({"simulate", P("sim"), "--lines", "4", "--line-length", "120", "--seed", "4"}),
+              0);
+    ASSERT_EQ(Run({"import", project, P("sim/Flight1.csv"), P("sim/Flight2.csv")}), 0);
+    ASSERT_EQ(Run({"autolines", project}), 0);
+    std::string err;
+    ASSERT_EQ(Run({"grid", project, P("idw.tif")}, &err), 0) << err;
+    ASSERT_EQ(Run({"grid", project, P("mc.tif"), "--method", "mincurv"}, &err), 0) << err;
+    GeoRaster idw, mc;
+    ASSERT_EQ(ReadGeoRaster(P("idw.tif"), idw), "");
+    ASSERT_EQ(ReadGeoRaster(P("mc.tif"), mc), "");
+    ASSERT_EQ(mc.Grid.Values.size(), idw.Grid.Values.size());
+    for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(mc.GeoTransform[i], idw.GeoTransform[i]);
+    double lo = 1e300, hi = -1e300, sum = 0;
+    int n = 0;
+    for (std::size_t i = 0; i < idw.Grid.Values.size(); ++i) {
+        ASSERT_EQ(std::isnan(mc.Grid.Values[i]), std::isnan(idw.Grid.Values[i])) << i;
+        if (std::isnan(idw.Grid.Values[i])) continue;
+        lo = std::min(lo, idw.Grid.Values[i]), hi = std::max(hi, idw.Grid.Values[i]);
+        sum += std::pow(mc.Grid.Values[i] - idw.Grid.Values[i], 2), ++n;
+    }
+    ASSERT_GT(n, 0);
+    EXPECT_LT(std::sqrt(sum / n), 0.2 * (hi - lo));  // two interpolators of the same lines
+
+    ASSERT_EQ(Run({"grid", project, P("mc.grd"), "--method", "mincurv", "--cell", "5"}, &err), 0)
+        << err;
+    std::ifstream grd(P("mc.grd"));
+    std::string tag;
+    int cols = 0, rows = 0;
+    grd >> tag >> cols >> rows;
+    EXPECT_EQ(tag, "DSAA");
+    EXPECT_GT(cols, 8);
+    EXPECT_EQ(Run({"grid", project, P("x.tif"), "--method", "spline"}), kExitUsage);
+    EXPECT_EQ(Run({"grid", project, P("x.tif"), "--cell", "5"}), kExitUsage);
+}
+
 }  // namespace
 }  // namespace kv
