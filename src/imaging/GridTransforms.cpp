@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kv {
 
@@ -102,20 +103,29 @@ struct Padding {
     int RightPad = 0, TopPad = 0;
 };
 
-// Copies the filled grid minus its mean into the buffer; the pad takes the nearest edge node,
-// tapered toward the seam.
+// The filled grid minus its mean goes into the buffer; the pad takes the nearest edge node,
+// tapered toward the seam. Source index (clamped to the grid) and taper weight of every padded
+// index along one axis.
+void AxisPlan(int n, int padded, int before, int after, std::vector<int>& index,
+              std::vector<double>& weight) {
+    index.resize(padded);
+    weight.resize(padded);
+    for (int i = 0; i < padded; ++i) {
+        const int g = i - before;
+        index[i] = std::clamp(g, 0, n - 1);
+        weight[i] = g < 0 ? Taper(-g, before) : Taper(g - (n - 1), after);
+    }
+}
+
 void FillPadded(const GridData& g, double mean, const Padding& p, PaddedBuffer& buf) {
+    std::vector<int> rowOf, colOf;
+    std::vector<double> wy, wx;
+    AxisPlan(g.Rows, buf.Ny(), p.Bottom, p.TopPad, rowOf, wy);
+    AxisPlan(g.Cols, buf.Nx(), p.Left, p.RightPad, colOf, wx);
     for (int r = 0; r < buf.Ny(); ++r) {
-        const int gr = r - p.Bottom;
-        const int cr = std::clamp(gr, 0, g.Rows - 1);
-        const double wy = gr < 0 ? Taper(-gr, p.Bottom) : Taper(gr - (g.Rows - 1), p.TopPad);
+        const double* source = &g.Values[static_cast<std::size_t>(rowOf[r]) * g.Cols];
         double* row = buf.Row(r);
-        for (int c = 0; c < buf.Nx(); ++c) {
-            const int gc = c - p.Left;
-            const int cc = std::clamp(gc, 0, g.Cols - 1);
-            const double wx = gc < 0 ? Taper(-gc, p.Left) : Taper(gc - (g.Cols - 1), p.RightPad);
-            row[c] = (g.At(cr, cc) - mean) * wx * wy;
-        }
+        for (int c = 0; c < buf.Nx(); ++c) row[c] = (source[colOf[c]] - mean) * wx[c] * wy[r];
     }
 }
 
