@@ -37,7 +37,8 @@ const Command kCommands[] = {
     {"tielevel", "tielevel PROJECT.Mag [--mode c|d|t] [--source raw|flt|base] [--json]",
      CmdTieLevel},
     {"records", "records PROJECT.Mag --enable-all | --disable-all | --delete-disabled", CmdRecords},
-    {"split", "split PROJECT.Mag --parts N [--delete-original]", CmdSplit},
+    {"split", "split PROJECT.Mag --parts N [--delete-original] | --gap MINUTES [--current]",
+     CmdSplit},
     {"combine", "combine PROJECT.Mag", CmdCombine},
     {"delete-acq", "delete-acq PROJECT.Mag", CmdDeleteAcq},
     {"export-csv", "export-csv PROJECT.Mag OUT.csv", CmdExportCsv},
@@ -46,7 +47,8 @@ const Command kCommands[] = {
     {"export-xyz", "export-xyz PROJECT.Mag OUT.xyz [--spacing M]", CmdExportXyz},
     {"image",
      "image PROJECT.Mag [--plot 4|8|9|10] [--resolution 64|128|256|512] [--power 1..10]\n"
-     "           [--resample M] [--levels MIN MAX] [--reverse-colors] [--default-colors]",
+     "           [--resample M] [--levels MIN MAX] [--reverse-colors] [--default-colors]\n"
+     "           [--upward M] [--downward M]",
      CmdImage},
     {"export-grid", "export-grid PROJECT.Mag OUT.grd|OUT.csv|OUT.tif [--plot 4|8|9|10]",
      CmdExportGrid},

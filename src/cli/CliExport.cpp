@@ -127,6 +127,8 @@ int CmdImage(const Words& words, CliIo& io) {
                                {"--levels", 2},
                                {"--reverse-colors", 0},
                                {"--default-colors", 0},
+                               {"--upward", 1},
+                               {"--downward", 1},
                                {"--acq", 1}});
     CKelvorateDoc doc;
     const std::string project = OpenProject(doc, args, 1, "image takes one project", io);
@@ -145,6 +147,12 @@ int CmdImage(const Words& words, CliIo& io) {
         settings.ResampleSpace =
             RangedDouble(args, "--resample", settings.ResampleSpace,
                          Named(kImageResampleRangeM, "image resampling distance", "m"));
+    const ValueRange height = Named(kContinuationHeightRangeM, "continuation height", "m");
+    // Stored heights are not checked here: the continuation takes whatever the project holds.
+    if (args.Has("--upward"))
+        settings.UpwardHeight = RangedDouble(args, "--upward", settings.UpwardHeight, height);
+    if (args.Has("--downward"))
+        settings.DownwardHeight = RangedDouble(args, "--downward", settings.DownwardHeight, height);
     ApplyImageDisplay(doc, settings);
 
     // The project keeps image settings with a gridded image only; colours also need the grid's

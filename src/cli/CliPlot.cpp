@@ -64,6 +64,8 @@ void PrepareImageOrFail(CKelvorateDoc& doc, int plotType, CliIo& io) {
     ProgressLine progress(io, "Gridding");
     if (!doc.PrepareImage(plotType, progress.Callback()))
         Fail("the image of plot type " + std::to_string(plotType) + " could not be gridded");
+    if (const std::string notice = doc.TakeImageNotice(plotType); !notice.empty())
+        io.Err << notice << "\n";
 }
 
 // --page N (from 1) of a profile plot type; the pages hold LinesPerPage lines each.

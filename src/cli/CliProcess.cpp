@@ -170,16 +170,40 @@ int CmdRecords(const Words& words, CliIo& io) {
     return kExitOk;
 }
 
+namespace {
+
+// "Split Acquisition By Time Gap...": every acquisition, or the current one with --current.
+void SplitAtGaps(CKelvorateDoc& doc, const CliArgs& args, CliIo& io) {
+    if (args.Has("--delete-original")) FailUsage("--delete-original goes with --parts, not --gap");
+    SplitGapModel model = *OpenSplitGap(doc);
+    model.Minutes =
+        RangedInt(args, "--gap", model.Minutes, Named(kSplitGapRange, "time gap", "minutes"));
+    if (args.Has("--current")) {
+        CurrentOrFail(doc);
+        model.ApplyTo = kApplyToCurrent;
+    }
+    for (const std::string& message : ApplySplitGap(doc, model)) io.Out << message << "\n";
+}
+
+}  // namespace
+
 int CmdSplit(const Words& words, CliIo& io) {
-    const CliArgs args(words, {{"--parts", 1}, {"--delete-original", 0}, {"--acq", 1}});
+    const CliArgs args(words, With({{"--parts", 1}, {"--delete-original", 0}, {"--gap", 1}}));
+    if (args.Has("--parts") == args.Has("--gap")) FailUsage("split takes either --parts or --gap");
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "split", io);
-    CurrentOrFail(doc);
-    SplitPartsModel model = *OpenSplitParts(doc);
-    model.Parts = args.Int("--parts", model.Parts);
-    if (model.Parts <= 0) FailUsage("--parts must be a positive whole number");
-    model.DeleteOriginal = args.Has("--delete-original");
-    ApplySplitParts(doc, model);
+    if (args.Has("--gap")) {
+        SplitAtGaps(doc, args, io);
+    } else {
+        if (args.Has("--current"))
+            FailUsage("--current goes with --gap; --parts splits the current acquisition");
+        CurrentOrFail(doc);
+        SplitPartsModel model = *OpenSplitParts(doc);
+        model.Parts = args.Int("--parts", model.Parts);
+        if (model.Parts <= 0) FailUsage("--parts must be a positive whole number");
+        model.DeleteOriginal = args.Has("--delete-original");
+        ApplySplitParts(doc, model);
+    }
     SaveProject(doc, project);
     for (const CMagAcq& acq : doc.Survey.Acquisitions)
         io.Out << acq.Name << ": " << acq.Records.size() << " records\n";

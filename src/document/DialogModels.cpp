@@ -27,12 +27,12 @@ bool ApplySplitParts(CKelvorateDoc& doc, const SplitPartsModel& model) {
 
 std::optional<SplitGapModel> OpenSplitGap(const CKelvorateDoc& doc) {
     if (!doc.CanSplitByTimeGap()) return std::nullopt;
-    return SplitGapModel{doc.Survey.SplitGapMinutes};
+    return SplitGapModel{doc.Survey.SplitGapMinutes, kApplyToAll};
 }
 
-bool ApplySplitGap(CKelvorateDoc& doc, const SplitGapModel& model) {
-    if (!kSplitGapRange.Contains(model.Minutes)) return false;
-    return doc.SetSplitGapMinutes(model.Minutes);
+std::vector<std::string> ApplySplitGap(CKelvorateDoc& doc, const SplitGapModel& model) {
+    if (!kSplitGapRange.Contains(model.Minutes)) return {};
+    return doc.SplitAtTimeGaps(model.Minutes, model.ApplyTo == kApplyToAll);
 }
 
 // ---- processing ----
@@ -85,7 +85,8 @@ void ApplyLevelCorrectionModel(CKelvorateDoc& doc, const LevelCorrectionModel& m
 
 std::optional<ProfileDisplayModel> OpenProfileDisplay(const CKelvorateDoc& doc) {
     if (!doc.CanProfileSettings()) return std::nullopt;
-    return ProfileDisplayModel{doc.Profile.LinesPerPage, doc.Profile.ResampleSpace};
+    return ProfileDisplayModel{doc.Profile.LinesPerPage, doc.Profile.ResampleSpace,
+                               doc.UpwardHeight, doc.DownwardHeight};
 }
 
 void ApplyProfileDisplay(CKelvorateDoc& doc, const ProfileDisplayModel& model) {
@@ -98,7 +99,8 @@ void ApplyProfileDisplay(CKelvorateDoc& doc, const ProfileDisplayModel& model) {
         profile.PageIndex = 0;
     }
     profile.ResampleSpace = model.ResampleSpace;
-    doc.SetModified(true);  // both values are saved with the project
+    doc.SetContinuationHeights(model.UpwardHeight, model.DownwardHeight);
+    doc.SetModified(true);  // the values are saved with the project
     doc.MarkChanged(kChangeDisplay);
     doc.NotifyRedraw();
 }

@@ -33,9 +33,11 @@ bool ApplySplitParts(CKelvorateDoc& doc, const SplitPartsModel& model);
 // ---- "Split Acauisition ": the time-gap threshold ----
 struct SplitGapModel {
     int Minutes = 60;
+    int ApplyTo = kApplyToAll;
 };
 std::optional<SplitGapModel> OpenSplitGap(const CKelvorateDoc& doc);
-bool ApplySplitGap(CKelvorateDoc& doc, const SplitGapModel& model);
+// Stores the minutes and splits; returns the messages to show (nothing split, say).
+std::vector<std::string> ApplySplitGap(CKelvorateDoc& doc, const SplitGapModel& model);
 
 // ---- "Low Pass Filter and Background Field Removal" ----
 struct LowPassFilterModel {
@@ -73,7 +75,9 @@ void ApplyLevelCorrectionModel(CKelvorateDoc& doc, const LevelCorrectionModel& m
 // ---- "Profile Display Settings" ----
 struct ProfileDisplayModel {
     int LinesPerPage = 4;
-    double ResampleSpace = 2.0;  // m
+    double ResampleSpace = 2.0;   // m
+    double UpwardHeight = 10.0;   // m, continuation of plot types 6 and 9
+    double DownwardHeight = 4.0;  // m, continuation of plot types 7 and 10
 };
 std::optional<ProfileDisplayModel> OpenProfileDisplay(const CKelvorateDoc& doc);
 // A changed page size is capped at the number of lines and turns back to the first page.

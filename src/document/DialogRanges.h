@@ -27,5 +27,6 @@ inline constexpr IntRange kLinesPerPageRange{1, 10000};                // profil
 inline constexpr RealRange kProfileResampleRangeM{0.1, 1000000000.0};  // profiles: resampling
 inline constexpr IntRange kIdwPowerRange{1, 10};                       // image: IDW power
 inline constexpr RealRange kImageResampleRangeM{0.1, 10000.0};         // image: resampling
+inline constexpr RealRange kContinuationHeightRangeM{0.1, 10000.0};    // upward and downward
 
 }  // namespace kv

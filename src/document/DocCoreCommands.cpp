@@ -95,16 +95,40 @@ bool CKelvorateDoc::SetSplitGapMinutes(int minutes) {
     return true;
 }
 
+std::vector<std::string> CKelvorateDoc::SplitAtTimeGaps(int minutes, bool allAcquisitions) {
+    if (!SetSplitGapMinutes(minutes)) return {};
+    if (SplitAcquisitionsAtTimeGaps(Survey, minutes, !allAcquisitions) == 0)
+        return {"No acquisition has a time gap longer than " + std::to_string(minutes) +
+                " minutes: nothing was split."};
+    ++Survey.PositionGeneration;
+    MapView.Selection.clear();
+    MarkChanged(kChangeData | kChangeAcqList | kChangeSelection);
+    NotifyToolbar();
+    NotifyRedraw();
+    return {};
+}
+
+bool CKelvorateDoc::SplitLeavesTinyParts(int parts) const {
+    constexpr std::size_t kFewestReadingsPerPart = 10;
+    const CMagAcq* acq = Survey.Current();
+    return acq && parts > 0 &&
+           acq->Records.size() / static_cast<std::size_t>(parts) < kFewestReadingsPerPart;
+}
+
 void CKelvorateDoc::ClearAcquisitions() {
-    const bool changed = HasAcquisitions() || !Survey.HeadingCalRecords.empty();
+    const bool hadData = HasAcquisitions() || !Survey.HeadingCalRecords.empty();
     Survey.Acquisitions.clear();
     Survey.HeadingCalRecords.clear();
     Survey.CurrentAcq = -1;
-    // The lines stay, but no longer refer to an acquisition that is gone.
-    for (SurveyLine& line : Survey.Lines) line.Acquisition = nullptr;
+    // Lines and grids made from the readings would otherwise be drawn over the next import with
+    // record ranges that no longer hold.
+    const bool hadLines = !Survey.Lines.empty();
+    Survey.Lines.clear();
+    for (CMagImage& image : Images) image.Refresh();
     ++Survey.PositionGeneration;
     MapView.Selection.clear();
-    if (changed) MarkChanged(kChangeData | kChangeAcqList | kChangeSelection);
+    if (hadData || hadLines)
+        MarkChanged(kChangeData | kChangeAcqList | kChangeSelection | kChangeImageGrid);
     NotifyToolbar();
     NotifyRedraw();
 }

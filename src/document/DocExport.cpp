@@ -99,7 +99,7 @@ std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::stri
     for (const std::string& file : {path, path + ".txt"})
         if (std::string refused = RefuseOverwritingProject(file); !refused.empty())
             return {refused};
-    if (image->Grid.empty()) {
+    if (image->Grid.empty() || image->NeedsRegrid) {
         bool cancelled = false;
         const ProgressFn watched = [&](double fraction) {
             cancelled = !Report(progress, fraction);

@@ -20,7 +20,7 @@ std::vector<std::string> CKelvorateDoc::ExportGeoTiff(int plotType, const std::s
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
     double writeFrom = 0.0;
-    if (image->Grid.empty()) {
+    if (image->Grid.empty() || image->NeedsRegrid) {
         bool cancelled = false;
         const ProgressFn gridding = [&](double fraction) {
             cancelled = progress && !progress(fraction * kGriddingShare);

@@ -2,6 +2,7 @@
 // the "Image Display Setting" dialog.
 #include <algorithm>
 
+#include "common/Text.h"
 #include "document/KelvorateDoc.h"
 #include "imaging/ColorTable.h"
 
@@ -35,8 +36,21 @@ CMagImage* CKelvorateDoc::ImageOfPlotType(int plotType) {
 bool CKelvorateDoc::PrepareImage(int plotType, const ProgressFn& progress) {
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return false;
-    return image->Prepare(Survey, plotType, Profile.ResampleSpace, UpwardHeight, DownwardHeight,
-                          progress);
+    const bool drawn = image->Prepare(Survey, plotType, Profile.ResampleSpace, UpwardHeight,
+                                      DownwardHeight, progress);
+    // The new table is saved with the project like one the user chose.
+    if (image->ColorTableRenewed) SetModified(true);
+    return drawn;
+}
+
+std::string CKelvorateDoc::TakeImageNotice(int plotType) {
+    CMagImage* image = ImageOfPlotType(plotType);
+    if (!image || !image->ColorTableRenewed) return {};
+    image->ColorTableRenewed = false;
+    std::string unit = image->Unit;
+    unit.erase(0, unit.find_first_not_of(' '));
+    return "The values left the colour table's range: default table for " +
+           FormatFixed(image->ValueMin, 2) + " to " + FormatFixed(image->ValueMax, 2) + " " + unit;
 }
 
 void CKelvorateDoc::RefreshImage(int plotType) {
@@ -58,12 +72,26 @@ CKelvorateDoc::ImageSettings CKelvorateDoc::CurrentImageSettings() const {
     settings.ResolutionIndex = ResolutionIndex(image.Resolution);
     settings.IdwPower = image.IdwPower;
     settings.ResampleSpace = image.ResampleSpace;
+    settings.UpwardHeight = UpwardHeight;
+    settings.DownwardHeight = DownwardHeight;
     return settings;
+}
+
+bool CKelvorateDoc::SetContinuationHeights(double upwardM, double downwardM) {
+    if (upwardM == UpwardHeight && downwardM == DownwardHeight) return false;
+    if (upwardM != UpwardHeight) Images[ImageIndexOfPlotType(kUpwardImage)].NeedsRegrid = true;
+    if (downwardM != DownwardHeight)
+        Images[ImageIndexOfPlotType(kDownwardImage)].NeedsRegrid = true;
+    UpwardHeight = upwardM;
+    DownwardHeight = downwardM;
+    MarkChanged(kChangeImageGrid | kChangeDisplay);
+    return true;
 }
 
 void CKelvorateDoc::ApplyImageSettings(const ImageSettings& settings) {
     CMagImage* image = ImageOfPlotType(Survey.PlotType);
     if (!image) return;
+    SetContinuationHeights(settings.UpwardHeight, settings.DownwardHeight);
     const bool coloursChanged =
         image->Colors != settings.Colors || image->Levels != settings.Levels;
     image->Colors = settings.Colors;

@@ -55,7 +55,8 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
         const std::string error =
             ImportLoggerCsv(imported, Survey.CutoffFrequency, path, ApplyLowPass, &ImportWarnings);
         if (!error.empty()) {
-            messages.push_back(error);
+            // Of several logs the user must learn which one was refused.
+            messages.push_back(error.find(path) == std::string::npos ? error + "\n" + path : error);
             continue;
         }
         if (imported.Records.empty()) continue;

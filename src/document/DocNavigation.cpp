@@ -51,6 +51,10 @@ void CKelvorateDoc::SetModified(bool modified) {
 
 void CKelvorateDoc::MarkChanged(unsigned changes) {
     if (changes & (kChangeData | kChangeAcqList | kChangeImageGrid)) SetModified(true);
+    // Every image is made from the readings and lines: a grid of the values before the change
+    // would be shown as if it were the survey's. The old grid stays until the new one is made.
+    if (changes & kChangeData)
+        for (CMagImage& image : Images) image.NeedsRegrid = true;
     if (observer_) observer_->DocumentChanged(changes);
 }
 

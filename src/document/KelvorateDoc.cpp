@@ -16,17 +16,17 @@ constexpr int kCloseSplitGapMinutes = 60;
 // Forgets every image's grid so that the next drawing grids the current survey again; colour
 // settings stay.
 void ForgetGrids(std::array<CMagImage, 4>& images) {
-    for (CMagImage& image : images) {
-        image.Grid.clear();
-        image.IndexImage.clear();
-        image.NeedsRegrid = true;
-    }
+    for (CMagImage& image : images) image.Refresh();
 }
 
 }  // namespace
 
 void CKelvorateDoc::Close() {
     if (!HasAcquisitions()) return;
+    NewDocument();
+}
+
+void CKelvorateDoc::NewDocument() {
     Survey.Acquisitions.clear();
     Survey.Lines.clear();
     Extras.Clear();
@@ -44,6 +44,7 @@ void CKelvorateDoc::Close() {
     ForgetGrids(Images);
     MapView.Selection.clear();
     PathName.clear();
+    diskIdentity_ = {};
     // An emptied document has nothing to save.
     SetModified(false);
     if (observer_) observer_->DocumentChanged(kChangeAll);
@@ -82,7 +83,8 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
 }
 
 std::string CKelvorateDoc::Save(const std::string& path, const ProgressFn& progress) {
-    if (!CanSave()) return {};
+    // Reporting success without a file would let the caller forget unsaved work.
+    if (!CanSave()) return kNothingToSave;
     std::string error = WriteProjectFile(path, Survey, FileSettings(), progress);
     if (!error.empty()) return error;
     error = WriteProjectExtras(path, Extras);
@@ -154,8 +156,18 @@ void CKelvorateDoc::ApplyFileSettings(const ProjectDocSettings& s) {
     DownwardHeight = s.DownwardHeight;
     for (std::size_t i = 0; i < Images.size(); ++i) {
         const ImageColorBlock& block = s.Images[i];
-        if (block.PresenceCount == 0) continue;  // no colour block stored: keep the image's own
         CMagImage& image = Images[i];
+        // No colour block stored: the image starts from the defaults, not from whatever the
+        // project open before this one chose.
+        if (block.PresenceCount == 0) {
+            const CMagImage defaults;
+            image.Resolution = defaults.Resolution;
+            image.IdwPower = defaults.IdwPower;
+            image.ResampleSpace = defaults.ResampleSpace;
+            image.Levels.clear();
+            image.Colors.clear();
+            continue;
+        }
         image.Resolution = block.Resolution;
         image.IdwPower = block.IdwPower;
         image.ResampleSpace = block.ResampleSpace;

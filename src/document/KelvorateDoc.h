@@ -36,6 +36,10 @@ enum DocChange : unsigned {
 inline constexpr unsigned kChangeAll =
     kChangeData | kChangeAcqList | kChangeDisplay | kChangeSelection | kChangeImageGrid;
 
+// Save's refusal when the survey has no acquisition: no file is written.
+inline constexpr const char* kNothingToSave =
+    "There is nothing to save: the survey holds no acquisition.";
+
 class DocObserver {
 public:
     virtual ~DocObserver() = default;
@@ -125,6 +129,9 @@ public:
     // 32888: empties the survey (heading-calibration readings stay), resets the survey settings
     // and the images' grids, forgets the path. Does nothing without acquisitions.
     void Close();
+    // 57600 New: the same emptying as Close, whatever the survey holds, so that later imports
+    // start a survey of their own.
+    void NewDocument();
     // 57601: reads a ".Mag" file and its sidecar; on failure (of either) the document stays
     // exactly as it was. Error text. The progress receives the fraction read and may cancel (the
     // document then stays too).
@@ -155,7 +162,16 @@ public:
     void DeleteCurrentAcquisition();
     // 32901: stores the dialog's value; false (nothing stored) outside 1..43200 minutes.
     bool SetSplitGapMinutes(int minutes);
-    // 32780: empties the acquisition list and the heading-calibration readings; lines stay.
+    // 32901 OK: stores the minutes, then cuts every acquisition (or the current one) at each
+    // pause between readings longer than them; cut acquisitions are replaced by their parts
+    // (Name_1, Name_2, ...) and lose their lines. Returns the message to show: none when
+    // something was cut or the minutes were refused.
+    std::vector<std::string> SplitAtTimeGaps(int minutes, bool allAcquisitions);
+    // Whether splitting the current acquisition into `parts` parts would leave fewer than ten
+    // readings in each: the user is asked first, as the parts cannot be undone.
+    bool SplitLeavesTinyParts(int parts) const;
+    // 32780: empties the acquisition list and the heading-calibration readings, with the lines
+    // and image grids made from them.
     void ClearAcquisitions();
 
     // The file-stored part of the display settings and image colour blocks, both ways.
@@ -232,6 +248,9 @@ public:
     // Grids the image when needed (before each drawing of it) with Profile.ResampleSpace and the
     // continuation heights; false when nothing can be drawn or gridding was cancelled.
     bool PrepareImage(int plotType, const ProgressFn& progress = {});
+    // The notice of the last gridding of the plot type's image, once: its colour table lay wholly
+    // outside the new values and was replaced by the default one. Empty when there is none.
+    std::string TakeImageNotice(int plotType);
     // Empties one image's grid and class image so that the next drawing grids again.
     void RefreshImage(int plotType);
     // Command "Refresh": the current plot type's image when it is one; always redraws.
@@ -240,10 +259,15 @@ public:
     struct ImageSettings {
         std::vector<std::uint32_t> Colors;
         std::vector<double> Levels;
-        int ResolutionIndex = 0;     // 0..3 for 64, 128, 256, 512
-        int IdwPower = 2;            // 1..10
-        double ResampleSpace = 2.0;  // m, 0.1..10000
+        int ResolutionIndex = 0;      // 0..3 for 64, 128, 256, 512
+        int IdwPower = 2;             // 1..10
+        double ResampleSpace = 2.0;   // m, 0.1..10000
+        double UpwardHeight = 10.0;   // m, continuation height of plot types 6 and 9
+        double DownwardHeight = 4.0;  // m, continuation height of plot types 7 and 10
     };
+    // Stores the continuation heights (m); the continued images are gridded again when one
+    // changed. Returns whether one changed.
+    bool SetContinuationHeights(double upwardM, double downwardM);
     // Settings as the dialog opens them for the current plot type's image.
     ImageSettings CurrentImageSettings() const;
     // OK of the dialog: stores colours and levels; a changed resolution, power or resampling

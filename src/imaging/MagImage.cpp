@@ -1,5 +1,7 @@
 #include "imaging/MagImage.h"
 
+#include <algorithm>
+
 #include "common/Text.h"
 #include "imaging/ColorTable.h"
 #include "imaging/Gridding.h"
@@ -48,6 +50,12 @@ void RestoreLineResampling(CMagSurvey& survey, const std::vector<LineResampling>
         survey.Lines[i].ResampleSpace = saved[i].ResampleSpace;
         survey.Lines[i].Reversed = saved[i].Reversed;
     }
+}
+
+// Whether the value range min..max meets the span of the table's class bounds.
+bool OverlapsLevels(const std::vector<double>& levels, float minValue, float maxValue) {
+    const auto [low, high] = std::minmax_element(levels.begin(), levels.end());
+    return maxValue >= *low && minValue <= *high;
 }
 
 // Share of the progress bar that resampling the lines takes; gridding takes the rest.
@@ -100,7 +108,11 @@ bool CMagImage::Prepare(CMagSurvey& survey, int plotType, double defaultResample
         // A grid without a single inside node has no value range to build a table from. The bare
         // picture of a ground overlay needs the colour classes as much as the framed plot: a
         // project whose image was never drawn would otherwise export an all-white picture.
-        if ((Colors.empty() || Levels.empty()) && ValueMin <= ValueMax) {
+        // A table that the new values lie wholly outside of (after a base offset, say) would paint
+        // the image in one colour: it gives way to the default for the new range.
+        const bool noTable = Colors.empty() || Levels.empty();
+        if (ValueMin <= ValueMax && (noTable || !OverlapsLevels(Levels, ValueMin, ValueMax))) {
+            ColorTableRenewed = !noTable;
             ColorTable table = DefaultColorTable(ValueMin, ValueMax);
             Colors = std::move(table.Colors);
             Levels = std::move(table.Levels);

@@ -26,6 +26,9 @@ public:
     double LatMin = 0, LatMax = 0;  // degrees
     double LonMin = 0, LonMax = 0;  // degrees
     bool NeedsRegrid = false;
+    // Set by the gridding that replaced a colour table lying wholly outside the new values with
+    // the default table; the front end tells the user and clears it.
+    bool ColorTableRenewed = false;
     std::vector<std::vector<std::uint8_t>> IndexImage;  // colour class per grid cell, rows north
     std::string Title;
     std::string Unit;

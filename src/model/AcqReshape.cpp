@@ -88,6 +88,61 @@ void DeleteCurrentAcquisition(CMagSurvey& survey) {
     survey.CurrentAcq = survey.Acquisitions.empty() ? -1 : 0;
 }
 
+namespace {
+
+double SecondsOf(const CMagRecord& r) {
+    return static_cast<double>(r.TimeSeconds) + r.Milliseconds / 1000.0;
+}
+
+// First record of every part: 0, then each record that follows a pause longer than gapS.
+std::vector<std::size_t> GapStarts(const std::vector<CMagRecord>& records, double gapS) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t i = 1; i < records.size(); ++i)
+        if (SecondsOf(records[i]) - SecondsOf(records[i - 1]) > gapS) starts.push_back(i);
+    return starts;
+}
+
+}  // namespace
+
+int SplitAcquisitionsAtTimeGaps(CMagSurvey& survey, int gapMinutes, bool currentOnly) {
+    if (gapMinutes < kMinSplitGapMinutes || gapMinutes > kMaxSplitGapMinutes) return 0;
+    const double gapS = 60.0 * gapMinutes;
+    const CMagAcq* current = survey.Current();
+    const CMagAcq* newCurrent = current;
+    int cut = 0;
+    for (auto it = survey.Acquisitions.begin(); it != survey.Acquisitions.end();) {
+        CMagAcq& source = *it;
+        const std::vector<std::size_t> starts = currentOnly && &source != current
+                                                    ? std::vector<std::size_t>{0}
+                                                    : GapStarts(source.Records, gapS);
+        if (starts.size() < 2) {
+            ++it;
+            continue;
+        }
+        ++cut;
+        for (std::size_t k = 0; k < starts.size(); ++k) {
+            CMagAcq part = CopyWithoutRecords(source);
+            part.Name = source.Name + "_" + std::to_string(k + 1);
+            part.UndoList.clear();
+            const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : source.Records.size();
+            part.Records.assign(source.Records.begin() + static_cast<std::ptrdiff_t>(starts[k]),
+                                source.Records.begin() + static_cast<std::ptrdiff_t>(end));
+            const auto inserted = survey.Acquisitions.insert(it, std::move(part));
+            if (k == 0 && &source == current) newCurrent = &*inserted;
+        }
+        std::erase_if(survey.Lines, [&](const SurveyLine& l) { return l.Acquisition == &source; });
+        it = survey.Acquisitions.erase(it);
+    }
+    if (cut == 0) return 0;
+    RenumberLineAcqIndex(survey);
+    int position = 0;
+    for (const CMagAcq& a : survey.Acquisitions) {
+        if (&a == newCurrent) survey.CurrentAcq = position;
+        ++position;
+    }
+    return cut;
+}
+
 bool SetSplitGapMinutes(CMagSurvey& survey, int minutes) {
     if (minutes < kMinSplitGapMinutes || minutes > kMaxSplitGapMinutes) return false;
     survey.SplitGapMinutes = minutes;

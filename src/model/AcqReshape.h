@@ -34,6 +34,14 @@ bool CombineAcquisitions(CMagSurvey& survey);
 // when none remains.
 void DeleteCurrentAcquisition(CMagSurvey& survey);
 
+// Cuts every acquisition (or only the current one) at each pause between consecutive readings
+// longer than gapMinutes. An acquisition with such pauses is replaced in place by its parts,
+// named Name_1, Name_2, ... with its settings and an empty UndoList; its lines go, since their
+// record ranges no longer hold, and the other lines get their AcqIndex renumbered. The current
+// acquisition, when cut, becomes its first part. Returns the number of acquisitions cut (0:
+// nothing changed).
+int SplitAcquisitionsAtTimeGaps(CMagSurvey& survey, int gapMinutes, bool currentOnly);
+
 // Stores the time-gap threshold when it lies in 1..43200 minutes; returns false otherwise.
 bool SetSplitGapMinutes(CMagSurvey& survey, int minutes);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/Text.h"
+#include "common/TimeStamp.h"
 #include "view/PlotText.h"
 
 namespace kv {
@@ -90,6 +91,18 @@ std::string TickLabel(double v, bool integerLabels, int decimals) {
     }
     if (s == "-0") s = "0";
     return s;
+}
+
+std::string ClockTickLabel(double seconds, bool withDate) {
+    const std::string text = FormatDateTime(static_cast<std::int64_t>(std::floor(seconds)));
+    constexpr std::size_t kClockStart = 11;  // "yyyy-mm-dd " before the clock time
+    if (text.size() <= kClockStart) return text;
+    return withDate ? text : text.substr(kClockStart);
+}
+
+bool SpansMidnight(double lo, double hi) {
+    constexpr double kSecondsPerDay = 86400;
+    return std::floor(lo / kSecondsPerDay) != std::floor(hi / kSecondsPerDay);
 }
 
 void ChartPanel::Layout(const QRect& strip) {
@@ -201,6 +214,7 @@ void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
     painter.setFont(tickFont);
     const QFontMetrics fm(tickFont);
     int lastLabelRight = INT_MIN;
+    const bool withDate = ClockLabels && SpansMidnight(XMin, XMax);
     for (int i = 0; i <= XDivisions && XDivisions > 0; ++i) {
         const double v = TickValue(XMin, XMax, i, XDivisions);
         const int x =
@@ -211,7 +225,8 @@ void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
         }
         painter.setPen(kAxisColor);
         painter.drawLine(x, bottom, x, bottom + kTickLength);
-        const std::string text = TickLabel(v, IntegerLabels, Decimals);
+        const std::string text =
+            ClockLabels ? ClockTickLabel(v, withDate) : TickLabel(v, IntegerLabels, Decimals);
         const int tw = fm.horizontalAdvance(DisplayText(text));
         // The last label is pulled in to end at the area's right edge rather than be cut off.
         const int cx = std::min(x, right + kLabelGap - (tw + 1) / 2);

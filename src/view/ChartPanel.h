@@ -31,6 +31,8 @@ public:
     int Decimals = 4;  // decimals of non-integer tick labels
     bool IntegerLabels = true;
     bool Compact = true;
+    // x values are time stamps (s since 1970, UTC): the x ticks read as clock times.
+    bool ClockLabels = false;
 
     // Lays the panel out in its strip (device pixels).
     void Layout(const QRect& strip);
@@ -61,5 +63,11 @@ public:
 // Tick label of a value: integers beyond +-1 (and 0) when integer labels are on, otherwise the
 // fixed notation with `decimals` decimals and trailing zeros and point removed.
 std::string TickLabel(double value, bool integerLabels, int decimals);
+
+// Tick label of a time stamp (s since 1970, UTC): "hh:mm:ss", or "yyyy-mm-dd hh:mm:ss" when the
+// axis spans more than one day's date.
+std::string ClockTickLabel(double seconds, bool withDate);
+// Whether an axis from lo to hi (s since 1970) crosses midnight.
+bool SpansMidnight(double lo, double hi);
 
 }  // namespace kv

@@ -134,6 +134,12 @@ void DrawLineSegments(QPainter& painter, const MapFrame& f, const CMagSurvey& su
     }
 }
 
+// The map frame in device pixels.
+QRect FrameRect(const MapFrame& f) {
+    const double s = kMapFrameSize * f.Scale;
+    return f.Transform.mapRect(QRectF(0, 0, s, s)).toAlignedRect();
+}
+
 void DrawFrameAndGrid(QPainter& painter, const MapFrame& f) {
     const double s = kMapFrameSize * f.Scale;
     painter.save();
@@ -237,28 +243,36 @@ bool PaintLocationMap(QPainter& painter, const CMagSurvey& survey, const MapView
     const std::string title = LocationMapTitle(survey, o);
     painter.setFont(tickFont);
     DrawFrameAndGrid(painter, f);
+    // A zoomed map keeps its readings and lines inside the frame, off the tick labels.
+    painter.save();
+    painter.setClipRect(FrameRect(f));
+    // Disabled readings go on top of the line segments: an edit must stay visible.
     if (o.WholeSurvey) {
+        std::vector<QPoint> disabled;
         for (const auto& acq : survey.Acquisitions) {
-            const std::vector<QPoint> disabled = DrawEnabledReadings(painter, f, client, acq);
-            if (!o.Hide) DrawDisabledReadings(painter, f, client, disabled);
+            const std::vector<QPoint> own = DrawEnabledReadings(painter, f, client, acq);
+            disabled.insert(disabled.end(), own.begin(), own.end());
         }
         if (!o.Hide) {
             painter.setPen(kFrameColor);
             DrawLineLabels(painter, f, survey, true);
             DrawLineSegments(painter, f, survey, true);
+            DrawDisabledReadings(painter, f, client, disabled);
         }
     } else {
         const CMagAcq& acq = *survey.Current();
         const std::vector<QPoint> disabled = DrawEnabledReadings(painter, f, client, acq);
         if (o.AdvancedEdit && !o.SelectionEast.empty())
-            DrawSelectionOutline(painter, view, o.SelectionEast, o.SelectionNorth, o.EditMode == kEditAddLine);
+            DrawSelectionOutline(painter, view, o.SelectionEast, o.SelectionNorth,
+                                 o.EditMode == kEditAddLine);
         if (!o.Hide) {
             painter.setPen(kFrameColor);
             DrawLineLabels(painter, f, survey, false);
-            DrawDisabledReadings(painter, f, client, disabled);
             DrawLineSegments(painter, f, survey, false);
+            DrawDisabledReadings(painter, f, client, disabled);
         }
     }
+    painter.restore();
     DrawTicks(painter, f, tickFont);
     DrawTitles(painter, f, base, title);
     painter.restore();
@@ -306,11 +320,17 @@ QRect PaintReadingSquares(QPainter& painter, const CMagAcq& acq, const MapViewSt
         shown.push_back({c, r.MagValid});
     }
     QRect touched;
+    painter.save();
+    const double frame = kMapFrameSize * view.PlotScale;
+    painter.setClipRect(MapTransform(PlotRectOf(view), view.PlotScale)
+                            .mapRect(QRectF(0, 0, frame, frame))
+                            .toAlignedRect());
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         const QRect square(it->first.x() - half, it->first.y() - half, 2 * half + 1, 2 * half + 1);
         painter.fillRect(square, it->second ? kEnabledReadingColor : kDisabledReadingColor);
         touched |= square;
     }
+    painter.restore();
     return touched;
 }
 

@@ -46,13 +46,20 @@ bool TimeRange(ChartPanel& panel) {
     return true;
 }
 
-void SetValueChannel(ChartPanel& panel, bool hide, const char* yLabel) {
+// Time-stamped readings get a clock-time axis; readings without a date keep their seconds.
+constexpr double kFirstTimeStamp = 100000000;  // s; earlier values are no logged date
+void SetTimeAxis(ChartPanel& panel, bool clock) {
+    panel.ClockLabels = clock;
+    panel.XLabel = clock ? "Time (UTC)" : "Time(Second)";
+}
+
+void SetValueChannel(ChartPanel& panel, bool hide, bool clock, const char* yLabel) {
     if (!TimeRange(panel)) return;
     double lo = 0, hi = 0;
     if (!ValueRange(panel.Series.front(), hide, lo, hi)) return;
     panel.YMin = lo;
     panel.YMax = hi;
-    panel.XLabel = "Time(Second)";
+    SetTimeAxis(panel, clock);
     panel.YLabel = yLabel;
     panel.YDivisions = 2;
 }
@@ -89,6 +96,7 @@ bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide) {
     const CMagAcq* acq = survey.Current();
     if (acq == nullptr || acq->Records.empty()) return false;
     AcqIndex = survey.CurrentAcq;
+    const bool clock = TimeOf(acq->Records.front()) >= kFirstTimeStamp;
     for (ChartPanel* p :
          {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel, &BasePanel})
         p->ClearSeries();
@@ -127,23 +135,23 @@ bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide) {
             LevelPanel.YMin = lo;
             LevelPanel.YMax = hi;
         }
-        LevelPanel.XLabel = "Time(Second)";
+        SetTimeAxis(LevelPanel, clock);
         LevelPanel.YDivisions = 2;
     }
 
     Title = SeriesTitle(*acq);
-    SetValueChannel(MagPanel, hide, "Mag(nT)");
-    SetValueChannel(FltMagPanel, hide, "FltMag(nT)");
-    SetValueChannel(AltitudePanel, hide, "Altitude(m)");
+    SetValueChannel(MagPanel, hide, clock, "Mag(nT)");
+    SetValueChannel(FltMagPanel, hide, clock, "FltMag(nT)");
+    SetValueChannel(AltitudePanel, hide, clock, "Altitude(m)");
     if (TimeRange(TrackPanel)) {
         TrackPanel.YMin = kTrackMin;
         TrackPanel.YMax = kTrackMax;
-        TrackPanel.XLabel = "Time(Second)";
+        SetTimeAxis(TrackPanel, clock);
         TrackPanel.YLabel = "Flight Azim";
         TrackPanel.YDivisions = 4;
     }
     if (BaseShown) {
-        SetValueChannel(BasePanel, hide, BaseLabel(acq->BaseMode));
+        SetValueChannel(BasePanel, hide, clock, BaseLabel(acq->BaseMode));
         BasePanel.YLabel = BaseLabel(acq->BaseMode);
     }
     // The level curve is read against the same clock as the channels above it.

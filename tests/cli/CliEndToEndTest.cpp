@@ -21,6 +21,8 @@
 #include <set>
 #include <sstream>
 
+#include "document/KelvorateDoc.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -420,6 +422,22 @@ TEST_F(CliEndToEnd, ReshapingAndRecordCommandsChangeWhatTheySay) {
     const int first = start["Acquisitions"].toArray()[0].toObject()["Records"].toInt();
     EXPECT_EQ(TotalRecords(info, "Records"), records + first + 2);
     EXPECT_TRUE(info["Lines"].toArray().isEmpty());
+
+    // The combined flights come apart again at the pauses between them, as the desktop's
+    // "Split Acquisition By Time Gap..." cuts them.
+    const std::string gaps = P("gaps.Mag");
+    fs::copy_file(project, gaps, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Cli({"split", gaps, "--gap", "0"}).Status, 2);
+    EXPECT_EQ(Cli({"split", gaps, "--gap", "5", "--parts", "2"}).Status, 2);
+    Ok({"split", gaps, "--gap", "1", "--current"});
+    kv::CKelvorateDoc desktop;
+    ASSERT_EQ(desktop.Open(project), "");
+    EXPECT_TRUE(desktop.SplitAtTimeGaps(1, false).empty());
+    const QJsonArray parts = Info(gaps)["Acquisitions"].toArray();
+    ASSERT_EQ(parts.size(), static_cast<qsizetype>(desktop.Survey.Acquisitions.size()));
+    EXPECT_EQ(parts.size(), start["Acquisitions"].toArray().size());
+    EXPECT_EQ(parts[0].toObject()["Name"].toString(), "Flight1_1");
+    EXPECT_EQ(TotalRecords(Info(gaps), "Records"), TotalRecords(info, "Records"));
 
     Ok({"records", project, "--disable-all"});
     EXPECT_EQ(TotalRecords(Info(project), "EnabledRecords"), 0);

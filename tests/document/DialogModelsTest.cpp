@@ -114,7 +114,7 @@ TEST_F(DialogModels, SplitGapRange) {
     for (const Case c : {Case{0, false}, Case{1, true}, Case{43200, true}, Case{43201, false}}) {
         doc_.Survey.SplitGapMinutes = 60;
         EXPECT_EQ(kSplitGapRange.Contains(c.minutes), c.stored);
-        EXPECT_EQ(ApplySplitGap(doc_, {c.minutes}), c.stored) << c.minutes;
+        ApplySplitGap(doc_, {c.minutes, kApplyToAll});
         EXPECT_EQ(doc_.Survey.SplitGapMinutes, c.stored ? c.minutes : 60);
     }
 }

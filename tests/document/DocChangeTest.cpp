@@ -1,6 +1,7 @@
 // The modified flag and the change notices of every command, and cancelled long commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "DocLogs.h"
@@ -86,7 +87,8 @@ TEST_F(DocChange, EveryCommandMarksWhatItChanged) {
          true, D | L | S},
         {"split gap", none, [](Doc& d, auto&) { d.SetSplitGapMinutes(30); }, true, 0},
         {"split gap refused", none, [](Doc& d, auto&) { d.SetSplitGapMinutes(0); }, false, 0},
-        {"clear acquisitions", none, [](Doc& d, auto&) { d.ClearAcquisitions(); }, true, D | L | S},
+        {"clear acquisitions", none, [](Doc& d, auto&) { d.ClearAcquisitions(); }, true,
+         D | L | S | I},
         {"import a log", none, [](Doc& d, auto& t) { d.ImportCsvFiles({t.c_}); }, true, D | L},
         {"import an unreadable log", none,
          [](Doc& d, auto& t) { d.ImportCsvFiles({t.dir_.PathOf("missing.csv")}); }, false, 0},
@@ -248,22 +250,76 @@ TEST_F(DocChange, CancelledLongCommandsLeaveAByteIdenticalSave) {
         });
 }
 
-TEST_F(DocChange, LinesKeptWhenTheAcquisitionsWereEmptiedShowEverywhereAfterAnImport) {
-    const std::size_t lineCount = doc_.Survey.Lines.size();
+TEST_F(DocChange, AnImportAfterTheAcquisitionsWereEmptiedShowsNoOldLines) {
+    ASSERT_FALSE(doc_.Survey.Lines.empty());
     doc_.ClearAcquisitions();
-    ASSERT_EQ(doc_.Survey.Lines.size(), lineCount);
     ASSERT_TRUE(doc_.ImportCsvFiles({a_, b_}).empty());
-    for (const SurveyLine& line : doc_.Survey.Lines) {
-        // The map finds its acquisition through LineAcquisition, images through the reference.
-        ASSERT_NE(line.Acquisition, nullptr) << line.Name;
-        EXPECT_EQ(LineAcquisition(doc_.Survey, line), line.Acquisition) << line.Name;
-        EXPECT_EQ(doc_.Survey.IndexOf(line.Acquisition), line.AcqIndex) << line.Name;
-    }
+    EXPECT_TRUE(doc_.Survey.Lines.empty());
+    EXPECT_FALSE(doc_.CanExportXyz());
+    EXPECT_FALSE(doc_.PrepareImage(4));
+}
+
+// Base-corrected images: an offset moves every value.
+void BaseCorrected(CKelvorateDoc& doc, const std::string& base) {
+    ASSERT_TRUE(doc.ImportBaseFiles({base}, nullptr).empty());
+    doc.BaseCorrectionCommand(1, 0.0, true);
+}
+
+TEST_F(DocChange, EveryChangeOfValuesOrLinesMarksTheImagesForGridding) {
+    BaseCorrected(doc_, base_);
+    doc_.Survey.PlotType = 4;
     ASSERT_TRUE(doc_.PrepareImage(4));
-    EXPECT_LT(doc_.Images[0].ValueMin, 1e30f) << "the image has values";
-    const std::string xyz = dir_.PathOf("lines.xyz");
-    EXPECT_TRUE(doc_.ExportXyz(xyz).empty());
-    EXPECT_GT(std::filesystem::file_size(xyz), 200u);
+    ASSERT_TRUE(doc_.PrepareImage(8));
+    const float before = doc_.Images[0].ValueMax;
+    const std::function<void()> commands[] = {
+        [&] { doc_.BaseCorrectionCommand(1, 100.0, true); },
+        [&] { doc_.ApplyFilterCommand(0.3, true, false, false, ""); },
+        [&] { doc_.AutoLineCommand(1, 30, 2, 10, true); },
+        [&] { doc_.AutoLevelCommand(true); },
+        [&] { doc_.EnableAllRecords(false, false); },
+    };
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        SCOPED_TRACE(i);
+        for (CMagImage& image : doc_.Images) image.NeedsRegrid = false;
+        commands[i]();
+        for (const CMagImage& image : doc_.Images) EXPECT_TRUE(image.NeedsRegrid);
+        if (i == 0) {
+            ASSERT_TRUE(doc_.PrepareImage(4));
+            EXPECT_NEAR(std::abs(doc_.Images[0].ValueMax - before), 100.0f, 1.0f);
+        }
+    }
+    // A display change alone grids nothing again.
+    for (CMagImage& image : doc_.Images) image.NeedsRegrid = false;
+    doc_.ToggleHide();
+    for (const CMagImage& image : doc_.Images) EXPECT_FALSE(image.NeedsRegrid);
+}
+
+TEST_F(DocChange, AColourTableOutsideTheNewValuesGivesWayToTheDefault) {
+    BaseCorrected(doc_, base_);
+    ASSERT_TRUE(doc_.PrepareImage(4));
+    CMagImage& image = doc_.Images[0];
+    EXPECT_EQ(doc_.TakeImageNotice(4), "") << "a first table is no renewal";
+    const std::vector<double> chosen = {image.ValueMin + 1.0, image.ValueMax - 1.0};
+    image.Levels = chosen;
+    image.Colors = {0x0000ffu, 0xff0000u};
+    // Overlapping values keep the user's table.
+    doc_.BaseCorrectionCommand(1, 0.5, true);
+    ASSERT_TRUE(doc_.PrepareImage(4));
+    EXPECT_EQ(image.Levels, chosen);
+    EXPECT_EQ(doc_.TakeImageNotice(4), "");
+    // An offset larger than the table's span moves every value out of it.
+    doc_.SetModified(false);
+    doc_.BaseCorrectionCommand(1, 100.0 + (chosen[1] - chosen[0]) * 2, true);
+    ASSERT_TRUE(doc_.PrepareImage(4));
+    EXPECT_EQ(image.Levels.size(), 12u);
+    EXPECT_NEAR(image.Levels.front(), image.ValueMin, 0.01);
+    EXPECT_LT(image.Levels.back(), image.ValueMax);
+    EXPECT_TRUE(doc_.IsModified());
+    const std::string notice = doc_.TakeImageNotice(4);
+    EXPECT_EQ(notice.rfind("The values left the colour table's range: default table for ", 0), 0u)
+        << notice;
+    EXPECT_NE(notice.find("(nT)"), std::string::npos) << notice;
+    EXPECT_EQ(doc_.TakeImageNotice(4), "") << "told once";
 }
 
 }  // namespace

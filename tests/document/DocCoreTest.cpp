@@ -133,8 +133,8 @@ TEST_F(DocCore, OpenReplacesTheSurveyAndStoredSettings) {
     EXPECT_EQ(doc_.Profile.LinesPerPage, 6);
     EXPECT_EQ(doc_.UpwardHeight, 15.0);
     EXPECT_EQ(doc_.DownwardHeight, 4.0);
-    // Image 0 had no stored block: its colours stay; image 1 takes the file's.
-    EXPECT_EQ(doc_.Images[0].Levels, (std::vector<double>{1.0, 2.0}));
+    // Image 0 had no stored block: it starts from the default table; image 1 takes the file's.
+    EXPECT_TRUE(doc_.Images[0].Levels.empty());
     EXPECT_EQ(doc_.Images[1].Levels, (std::vector<double>{-10.0, 0.0, 12.5}));
     EXPECT_EQ(doc_.Images[1].Colors.size(), 3u);
     EXPECT_EQ(doc_.Images[1].Resolution, 128);
@@ -222,10 +222,31 @@ TEST_F(DocCore, ImageSettingsSurviveSavingWithoutAGrid) {
     EXPECT_EQ(again.FileSettings().Images[1].PresenceCount, 0);
 }
 
-TEST_F(DocCore, SaveWithoutAcquisitionsDoesNothing) {
+TEST_F(DocCore, SaveWithoutAcquisitionsWritesNothingAndSaysSo) {
     const std::string path = (dir_ / "empty.Mag").string();
-    EXPECT_EQ(doc_.Save(path), "");
+    doc_.SetModified(true);
+    EXPECT_EQ(doc_.Save(path), kNothingToSave);
     EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(doc_.IsModified());
+    EXPECT_TRUE(doc_.PathName.empty());
+}
+
+TEST_F(DocCore, NewEmptiesTheSurveyLikeCloseEvenWithoutAcquisitions) {
+    Populate();
+    doc_.PathName = "a.Mag";
+    doc_.NewDocument();
+    EXPECT_FALSE(doc_.HasAcquisitions());
+    EXPECT_TRUE(doc_.Survey.Lines.empty());
+    EXPECT_EQ(doc_.Survey.CutoffFrequency, 0.2);
+    EXPECT_EQ(doc_.Survey.HeadingCalRecords.size(), 2u);
+    EXPECT_TRUE(doc_.PathName.empty());
+    EXPECT_EQ(doc_.Images[0].GridRowCount(), 0);
+    // Lines left without acquisitions go too: Close would leave them.
+    doc_.Survey.Lines.emplace_back();
+    doc_.Survey.CutoffFrequency = 0.7;
+    doc_.NewDocument();
+    EXPECT_TRUE(doc_.Survey.Lines.empty());
+    EXPECT_EQ(doc_.Survey.CutoffFrequency, 0.2);
 }
 
 TEST_F(DocCore, CloseEmptiesTheSurveyButKeepsHeadingReadingsAndColours) {
@@ -327,15 +348,35 @@ TEST_F(DocCore, SplitGapSettingNeedsAnAcquisitionAndAValidValue) {
     EXPECT_EQ(doc_.Survey.SplitGapMinutes, 43200);
 }
 
-TEST_F(DocCore, ClearingAcquisitionsKeepsLinesWithoutDanglingReferences) {
+TEST_F(DocCore, ClearingAcquisitionsTakesTheirLinesAndGridsAlong) {
     Populate();
     doc_.ClearAcquisitions();
     EXPECT_FALSE(doc_.HasAcquisitions());
     EXPECT_TRUE(doc_.Survey.HeadingCalRecords.empty());
-    ASSERT_EQ(doc_.Survey.Lines.size(), 2u);
-    EXPECT_EQ(doc_.Survey.Lines[0].Acquisition, nullptr);
+    EXPECT_TRUE(doc_.Survey.Lines.empty());
     EXPECT_EQ(doc_.Survey.CurrentAcq, -1);
-    EXPECT_TRUE(doc_.CanExportXyz()) << "the lines are still there";
+    EXPECT_FALSE(doc_.CanExportXyz());
+    EXPECT_EQ(doc_.Images[0].GridRowCount(), 0);
+    EXPECT_TRUE(doc_.Images[0].NeedsRegrid);
+    EXPECT_EQ(doc_.Images[0].Levels, (std::vector<double>{1.0, 2.0})) << "colours stay";
+}
+
+TEST_F(DocCore, OpeningAProjectWithoutAColourTableStartsFromTheDefault) {
+    Populate();
+    doc_.Images[1].Levels = {5.0, 6.0};
+    doc_.Images[1].Colors = {0x1u, 0x2u};
+    doc_.Images[1].Resolution = 512;
+    CMagSurvey plain;
+    plain.Acquisitions.emplace_back().Records.resize(3);
+    const std::string path = (dir_ / "plain.Mag").string();
+    ASSERT_EQ(WriteProjectFile(path, plain, ProjectDocSettings{}), "");
+    ASSERT_EQ(doc_.Open(path), "");
+    const CMagImage defaults;
+    for (const CMagImage& image : doc_.Images) {
+        EXPECT_TRUE(image.Levels.empty());
+        EXPECT_TRUE(image.Colors.empty());
+        EXPECT_EQ(image.Resolution, defaults.Resolution);
+    }
 }
 
 TEST_F(DocCore, EnableRules) {

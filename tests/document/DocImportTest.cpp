@@ -37,8 +37,8 @@ TEST_F(DocImportTest, LogsBecomeAcquisitionsSortedByStartTime) {
     const std::string wrong = dir.Write("wrong.csv", "a,b,c\n1,2,3\n");
     const std::string missing = dir.PathOf("missing.csv");
     const auto messages = doc.ImportCsvFiles({late, wrong, early, missing});
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{"Wrong CSV Format", "Cannot open file:" + missing}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Wrong CSV Format\n" + wrong,
+                                                  "Cannot open file:" + missing}));
 
     ASSERT_EQ(doc.Survey.Acquisitions.size(), 2u);
     EXPECT_EQ(doc.Survey.Acquisitions.front().Name, "early");

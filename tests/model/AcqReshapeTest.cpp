@@ -214,5 +214,74 @@ TEST(AcqReshape, SplitGapMinutesRange) {
     }
 }
 
+// A flight of one reading a second with pauses (s) added before the given readings.
+CMagAcq PausedAcq(const std::string& name, int records,
+                  const std::vector<std::pair<int, int>>& pauses) {
+    CMagAcq acq = NamedAcq(name, records);
+    for (const auto& [before, seconds] : pauses)
+        for (int i = before; i < records; ++i) acq.Records[i].TimeSeconds += seconds;
+    return acq;
+}
+
+TEST(AcqReshape, SplitAtTimeGapsCutsAtEveryLongerPause) {
+    struct Case {
+        const char* name;
+        int minutes;
+        bool currentOnly;
+        int current;
+        std::vector<std::string> names;
+        std::vector<std::size_t> sizes;
+        int cut;
+        int newCurrent;
+    };
+    // Readings 1 s apart. A: gaps of 122 s before reading 4 and 3601 s before reading 7; B: one of
+    // exactly 120 s before reading 5, which two minutes do not exceed.
+    const Case cases[] = {
+        {"two minutes: every longer pause",
+         2,
+         false,
+         1,
+         {"A_1", "A_2", "A_3", "B"},
+         {4, 3, 3, 10},
+         1,
+         3},
+        {"one minute: B too",
+         1,
+         false,
+         0,
+         {"A_1", "A_2", "A_3", "B_1", "B_2"},
+         {4, 3, 3, 5, 5},
+         2,
+         0},
+        {"current only", 1, true, 1, {"A", "B_1", "B_2"}, {10, 5, 5}, 1, 1},
+        {"61 minutes: no pause is longer", 61, false, 0, {"A", "B"}, {10, 10}, 0, 0},
+        {"refused minutes", 0, false, 0, {"A", "B"}, {10, 10}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMagSurvey s;
+        s.Acquisitions.push_back(PausedAcq("A", 10, {{4, 121}, {7, 3600}}));
+        s.Acquisitions.push_back(PausedAcq("B", 10, {{5, 119}}));
+        s.CurrentAcq = c.current;
+        s.Lines = {LineOn(s, 0), LineOn(s, 1)};
+        EXPECT_EQ(SplitAcquisitionsAtTimeGaps(s, c.minutes, c.currentOnly), c.cut);
+        EXPECT_EQ(Names(s), c.names);
+        std::vector<std::size_t> sizes;
+        for (const CMagAcq& a : s.Acquisitions) sizes.push_back(a.Records.size());
+        EXPECT_EQ(sizes, c.sizes);
+        EXPECT_EQ(s.CurrentAcq, c.newCurrent);
+        // Lines of a cut acquisition go; the others follow their acquisition's new position.
+        for (const SurveyLine& l : s.Lines) EXPECT_EQ(s.AcqAt(l.AcqIndex), l.Acquisition);
+        const bool aCut = c.names.front() == "A_1";
+        const bool bCut = c.names.back() == "B_2";
+        EXPECT_EQ(s.Lines.size(), static_cast<std::size_t>(!aCut + !bCut));
+        for (const CMagAcq& a : s.Acquisitions) {
+            if (a.Name.find('_') == std::string::npos) continue;
+            EXPECT_TRUE(a.UndoList.empty()) << a.Name;
+            EXPECT_EQ(a.MinReadSpace, 7.5) << a.Name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kv

@@ -45,6 +45,25 @@ TEST(TickLabel, IntegersBeyondOneAndTrimmedDecimals) {
     for (const auto& c : cases) EXPECT_EQ(TickLabel(c.v, c.integers, c.decimals), c.text) << c.v;
 }
 
+TEST(TickLabel, ClockTimesWithTheDateOnlyAcrossMidnight) {
+    constexpr double kMorning = 1750155468.339;  // 2025-06-17 10:17:48.339 UTC
+    EXPECT_EQ(ClockTickLabel(kMorning, false), "10:17:48");
+    EXPECT_EQ(ClockTickLabel(kMorning, true), "2025-06-17 10:17:48");
+    EXPECT_FALSE(SpansMidnight(kMorning, kMorning + 3600));
+    const double lastSecond = 1750204799;  // 23:59:59 of the same day
+    EXPECT_FALSE(SpansMidnight(kMorning, lastSecond));
+    EXPECT_TRUE(SpansMidnight(kMorning, lastSecond + 1));
+}
+
+TEST(TimeSeries, ReadingsWithoutADateKeepTheirSeconds) {
+    CKelvorateDoc doc = SeriesDoc(60, false, false);
+    for (auto& r : doc.Survey.Current()->Records) r.TimeSeconds -= test::kT0 - 1000;
+    TimeSeriesPlot ts;
+    ASSERT_TRUE(ts.Build(doc.Survey, false));
+    EXPECT_EQ(ts.MagPanel.XLabel, "Time(Second)");
+    EXPECT_FALSE(ts.MagPanel.ClockLabels);
+}
+
 TEST(ChartPanel, PixelMappingAndEmptyRanges) {
     ChartPanel p;
     p.Layout(QRect(0, 0, 1000, 200));
@@ -189,7 +208,10 @@ TEST(TimeSeries, TitleLabelsAndFixedTrackRange) {
     EXPECT_EQ(ts.TrackPanel.YMin, -180);
     EXPECT_EQ(ts.TrackPanel.YMax, 180);
     EXPECT_EQ(ts.TrackPanel.YDivisions, 4);
-    EXPECT_EQ(ts.MagPanel.XLabel, "Time(Second)");
+    for (const ChartPanel* panel : ts.Shown()) {
+        EXPECT_EQ(panel->XLabel, "Time (UTC)");
+        EXPECT_TRUE(panel->ClockLabels);
+    }
     // Base corrected from Mag: Mag - Base + 100 for the first reading (Mag 50000).
     EXPECT_DOUBLE_EQ(ts.BasePanel.Series.front().front().Y, 50000.0 - 49990.0 + 100.0);
 }
