@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "app/commands/CommandIds.h"
 
@@ -48,9 +50,17 @@ const std::vector<int>& CMagBar::ToolIds() {
 }
 
 QStringList CMagBar::PlotTypeNames() {
-    return {QStringLiteral("Current Acq. Location Map"), QStringLiteral("Time Series"),
-            QStringLiteral("Survey Location Map"), QStringLiteral("Total Field Profile"),
-            QStringLiteral("Total Field Image")};
+    return {QStringLiteral("Current Acq. Location Map"),
+            QStringLiteral("Time Series"),
+            QStringLiteral("Survey Location Map"),
+            QStringLiteral("Total Field Profile"),
+            QStringLiteral("Total Field Image"),
+            QStringLiteral("Vertical Gradient Profile"),
+            QStringLiteral("Upward Continuation Profile"),
+            QStringLiteral("Downward Continuation Profile"),
+            QStringLiteral("Vertical Gradient Image"),
+            QStringLiteral("Upward Continuation Image"),
+            QStringLiteral("Downward Continuation Image")};
 }
 
 void CMagBar::AddTool(QAction* action) {
@@ -68,6 +78,11 @@ QComboBox* CMagBar::MakeList(int id, const QString& toolTip) {
     const QFontMetrics metrics(listFont_);
     list->setFixedWidth(kListWidthChars * metrics.averageCharWidth());
     list->setMaxVisibleItems(kListDropDownRows);
+    // Styles that open the list around the current entry ignore the row limit; a plain drop-down
+    // keeps a survey of many flights from filling the screen.
+    list->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    list->installEventFilter(this);
+    list->view()->installEventFilter(this);
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setFocusPolicy(Qt::StrongFocus);
     addWidget(list);
@@ -86,11 +101,19 @@ void CMagBar::Refresh(const ToolbarLists& lists) {
     if (!lists.Update) return;
     const QSignalBlocker blockTypes(plotTypes_);
     const QSignalBlocker blockAcqs(acquisitions_);
-    plotTypes_->setCurrentIndex(lists.PlotTypeIndex);  // other plot types show no entry
+    plotTypes_->setCurrentIndex(lists.PlotTypeIndex);
     acquisitions_->clear();
     for (const std::string& name : lists.AcqNames)
         acquisitions_->addItem(QString::fromStdString(name));
     acquisitions_->setCurrentIndex(lists.CurrentAcq);
+}
+
+bool CMagBar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        // After the list has closed its drop-down, which takes the focus back to the list.
+        QTimer::singleShot(0, this, &CMagBar::ListDismissed);
+    return QToolBar::eventFilter(watched, event);
 }
 
 void CMagBar::ClearAcquisitionList() {

@@ -33,6 +33,13 @@ public:
     void ClearAcquisitionList();
     void SetListsEnabled(bool enabled);
 
+signals:
+    // Escape in a list or its open drop-down: the keys belong to the plot again.
+    void ListDismissed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QComboBox* MakeList(int id, const QString& toolTip);
 

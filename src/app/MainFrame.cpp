@@ -50,6 +50,7 @@ CMainFrame::CMainFrame(CKelvorateDoc& doc, QWidget* parent)
     connect(bar_->AcquisitionList(), &QComboBox::activated, this,
             &CMainFrame::SelectAcquisitionFromList);
     connect(recent_, &CRecentFiles::Changed, this, &CMainFrame::RebuildRecentMenu);
+    connect(bar_, &CMagBar::ListDismissed, view_, [this] { view_->setFocus(); });
     setAcceptDrops(true);
     resize(kDefaultWidth, kDefaultHeight);
     doc_.SetObserver(this);

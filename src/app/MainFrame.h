@@ -95,6 +95,12 @@ public:
     // Messages of the document, one box each.
     void ShowDocMessages(const std::vector<std::string>& texts);
 
+    // The file dialogs, opened in the project's folder or the last one of the kind of file; a
+    // choice becomes the last folder of its kind. Empty when cancelled.
+    QStringList AskOpenFiles(FileDialogSpec spec);
+    QString AskSaveFile(FileDialogSpec spec);
+    QString AskFolder(const QString& title);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

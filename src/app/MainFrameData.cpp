@@ -43,7 +43,7 @@ static void RunReported(CMainFrame& frame, const QString& label, Work work) {
 
 void CMainFrame::ImportCsv() {
     CKelvorateDoc& doc = doc_;
-    const QStringList files = fileDialogs_.OpenFiles(this, dialogs::ImportCsv());
+    const QStringList files = AskOpenFiles(dialogs::ImportCsv());
     if (files.isEmpty()) return;
     const std::vector<std::string> paths = StdPaths(files);
     RunReported(*this, QStringLiteral("Importing flight logs"), [&](const ProgressFn& p) {
@@ -55,7 +55,7 @@ void CMainFrame::ImportCsv() {
 
 void CMainFrame::ImportBase() {
     CKelvorateDoc& doc = doc_;
-    const QStringList files = fileDialogs_.OpenFiles(this, dialogs::ImportBase());
+    const QStringList files = AskOpenFiles(dialogs::ImportBase());
     if (files.isEmpty()) return;
     const std::vector<std::string> paths = StdPaths(files);
     const std::function<bool()> askUseBackup = [this] {
@@ -71,7 +71,7 @@ void CMainFrame::ImportBase() {
 }
 
 void CMainFrame::ImportHeadingCal() {
-    const QStringList files = fileDialogs_.OpenFiles(this, dialogs::ImportHeadingCal());
+    const QStringList files = AskOpenFiles(dialogs::ImportHeadingCal());
     // A cancelled dialog keeps the heading-calibration readings of the last import.
     if (files.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -83,7 +83,7 @@ void CMainFrame::ImportHeadingCal() {
 void CMainFrame::ExportTimeSeriesCsv() {
     CKelvorateDoc& doc = doc_;
     if (!doc_.HasAcquisitions()) return;
-    const QString path = fileDialogs_.SaveFile(this, dialogs::ExportTimeSeriesCsv());
+    const QString path = AskSaveFile(dialogs::ExportTimeSeriesCsv());
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the time series"), [&](const ProgressFn& p) {
         return doc.ExportTimeSeriesCsv(path.toStdString(), p);
@@ -91,7 +91,7 @@ void CMainFrame::ExportTimeSeriesCsv() {
 }
 
 void CMainFrame::ExportIntoFolder(const QString& title, FolderExport write) {
-    const QString folder = fileDialogs_.ChooseFolder(this, title);
+    const QString folder = AskFolder(title);
     if (folder.isEmpty()) return;
     RunReported(*this, title,
                 [&](const ProgressFn& p) { return (doc_.*write)(folder.toStdString(), p); });
@@ -108,7 +108,7 @@ void CMainFrame::ExportGpx() {
 void CMainFrame::ExportXyz() {
     CKelvorateDoc& doc = doc_;
     if (!doc_.HasAcquisitions()) return;
-    const QString path = fileDialogs_.SaveFile(this, dialogs::ExportXyz());
+    const QString path = AskSaveFile(dialogs::ExportXyz());
     if (path.isEmpty()) return;
     const double spacingM = doc_.Profile.ResampleSpace;
     RunReported(*this, QStringLiteral("Exporting the survey lines"), [&](const ProgressFn& p) {
@@ -120,7 +120,7 @@ void CMainFrame::ExportGrid() {
     CKelvorateDoc& doc = doc_;
     const int plotType = doc_.Survey.PlotType;
     if (!doc_.HasAcquisitions() || !IsImagePlotType(plotType)) return;
-    const QString path = fileDialogs_.SaveFile(this, dialogs::ExportGrid());
+    const QString path = AskSaveFile(dialogs::ExportGrid());
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the grid"), [&](const ProgressFn& p) {
         return doc.ExportGrid(plotType, path.toStdString(), p);
@@ -129,10 +129,31 @@ void CMainFrame::ExportGrid() {
 
 void CMainFrame::ExportGeoPackage() {
     if (!doc_.HasAcquisitions()) return;
-    const QString path = fileDialogs_.SaveFile(this, dialogs::ExportGeoPackage());
+    const QString path = AskSaveFile(dialogs::ExportGeoPackage());
     if (path.isEmpty()) return;
     RunReported(*this, QStringLiteral("Exporting the GeoPackage"),
                 [&](const ProgressFn& p) { return doc_.ExportGeoPackage(path.toStdString(), p); });
+}
+
+QStringList CMainFrame::AskOpenFiles(FileDialogSpec spec) {
+    spec.Directory = StartFolder(spec.Kind, QString::fromStdString(doc_.PathName));
+    const QStringList files = fileDialogs_.OpenFiles(this, spec);
+    if (!files.isEmpty()) RememberFolder(spec.Kind, files.front());
+    return files;
+}
+
+QString CMainFrame::AskSaveFile(FileDialogSpec spec) {
+    spec.Directory = StartFolder(spec.Kind, QString::fromStdString(doc_.PathName));
+    const QString path = fileDialogs_.SaveFile(this, spec);
+    RememberFolder(spec.Kind, path);
+    return path;
+}
+
+QString CMainFrame::AskFolder(const QString& title) {
+    const QString start = StartFolder(folders::kExports, QString::fromStdString(doc_.PathName));
+    const QString folder = fileDialogs_.ChooseFolder(this, title, start);
+    RememberFolder(folders::kExports, folder);
+    return folder;
 }
 
 void CMainFrame::ShowAbout() {

@@ -12,7 +12,8 @@
 namespace kv {
 
 bool CMainFrame::MaybeSave() {
-    if (!doc_.IsModified()) return true;
+    // A survey without acquisitions has nothing a save could keep.
+    if (!doc_.IsModified() || !doc_.CanSave()) return true;
     QMessageBox box(QMessageBox::Warning, kAppTitle,
                     QStringLiteral("Save changes to %1?").arg(DocumentName()),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -29,15 +30,16 @@ bool CMainFrame::MaybeSave() {
 
 void CMainFrame::FileNew() {
     if (!MaybeSave()) return;
-    // A new document only forgets its file: the survey stays until Close empties it.
-    doc_.PathName.clear();
-    doc_.SetModified(false);
+    // A new document starts an empty survey: imports must not add to the one just left.
+    doc_.NewDocument();
+    bar_->ClearAcquisitionList();
     UpdateTitle();
+    Redraw();
 }
 
 void CMainFrame::FileOpen() {
     // The file is chosen first; the save question follows once there is something to open.
-    const QStringList paths = fileDialogs_.OpenFiles(this, dialogs::OpenProject());
+    const QStringList paths = AskOpenFiles(dialogs::OpenProject());
     if (!paths.isEmpty()) OpenProject(paths.front());
 }
 
@@ -76,7 +78,7 @@ bool CMainFrame::FileSave() {
 }
 
 bool CMainFrame::FileSaveAs() {
-    const QString path = fileDialogs_.SaveFile(this, dialogs::SaveProject());
+    const QString path = AskSaveFile(dialogs::SaveProject());
     if (path.isEmpty()) return false;
     return SaveProject(path);
 }

@@ -52,6 +52,24 @@ TEST(FieldExchange, MessagesOfIntegerAndRealFields) {
     EXPECT_EQ(*ParseFieldReal(QStringLiteral(" -3.5e2 ")), -350.0);
 }
 
+TEST(FieldExchange, NumbersShowAtMostTenSignificantDigitsAndUntouchedFieldsKeepTheirValue) {
+    EXPECT_EQ(FormatFieldNumber(12.100000000000001), "12.1");
+    EXPECT_EQ(FormatFieldNumber(9.994044303894043), "9.994044304");
+    EXPECT_EQ(FormatFieldNumber(0.00001234), "0.00001234");
+    QWidget dialog;
+    auto* edit = new QLineEdit(&dialog);
+    double value = 9.994044303894043;
+    FieldExchange fields(&dialog);
+    fields.BindReal(edit, &value);
+    fields.Load();
+    EXPECT_EQ(edit->text(), "9.994044304");
+    ASSERT_TRUE(fields.Save());
+    EXPECT_EQ(value, 9.994044303894043) << "not edited: the stored value stays";
+    edit->setText(QStringLiteral("9.5"));
+    ASSERT_TRUE(fields.Save());
+    EXPECT_EQ(value, 9.5);
+}
+
 TEST(FieldExchange, BoundsInTheirShortestNaturalForm) {
     EXPECT_EQ(FormatFieldNumber(1), "1");
     EXPECT_EQ(FormatFieldNumber(43200), "43200");
@@ -59,9 +77,6 @@ TEST(FieldExchange, BoundsInTheirShortestNaturalForm) {
     EXPECT_EQ(FormatFieldNumber(1000000000), "1000000000");
     EXPECT_EQ(FormatFieldNumber(0.1), "0.1");
     EXPECT_EQ(FormatFieldNumber(-48123.4), "-48123.4");
-    // An untouched field stores exactly the value it was opened with.
-    for (double v : {20 * 0.499702036380768, 0.1 + 0.2, 1e-7, -2.5e300})
-        EXPECT_EQ(*ParseFieldReal(FormatFieldNumber(v)), v) << v;
 }
 
 // A refused OK shows the message, leaves every bound value as it was and puts the focus on the

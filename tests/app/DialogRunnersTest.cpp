@@ -95,12 +95,17 @@ TEST_F(DialogRunners, SplitGapAcceptsWholeMinutesFrom1To43200) {
         doc_.Survey.SplitGapMinutes = 60;
         bool focused = false;
         auto message = std::make_shared<QString>();
-        test::WhenModal<CSplitAcqDlg>([&, message](CSplitAcqDlg* d) {
+        auto nothingSplit = std::make_shared<QString>();
+        test::WhenModal<CSplitAcqDlg>([&, message, nothingSplit](CSplitAcqDlg* d) {
             EXPECT_EQ(d->windowTitle(), "Split Acauisition ");
             test::TypeInto(d, "gapMinutes", QString::fromLatin1(c.text));
             test::AnswerMessageBox(message.get(), QMessageBox::Ok, d);
             test::PressOk(d);
-            if (!d->isVisible()) return;
+            if (!d->isVisible()) {
+                // Four seconds of readings have no such gap: the user is told so.
+                test::AnswerMessageBox(nothingSplit.get());
+                return;
+            }
             focused = d->focusWidget() == d->findChild<QLineEdit*>(QStringLiteral("gapMinutes"));
             d->reject();
         });
@@ -110,6 +115,54 @@ TEST_F(DialogRunners, SplitGapAcceptsWholeMinutesFrom1To43200) {
         EXPECT_EQ(message->toStdString(), c.message) << c.text;
         EXPECT_EQ(focused, !expectAccepted) << c.text;
         EXPECT_EQ(doc_.Survey.SplitGapMinutes, expectAccepted ? std::atoi(c.text) : 60);
+        if (expectAccepted) {
+            EXPECT_EQ(*nothingSplit, QStringLiteral("No acquisition has a time gap longer than %1 "
+                                                    "minutes: nothing was split.")
+                                         .arg(QString::fromLatin1(c.text)));
+        }
+    }
+}
+
+TEST_F(DialogRunners, SplitAtTimeGapsOfTheCurrentOrEveryAcquisition) {
+    const struct {
+        int Radio;
+        std::vector<std::string> Names;
+    } cases[] = {{0, {"A_1", "A_2", "B"}}, {1, {"A_1", "A_2", "B_1", "B_2"}}};
+    for (const auto& c : cases) {
+        doc_.Survey.Acquisitions.clear();
+        SetUp();  // two fresh flights, each with a ten-minute pause after 20 readings
+        for (CMagAcq& acq : doc_.Survey.Acquisitions)
+            for (std::size_t i = 20; i < acq.Records.size(); ++i) acq.Records[i].TimeSeconds += 600;
+        test::WhenModal<CSplitAcqDlg>([&](CSplitAcqDlg* d) {
+            EXPECT_EQ(CheckedRadio(d, "applyTo"), 1) << "all acquisitions unless told";
+            test::TypeInto(d, "gapMinutes", QStringLiteral("5"));
+            ChooseRadio(d, "applyTo", c.Radio);
+            test::PressOk(d);
+        });
+        ASSERT_TRUE(RunSplitGapDialog(doc_, &parent_));
+        std::vector<std::string> names;
+        for (const CMagAcq& a : doc_.Survey.Acquisitions) names.push_back(a.Name);
+        EXPECT_EQ(names, c.Names);
+        EXPECT_EQ(doc_.Survey.Acquisitions.front().Records.size(), 20u);
+        EXPECT_EQ(doc_.Survey.SplitGapMinutes, 5);
+    }
+}
+
+TEST_F(DialogRunners, SplittingIntoPartsOfFewerThanTenReadingsAsksFirst) {
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        doc_.Survey.Acquisitions.resize(2);
+        doc_.Survey.CurrentAcq = 0;
+        auto question = std::make_shared<QString>();
+        test::WhenModal<CAcqSplitDlg>([&, question](CAcqSplitDlg* d) {
+            test::TypeInto(d, "parts", QStringLiteral("5"));  // 8 readings each
+            test::PressOk(d);
+            test::AnswerMessageBox(question.get(), answer);
+        });
+        ASSERT_TRUE(RunSplitPartsDialog(doc_, &parent_));
+        EXPECT_EQ(*question,
+                  QStringLiteral("Each of the 5 parts would hold fewer than 10 readings. "
+                                 "Split anyway?"));
+        EXPECT_EQ(doc_.Survey.Acquisitions.size(), answer == QMessageBox::Yes ? 7u : 2u);
     }
 }
 

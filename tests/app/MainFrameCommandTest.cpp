@@ -41,7 +41,7 @@ const ExpectedCommand kCommands[] = {
     {32892, "Export Plot to Bmp File...", "", "&File"},
     {32895, "Export Plot to JPG File...", "", "&File"},
     {32899, "Export Plot to PNG file...", "", "&File"},
-    {57665, "E&xit", "", "&File"},
+    {57665, "E&xit", "Ctrl+Q", "&File"},
     {32803, "Low Pass Filter and Background Field Removal...", "", "&Edit"},
     {32805, "Base Correction...", "", "&Edit"},
     {32809, "Level Correction...", "", "&Edit"},
@@ -61,7 +61,8 @@ const ExpectedCommand kCommands[] = {
     {32842, "Split Current Acquisition...", "", "&Edit"},
     {32848, "Combine All Acquisition into Single Acquisition", "", "&Edit"},
     {32844, "Delete Current Acquisition", "", "&Edit"},
-    {32780, "Clear Acquisition List", "", "&Edit"},
+    // Routed for the document only: one click without undo would throw the survey away.
+    {32780, "Clear Acquisition List", "", ""},
     {59392, "&Toolbar", "", "&View"},
     {59393, "&Status Bar", "", "&View"},
     {32850, "Profile Display Setting...", "", "&View"},
@@ -168,10 +169,21 @@ TEST_F(MainFrameCommands, ToolBarHoldsTheTwentyToolsInOrderThenTheTwoLists) {
     const QList<QAction*> all = frame_.Bar().actions();
     EXPECT_EQ(frame_.Bar().widgetForAction(all[all.size() - 3]), plotTypes);
     EXPECT_EQ(frame_.Bar().widgetForAction(all.back()), acqs);
-    const QStringList names = {"Current Acq. Location Map", "Time Series", "Survey Location Map",
-                               "Total Field Profile", "Total Field Image"};
+    // Every plot type, the derived profiles and images too.
+    const QStringList names = {"Current Acq. Location Map",   "Time Series",
+                               "Survey Location Map",         "Total Field Profile",
+                               "Total Field Image",           "Vertical Gradient Profile",
+                               "Upward Continuation Profile", "Downward Continuation Profile",
+                               "Vertical Gradient Image",     "Upward Continuation Image",
+                               "Downward Continuation Image"};
     ASSERT_EQ(plotTypes->count(), names.size());
     for (int i = 0; i < names.size(); ++i) EXPECT_EQ(plotTypes->itemText(i), names[i]);
+    for (int i = 0; i < names.size(); ++i) {
+        QAction* item = frame_.Action(32920 + i);  // View > Plot Type
+        ASSERT_NE(item, nullptr) << i;
+        EXPECT_EQ(item->text(), names[i]);
+        EXPECT_EQ(MenuOf(frame_, item), "&View");
+    }
     EXPECT_EQ(acqs->count(), 0);
     EXPECT_EQ(plotTypes->toolTip(), QStringLiteral("Select Plot Type"));
     EXPECT_EQ(acqs->toolTip(), QStringLiteral("Select Acquisition"));

@@ -137,21 +137,20 @@ TEST_F(MainFrameFiles, SavingOverAFileChangedByAnotherProgramAsksFirst) {
     EXPECT_FALSE(seen->Shown);
 }
 
-TEST_F(MainFrameFiles, NewForgetsTheFileButOnlyCloseEmptiesTheSurvey) {
-    const QString path = CopyOfSurvey("keep.Mag");
-    ASSERT_TRUE(frame_.OpenProject(path));
-    const std::size_t acqs = doc_.Survey.Acquisitions.size();
-    doc_.Survey.HeadingCalRecords.resize(3);
-    frame_.RunCommand(57600);
-    EXPECT_TRUE(doc_.PathName.empty());
-    EXPECT_EQ(frame_.windowTitle(), QStringLiteral("Untitled[*] - Kelvorate"));
-    EXPECT_EQ(doc_.Survey.Acquisitions.size(), acqs);
-    EXPECT_EQ(frame_.Bar().AcquisitionList()->count(), static_cast<int>(acqs));
-    frame_.RunCommand(32888);
-    EXPECT_FALSE(doc_.HasAcquisitions());
-    EXPECT_EQ(doc_.Survey.HeadingCalRecords.size(), 3u);
-    EXPECT_EQ(frame_.Bar().AcquisitionList()->count(), 0);
-    EXPECT_FALSE(frame_.Action(32888)->isEnabled());
+TEST_F(MainFrameFiles, NewAndCloseBothEmptyTheSurveyAndKeepTheHeadingReadings) {
+    for (const int command : {57600, 32888}) {
+        SCOPED_TRACE(command);
+        ASSERT_TRUE(frame_.OpenProject(CopyOfSurvey("keep.Mag")));
+        doc_.Survey.HeadingCalRecords.resize(3);
+        frame_.RunCommand(command);
+        EXPECT_TRUE(doc_.PathName.empty());
+        EXPECT_EQ(frame_.windowTitle(), QStringLiteral("Untitled[*] - Kelvorate"));
+        EXPECT_FALSE(doc_.HasAcquisitions());
+        EXPECT_EQ(doc_.Survey.HeadingCalRecords.size(), 3u);
+        EXPECT_EQ(frame_.Bar().AcquisitionList()->count(), 0);
+        EXPECT_FALSE(frame_.Action(32888)->isEnabled());
+        QFile::remove(Path("keep.Mag"));
+    }
 }
 
 TEST_F(MainFrameFiles, RecentFilesAfterOpenAndSave) {

@@ -118,6 +118,7 @@ struct ScriptedDialogs {
     QString SaveAnswer, FolderAnswer;
     QList<FileDialogSpec> Asked;
     QStringList FolderTitles;
+    QStringList FolderStarts;
 
     void Install(CMainFrame& frame) {
         frame.FileDialogs().OpenFiles = [this](QWidget*, const FileDialogSpec& spec) {
@@ -128,8 +129,10 @@ struct ScriptedDialogs {
             Asked << spec;
             return SaveAnswer;
         };
-        frame.FileDialogs().ChooseFolder = [this](QWidget*, const QString& title) {
+        frame.FileDialogs().ChooseFolder = [this](QWidget*, const QString& title,
+                                                  const QString& start) {
             FolderTitles << title;
+            FolderStarts << start;
             return FolderAnswer;
         };
     }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -216,11 +217,14 @@ TEST_F(ViewInput, ManualLevelingClickRaisesTheLineUnderTheClick) {
 TEST_F(ViewInput, PictureExportsWriteTheClientAreaThroughTheirSaveDialogs) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QStringList asked;
+    QTemporaryDir settings;  // the last export folder is kept there, not in the user's own
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    QStringList asked, starts;
     QString answer;
     view->Dialogs().SavePath = [&](QWidget*, const QString& title, const QString& filter,
-                                   const QString& suffix) {
+                                   const QString& suffix, const QString& start) {
         asked << title + "|" + filter + "|" + suffix;
+        starts << start;
         return answer;
     };
     struct Case {
@@ -238,6 +242,9 @@ TEST_F(ViewInput, PictureExportsWriteTheClientAreaThroughTheirSaveDialogs) {
         EXPECT_EQ(asked.back(), c.dialog);
         EXPECT_EQ(QImage(answer).size(), QSize(800, 600)) << c.file;
     }
+    // Without a project the dialog opens where the last picture went.
+    EXPECT_EQ(starts.front(), QDir::homePath());
+    EXPECT_EQ(starts.back(), dir.path());
     answer.clear();
     view->HandleViewCommand(32899);
     EXPECT_FALSE(view->CanExportKml()) << "a location map has no ground overlay";

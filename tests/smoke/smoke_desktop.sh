@@ -129,4 +129,11 @@ first=$(saved_count 0)
 [ "$(saved_count 1)" = "201" ] || fail "the right drag changed flight 2"
 mapfile -t counters < <(export_counters)
 [ "$(wc -w <<<"${counters[0]}")" = "$first" ] || fail "flight 1 exports other readings than it enables"
-echo "PASS: keys reached the commands, drags edited exactly the readings under them, Ctrl+S saved"
+# Ctrl+Q ends the program; everything is saved, so nothing is asked.
+keys ctrl+q
+for _ in $(seq 30); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.5
+done
+kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+echo "PASS: keys reached the commands, drags edited exactly the readings under them, Ctrl+S saved, Ctrl+Q ended"

@@ -1,10 +1,11 @@
 // kelvorate-screenshots PROJECT OUTDIR: opens the project in the real main window (1280 x 800)
 // and writes what a user sees as PNG files: main-<n>-<plot>.png for each entry of the plot-type
-// list, about.png, and the pictures of the dialogs and of mouse editing.
+// list, the first-use pictures, about.png, and the pictures of the dialogs and of mouse editing.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,8 +23,10 @@ namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
-const char* const kPlotNames[] = {"acquisition-map", "time-series", "survey-map", "field-profile",
-                                  "field-image"};
+const char* const kPlotNames[] = {"acquisition-map", "time-series",      "survey-map",
+                                  "field-profile",   "field-image",      "gradient-profile",
+                                  "upward-profile",  "downward-profile", "gradient-image",
+                                  "upward-image",    "downward-image"};
 
 // Lets the window lay out and paint (images are gridded on their first paint).
 void Settle() {
@@ -36,6 +39,50 @@ void Settle() {
 bool Save(QWidget& widget, const QString& path) {
     const bool ok = widget.grab().save(path);
     std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+    return ok;
+}
+
+// What a newcomer meets: the hint of the empty window, the open plot-type list, readings
+// disabled over the lines, and an image gridded again after a base offset with its new table.
+bool TakeFirstUseScreenshots(kv::CKelvorateDoc& doc, kv::CMainFrame& frame, const QString& outDir) {
+    bool ok = true;
+    {
+        kv::CKelvorateDoc empty;
+        kv::CMainFrame start(empty);
+        start.resize(kWidth, kHeight);
+        start.show();
+        Settle();
+        ok &= Save(start, QDir(outDir).filePath(QStringLiteral("start-hint.png")));
+    }
+    frame.activateWindow();
+    Settle();
+
+    QComboBox* plotTypes = frame.Bar().PlotTypeList();
+    plotTypes->showPopup();
+    Settle();
+    // The drop-down is a window of its own: the screen shows both.
+    const QPixmap screen = frame.screen()->grabWindow(0, frame.x(), frame.y(), kWidth / 2, 420);
+    const QString listPath = QDir(outDir).filePath(QStringLiteral("plot-type-list.png"));
+    const bool listOk = screen.save(listPath);
+    std::printf("%s %s\n", listOk ? "wrote" : "FAILED", qPrintable(listPath));
+    ok &= listOk;
+    plotTypes->hidePopup();
+    Settle();
+
+    frame.RunCommand(32879);  // Disable All Records > Current Acquisition
+    Settle();
+    ok &= Save(frame, QDir(outDir).filePath(QStringLiteral("disabled-over-lines.png")));
+    frame.RunCommand(32830);  // Enable All Records > Current Acquisition
+    Settle();
+
+    emit plotTypes->activated(4);
+    Settle();
+    doc.BaseCorrectionCommand(2, 5000.0, true);  // a base offset the colour table does not span
+    Settle();
+    ok &= Save(frame, QDir(outDir).filePath(QStringLiteral("image-after-offset.png")));
+    doc.BaseCorrectionCommand(2, 0.0, true);
+    emit plotTypes->activated(0);
+    Settle();
     return ok;
 }
 
@@ -64,7 +111,8 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     QComboBox* plotTypes = frame.Bar().PlotTypeList();
-    for (int type = 0; type < plotTypes->count(); ++type) {
+    const int named = static_cast<int>(sizeof kPlotNames / sizeof *kPlotNames);
+    for (int type = 0; type < plotTypes->count() && type < named; ++type) {
         emit plotTypes->activated(type);  // as the user's choice in the list
         Settle();
         ok &= Save(frame, QDir(outDir).filePath(
@@ -72,6 +120,7 @@ int main(int argc, char** argv) {
     }
     emit plotTypes->activated(0);
     Settle();
+    ok &= TakeFirstUseScreenshots(kelvorate.Doc(), frame, outDir);
 
     kv::CAboutDlg about(&frame);
     about.show();

@@ -77,7 +77,7 @@ enum Id : int {
     kViewStatusBar = 59393,
     kProfileSettings = 32850,
     kImageSettings = 32886,
-    kPlotType0 = 32920,  // the plot-type list's entries as menu items, 32920..32924
+    kPlotType0 = 32920,  // the plot-type list's entries as menu items, 32920..32930
     // help
     kAppAbout = 57664,
 };

@@ -167,7 +167,7 @@ std::vector<CommandSpec> BuildTable() {
          CanExportPicture, nullptr, ViewCommand<cmd::kExportJpg>},
         {cmd::kExportPng, "Export Plot to PNG file...", "", M::File, nullptr, false,
          CanExportPicture, nullptr, ViewCommand<cmd::kExportPng>},
-        {cmd::kAppExit, "E&xit", "", M::File, nullptr, true, nullptr, nullptr,
+        {cmd::kAppExit, "E&xit\tCtrl+Q", "", M::File, nullptr, true, nullptr, nullptr,
          [](CMainFrame& f) { f.close(); }},
         // Edit: processing of the readings, lines and acquisitions
         {cmd::kLowPassFilter, "Low Pass Filter and Background Field Removal...", "", M::Edit,
@@ -208,7 +208,8 @@ std::vector<CommandSpec> BuildTable() {
          nullptr, false, nullptr, nullptr, DocCommand<&CKelvorateDoc::CombineAllAcquisitions>},
         {cmd::kDeleteCurrentAcq, "Delete Current Acquisition", "", M::Edit, nullptr, false, nullptr,
          nullptr, DocCommand<&CKelvorateDoc::DeleteCurrentAcquisition>},
-        {cmd::kClearAcquisitions, "Clear Acquisition List", "", M::Edit, nullptr, false, nullptr,
+        // Routed but not in a menu: one click without undo would throw the whole survey away.
+        {cmd::kClearAcquisitions, "Clear Acquisition List", "", M::None, nullptr, false, nullptr,
          nullptr, DocCommand<&CKelvorateDoc::ClearAcquisitions>},
         // View
         {cmd::kViewToolbar, "&Toolbar", "", M::View, nullptr, false, nullptr, ToolbarShown,
@@ -225,6 +226,19 @@ std::vector<CommandSpec> BuildTable() {
          CanUseLists, IsPlotType<3>, PlotTypeItem<3>},
         {cmd::kPlotType0 + 4, "Total Field Image\tCtrl+5", "", M::View, "Plot Type", false,
          CanUseLists, IsPlotType<4>, PlotTypeItem<4>},
+        // The derived pictures: along-line transforms of the field, as profiles and images.
+        {cmd::kPlotType0 + 5, "Vertical Gradient Profile", "", M::View, "Plot Type", false,
+         CanUseLists, IsPlotType<5>, PlotTypeItem<5>},
+        {cmd::kPlotType0 + 6, "Upward Continuation Profile", "", M::View, "Plot Type", false,
+         CanUseLists, IsPlotType<6>, PlotTypeItem<6>},
+        {cmd::kPlotType0 + 7, "Downward Continuation Profile", "", M::View, "Plot Type", false,
+         CanUseLists, IsPlotType<7>, PlotTypeItem<7>},
+        {cmd::kPlotType0 + 8, "Vertical Gradient Image", "", M::View, "Plot Type", false,
+         CanUseLists, IsPlotType<8>, PlotTypeItem<8>},
+        {cmd::kPlotType0 + 9, "Upward Continuation Image", "", M::View, "Plot Type", false,
+         CanUseLists, IsPlotType<9>, PlotTypeItem<9>},
+        {cmd::kPlotType0 + 10, "Downward Continuation Image", "", M::View, "Plot Type", false,
+         CanUseLists, IsPlotType<10>, PlotTypeItem<10>},
         {cmd::kProfileSettings, "Profile Display Setting...", "", M::View, nullptr, true,
          CanProfileSettings, nullptr, Dialog<RunProfileDisplayDialog>},
         {cmd::kImageSettings, "Image Display Setting...", "", M::View, nullptr, false,

@@ -34,13 +34,23 @@ bool RunFieldDialog(const std::optional<Model>& model, QWidget* parent, Apply ap
 }  // namespace
 
 bool RunSplitGapDialog(CKelvorateDoc& doc, QWidget* parent) {
-    return RunFieldDialog<CSplitAcqDlg>(OpenSplitGap(doc), parent,
-                                        [&](const SplitGapModel& m) { ApplySplitGap(doc, m); });
+    return RunFieldDialog<CSplitAcqDlg>(OpenSplitGap(doc), parent, [&](const SplitGapModel& m) {
+        ShowMessages(parent, ApplySplitGap(doc, m));
+    });
 }
 
 bool RunSplitPartsDialog(CKelvorateDoc& doc, QWidget* parent) {
-    return RunFieldDialog<CAcqSplitDlg>(OpenSplitParts(doc), parent,
-                                        [&](const SplitPartsModel& m) { ApplySplitParts(doc, m); });
+    return RunFieldDialog<CAcqSplitDlg>(OpenSplitParts(doc), parent, [&](const SplitPartsModel& m) {
+        // Thousands of parts of a few readings each cannot be taken back: ask first.
+        if (doc.SplitLeavesTinyParts(m.Parts) &&
+            !AskYesNo(parent,
+                      QStringLiteral("Each of the %1 parts would hold fewer than 10 readings. "
+                                     "Split anyway?")
+                          .arg(m.Parts),
+                      false))
+            return;
+        ApplySplitParts(doc, m);
+    });
 }
 
 bool RunLowPassFilterDialog(CKelvorateDoc& doc, QWidget* parent) {

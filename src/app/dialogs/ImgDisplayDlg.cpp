@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/SetImgClrLvlDlg.h"
+#include "app/framework/MessageBoxes.h"
 #include "app/framework/VexGrid.h"
 #include "common/Text.h"
 
@@ -69,10 +70,14 @@ CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel
         &resolution, QStringLiteral("resolution"));
     auto* power = NumberEdit(this, QStringLiteral("idwPower"));
     auto* resample = NumberEdit(this, QStringLiteral("resampleSpace"));
+    auto* upward = NumberEdit(this, QStringLiteral("upwardHeight"));
+    auto* downward = NumberEdit(this, QStringLiteral("downwardHeight"));
     auto* gridForm = new QFormLayout;
     gridForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     gridForm->addRow(tr("Inverse Distance Power For Grid:"), power);
     gridForm->addRow(tr("Resample Space for Image Display:"), resample);
+    gridForm->addRow(tr("Upward Continuation Height (m):"), upward);
+    gridForm->addRow(tr("Downward Continuation Height (m):"), downward);
     auto* right = new QVBoxLayout;
     right->addWidget(resolutionBox);
     right->addLayout(gridForm);
@@ -88,6 +93,8 @@ CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel
     fields_.BindRadio(resolution, &model_.ResolutionIndex);
     fields_.BindInt(power, &model_.IdwPower, kIdwPowerRange);
     fields_.BindReal(resample, &model_.ResampleSpace, kImageResampleRangeM);
+    fields_.BindReal(upward, &model_.UpwardHeight, kContinuationHeightRangeM);
+    fields_.BindReal(downward, &model_.DownwardHeight, kContinuationHeightRangeM);
     fields_.Load();
     FillTable();
 }
@@ -112,7 +119,16 @@ void CImgDisplayDlg::FillTable() {
 
 void CImgDisplayDlg::CellEdited(int row, int column, const QString& text) {
     if (column != kLevelColumn || row < 1 || row > static_cast<int>(model_.Levels.size())) return;
-    model_.Levels[static_cast<std::size_t>(row - 1)] = ToDouble(text.toStdString());
+    const auto k = static_cast<std::size_t>(row - 1);
+    const QString refusal = FieldExchange::RealFieldMessage(text, std::nullopt);
+    if (!refusal.isEmpty()) {
+        // The cell must not show a level other than the one stored.
+        grid_->SetCellText(row, kLevelColumn,
+                           QString::fromStdString(FormatFixed(model_.Levels[k], kLevelDecimals)));
+        ShowMessage(this, refusal);
+        return;
+    }
+    model_.Levels[k] = *ParseFieldReal(text);
 }
 
 void CImgDisplayDlg::CellDoubleClicked(int row, int column) {

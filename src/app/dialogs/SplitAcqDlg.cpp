@@ -1,6 +1,7 @@
 #include "app/dialogs/SplitAcqDlg.h"
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,11 +17,15 @@ CSplitAcqDlg::CSplitAcqDlg(const SplitGapModel& model, QWidget* parent)
     row->addWidget(minutes);
     row->addWidget(new QLabel(tr("minutes."), this));
     row->addStretch();
+    QButtonGroup* applyTo = nullptr;
+    QGroupBox* applyBox = ApplyToGroup(this, &applyTo);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
+    layout->addWidget(applyBox);
     layout->addWidget(OkCancelButtons());
 
     fields_.BindInt(minutes, &model_.Minutes, kSplitGapRange);
+    fields_.BindRadio(applyTo, &model_.ApplyTo);
     fields_.Load();
 }
 

@@ -1,4 +1,5 @@
-// "Split Acauisition ": the time gap, in minutes, above which an acquisition counts as split.
+// "Split Acauisition ": the time gap, in minutes, at which acquisitions are cut, and whether
+// the current one or all of them.
 #pragma once
 
 #include "app/dialogs/DialogParts.h"

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -51,6 +52,7 @@ bool IsWholeNumber(const QString& t) {
 
 constexpr double kLargestPlainInteger = 1e15;   // beyond, doubles print in exponent form
 constexpr double kSmallestPlainDecimal = 1e-5;  // below, the zeros would hide the digits
+constexpr int kShownDigits = 10;                // significant digits a field shows
 
 }  // namespace
 
@@ -58,15 +60,18 @@ QString FormatFieldNumber(double value) {
     if (std::isfinite(value) && value == std::trunc(value) &&
         std::abs(value) < kLargestPlainInteger)
         return QString::number(static_cast<long long>(value));
-    // The shortest text that reads back to the same double, so that OK on an untouched field
-    // stores exactly the value the dialog opened with; plain decimals for everyday magnitudes.
+    // At most ten significant digits: 12.100000000000001 reads 12.1. An untouched field keeps
+    // the exact value the dialog opened with (see Save), so nothing is lost by rounding here.
     char text[64];
     const double magnitude = std::abs(value);
     const bool plain = magnitude >= kSmallestPlainDecimal && magnitude < kLargestPlainInteger;
     const auto result =
-        std::to_chars(text, text + sizeof text, value,
-                      plain ? std::chars_format::fixed : std::chars_format::general);
-    return QString::fromLatin1(text, result.ptr - text);
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, kShownDigits);
+    QString shown = QString::fromLatin1(text, result.ptr - text);
+    if (plain && shown.contains(QLatin1Char('e')))
+        shown = QString::number(value, 'f', kShownDigits)
+                    .remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return shown;
 }
 
 std::optional<double> ParseFieldReal(const QString& text) {
@@ -108,27 +113,27 @@ QString FieldExchange::IntFieldMessage(const QString& text, std::optional<IntRan
 }
 
 void FieldExchange::BindReal(QLineEdit* edit, double* value, std::optional<RealRange> range) {
-    fields_.push_back({Field::Real, edit, nullptr, value, range, std::nullopt});
+    fields_.push_back({Field::Real, edit, nullptr, value, range, std::nullopt, {}});
 }
 
 void FieldExchange::BindInt(QLineEdit* edit, int* value, std::optional<IntRange> range) {
-    fields_.push_back({Field::Int, edit, nullptr, value, std::nullopt, range});
+    fields_.push_back({Field::Int, edit, nullptr, value, std::nullopt, range, {}});
 }
 
 void FieldExchange::BindRadio(QButtonGroup* group, int* index) {
-    fields_.push_back({Field::Radio, nullptr, group, index, std::nullopt, std::nullopt});
+    fields_.push_back({Field::Radio, nullptr, group, index, std::nullopt, std::nullopt, {}});
 }
 
 void FieldExchange::BindCheck(QCheckBox* box, bool* value) {
-    fields_.push_back({Field::Check, box, nullptr, value, std::nullopt, std::nullopt});
+    fields_.push_back({Field::Check, box, nullptr, value, std::nullopt, std::nullopt, {}});
 }
 
 void FieldExchange::Load() const {
     for (const Field& f : fields_) {
         switch (f.kind) {
             case Field::Real:
-                static_cast<QLineEdit*>(f.widget)->setText(
-                    FormatFieldNumber(*static_cast<double*>(f.value)));
+                f.shown = FormatFieldNumber(*static_cast<double*>(f.value));
+                static_cast<QLineEdit*>(f.widget)->setText(f.shown);
                 break;
             case Field::Int:
                 static_cast<QLineEdit*>(f.widget)->setText(
@@ -168,8 +173,10 @@ bool FieldExchange::Save() {
         if (std::find(kept.begin(), kept.end(), &f) != kept.end()) continue;
         switch (f.kind) {
             case Field::Real:
-                *static_cast<double*>(f.value) =
-                    *ParseFieldReal(static_cast<QLineEdit*>(f.widget)->text());
+                // A field the user left as shown keeps its value to the last digit.
+                if (static_cast<QLineEdit*>(f.widget)->text() != f.shown)
+                    *static_cast<double*>(f.value) =
+                        *ParseFieldReal(static_cast<QLineEdit*>(f.widget)->text());
                 break;
             case Field::Int:
                 *static_cast<int*>(f.value) =

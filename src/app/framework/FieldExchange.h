@@ -19,8 +19,8 @@ class QWidget;
 
 namespace kv {
 
-// The text of a number as the fields show it and as range messages name bounds: the shortest
-// natural form that reads back to the same value (1, 43200, 0.0001, 1000000000).
+// The text of a number as the fields show it and as range messages name bounds: at most ten
+// significant digits, plain decimals for everyday magnitudes (1, 43200, 0.0001, 1000000000, 12.1).
 QString FormatFieldNumber(double value);
 
 // Strict reading of a whole field (blanks around it allowed): the same numbers the engine reads,
@@ -56,6 +56,7 @@ private:
         void* value = nullptr;
         std::optional<RealRange> realRange;
         std::optional<IntRange> intRange;
+        mutable QString shown;  // the text Load put into a number field
     };
     QWidget* dialog_;
     std::vector<Field> fields_;

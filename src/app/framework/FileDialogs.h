@@ -18,7 +18,23 @@ struct FileDialogSpec {
     QString DefaultSuffix;  // without the dot, added when the user types none
     QString Filter;         // "Description|patterns|Description|patterns||"
     bool Multiple = false;  // open dialogs only
+    QString Kind;           // the kind of file, whose last folder the settings keep
+    QString Directory;      // where the dialog opens; empty: the toolkit's choice
 };
+
+// Kinds of file that remember their folders apart.
+namespace folders {
+inline const QString kProjects = QStringLiteral("Projects");
+inline const QString kLogs = QStringLiteral("Logs");
+inline const QString kBase = QStringLiteral("Base");
+inline const QString kExports = QStringLiteral("Exports");
+}  // namespace folders
+
+// The folder a dialog for `kind` opens in: the open project's folder, else the last folder used
+// for that kind of file (kept in the settings), else the home folder.
+QString StartFolder(const QString& kind, const QString& projectPath);
+// Keeps the folder of a chosen file (or a chosen folder) as the last one of its kind.
+void RememberFolder(const QString& kind, const QString& chosen);
 
 // "Csv File (*.csv)|*.csv; *.txt|All Files (*.*)|*.*||" -> "Csv File (*.csv *.txt);;All Files (*)".
 // The description keeps its words; its parenthesised pattern list is replaced by the real one,
@@ -45,7 +61,7 @@ inline const QString kGpxFolderTitle = QStringLiteral("Choose Folder To Export G
 struct FileDialogHooks {
     std::function<QStringList(QWidget*, const FileDialogSpec&)> OpenFiles;
     std::function<QString(QWidget*, const FileDialogSpec&)> SaveFile;
-    std::function<QString(QWidget*, const QString& title)> ChooseFolder;
+    std::function<QString(QWidget*, const QString& title, const QString& startFolder)> ChooseFolder;
 };
 
 // The toolkit's dialogs.

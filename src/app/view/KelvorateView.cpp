@@ -18,8 +18,8 @@ namespace kv {
 namespace {
 
 QString AskSavePath(QWidget* parent, const QString& title, const QString& filter,
-                    const QString& suffix) {
-    QFileDialog dialog(parent, title, QString(), filter);
+                    const QString& suffix, const QString& startFolder) {
+    QFileDialog dialog(parent, title, startFolder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(suffix);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -92,6 +92,8 @@ void CKelvorateView::Redraw(bool fromPaint) {
         RunWithProgress(this, tr("Gridding the image..."),
                         [this](const ProgressFn& progress) { GridImageIfStale(doc_, progress); });
         gridRefused_ = ImageIsStale(doc_);
+        const std::string notice = doc_.TakeImageNotice(doc_.Survey.PlotType);
+        if (!notice.empty()) emit StatusMessage(QString::fromStdString(notice));
     }
     Relayout();
     update();
@@ -113,7 +115,11 @@ const QImage& CKelvorateView::Picture() {
     picture_ = QImage(size(), QImage::Format_RGB32);
     picture_.fill(Qt::white);
     QPainter painter(&picture_);
-    PaintPlot(painter, doc_, views_);
+    // An empty start window says where a survey begins.
+    if (!PaintPlot(painter, doc_, views_) && !doc_.HasAcquisitions()) {
+        painter.setPen(Qt::darkGray);
+        painter.drawText(picture_.rect(), Qt::AlignCenter, QString::fromLatin1(kStartHint));
+    }
     painter.end();
     pictureValid_ = true;
     ++fullRenders_;

@@ -15,12 +15,16 @@ namespace kv {
 class CKelvorateDoc;
 class MouseEditing;
 
+// What the view shows while the survey holds no acquisition.
+inline constexpr char kStartHint[] = "File > Import csv File... to start";
+
 // The dialogs the view opens; tests put their own in place of the real, modal ones.
 struct ViewDialogs {
     std::function<bool(CKelvorateDoc&, QWidget*)> ImageSettings;           // 32886
     std::function<bool(CKelvorateDoc&, int, QWidget*)> LineEditSelection;  // mode 1, 2, 3
-    // A save dialog: title, filter (Qt form), default suffix; empty when cancelled.
-    std::function<QString(QWidget*, const QString&, const QString&, const QString&)> SavePath;
+    // A save dialog: title, filter (Qt form), default suffix, start folder; empty when cancelled.
+    std::function<QString(QWidget*, const QString&, const QString&, const QString&, const QString&)>
+        SavePath;
 };
 
 class CKelvorateView : public QWidget {

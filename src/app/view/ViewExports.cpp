@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "app/framework/FileDialogs.h"
 #include "app/framework/MessageBoxes.h"
 #include "app/framework/ProgressRunner.h"
 #include "app/view/KelvorateView.h"
@@ -31,8 +32,12 @@ PictureDialog DialogOf(PictureFormat format) {
 
 QString AskPath(CKelvorateView& view, const PictureDialog& d) {
     if (!view.Dialogs().SavePath) return {};
-    return view.Dialogs().SavePath(&view, QString::fromLatin1(d.Title),
-                                   QString::fromLatin1(d.Filter), QString::fromLatin1(d.Suffix));
+    const QString project = QString::fromStdString(view.Document().PathName);
+    const QString path = view.Dialogs().SavePath(
+        &view, QString::fromLatin1(d.Title), QString::fromLatin1(d.Filter),
+        QString::fromLatin1(d.Suffix), StartFolder(folders::kExports, project));
+    RememberFolder(folders::kExports, path);
+    return path;
 }
 
 bool Report(CKelvorateView& view, const std::string& error) {
