@@ -61,7 +61,9 @@ bool TakeFirstUseScreenshots(kv::CKelvorateDoc& doc, kv::CMainFrame& frame, cons
     plotTypes->showPopup();
     Settle();
     // The drop-down is a window of its own: the screen shows both.
-    const QPixmap screen = frame.screen()->grabWindow(0, frame.x(), frame.y(), kWidth / 2, 420);
+    const QPoint list = plotTypes->mapToGlobal(QPoint(0, 0));
+    const QPixmap screen =
+        frame.screen()->grabWindow(0, list.x() - 20, list.y() - 30, plotTypes->width() + 40, 400);
     const QString listPath = QDir(outDir).filePath(QStringLiteral("plot-type-list.png"));
     const bool listOk = screen.save(listPath);
     std::printf("%s %s\n", listOk ? "wrote" : "FAILED", qPrintable(listPath));
