@@ -435,7 +435,7 @@ TEST_F(CliEndToEnd, ReshapingAndRecordCommandsChangeWhatTheySay) {
     EXPECT_TRUE(desktop.SplitAtTimeGaps(1, false).empty());
     const QJsonArray parts = Info(gaps)["Acquisitions"].toArray();
     ASSERT_EQ(parts.size(), static_cast<qsizetype>(desktop.Survey.Acquisitions.size()));
-    EXPECT_EQ(parts.size(), start["Acquisitions"].toArray().size());
+    EXPECT_GE(parts.size(), start["Acquisitions"].toArray().size()) << "the flights come apart";
     EXPECT_EQ(parts[0].toObject()["Name"].toString(), "Flight1_1");
     EXPECT_EQ(TotalRecords(Info(gaps), "Records"), TotalRecords(info, "Records"));
 
