@@ -2,6 +2,7 @@
 // questions that keep unsaved work and other programs' changes from being lost.
 #include <QApplication>
 #include <QMessageBox>
+#include <optional>
 
 #include "app/MagBar.h"
 #include "app/MainFrame.h"
@@ -48,10 +49,10 @@ bool CMainFrame::OpenProject(const QString& path) {
     std::string error;
     const bool ran = RunWithProgress(
         this, QStringLiteral("Opening %1").arg(path),
-        [&](const ProgressFn& progress) { error = doc_.Open(path.toStdString(), progress); });
+        [&](const ProgressFn& progress) { error = doc_.OpenLocked(path.toStdString(), progress); });
     if (!ran) return false;
     if (!error.empty()) {
-        ShowMessage(this, QString::fromStdString(error));
+        if (error != kLockWaitCancelled) ShowMessage(this, QString::fromStdString(error));
         return false;
     }
     doc_.SetModified(false);
@@ -65,16 +66,7 @@ bool CMainFrame::OpenProject(const QString& path) {
 
 bool CMainFrame::FileSave() {
     if (doc_.PathName.empty()) return FileSaveAs();
-    const QString path = QString::fromStdString(doc_.PathName);
-    if (doc_.FileChangedOnDisk()) {
-        const QString question =
-            QStringLiteral(
-                "%1 has been changed by another program since it was opened or saved. "
-                "Overwrite it?")
-                .arg(DocumentName());
-        if (!AskYesNo(this, question, false)) return false;
-    }
-    return SaveProject(path);
+    return SaveProject(QString::fromStdString(doc_.PathName));
 }
 
 bool CMainFrame::FileSaveAs() {
@@ -84,14 +76,30 @@ bool CMainFrame::FileSaveAs() {
 }
 
 bool CMainFrame::SaveProject(const QString& path) {
-    std::string error;
-    const bool ran = RunWithProgress(
-        this, QStringLiteral("Saving %1").arg(path),
-        [&](const ProgressFn& progress) { error = doc_.Save(path.toStdString(), progress); });
-    if (!ran) return false;
-    if (!error.empty()) {
+    // The check for another program's change runs under the project lock, so that a command
+    // that read the project earlier has saved before it; the question is asked outside the lock.
+    std::optional<FileIdentity> replaceable;
+    CKelvorateDoc::SaveOutcome outcome;
+    for (;;) {
+        const bool ran = RunWithProgress(
+            this, QStringLiteral("Saving %1").arg(path), [&](const ProgressFn& progress) {
+                outcome = doc_.SaveLocked(path.toStdString(), progress, replaceable);
+            });
+        if (!ran) return false;
+        if (!outcome.ChangedOnDisk) break;
+        const QString question =
+            QStringLiteral(
+                "%1 has been changed by another program since it was opened or saved. "
+                "Overwrite it?")
+                .arg(DocumentName());
+        if (!AskYesNo(this, question, false)) return false;
+        replaceable = outcome.Found;
+    }
+    if (const std::string& error = outcome.Error; !error.empty()) {
         // The user who cancelled knows; any other failure is told.
-        if (error != kSaveCancelled) ShowMessage(this, QString::fromStdString(error));
+        if (error != kSaveCancelled && error != kLockWaitCancelled)
+            ShowMessage(this, QString::fromStdString(error));
+        UpdateTitle();
         return false;
     }
     doc_.PathName = path.toStdString();

@@ -146,6 +146,13 @@ void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissi
 }
 
 void SaveProject(CKelvorateDoc& doc, const std::string& path) {
+    // The lock keeps other Kelvorate programs out from the load to here; a program that does
+    // not take it may still have saved meanwhile, and its change must not be lost.
+    const bool changed = doc.PathName.empty() ? IdentifyFile(path).Exists : doc.FileChangedOnDisk();
+    if (changed)
+        Fail("project " + path +
+             " was changed by another program after this command read it; nothing was saved "
+             "(run the command again)");
     // The document saves only a project with acquisitions; an emptied project is written by the
     // same writer so that the file on disk always shows what the command left.
     const std::string error = doc.HasAcquisitions()

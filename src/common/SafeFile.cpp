@@ -5,13 +5,17 @@
 #include "common/SafeFile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -34,6 +38,17 @@ std::string FolderOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
+FileIdentity IdentityOf(const struct stat& info) {
+    FileIdentity id;
+    id.Exists = true;
+    id.Device = info.st_dev;
+    id.Inode = info.st_ino;
+    id.Size = info.st_size;
+    id.ModifiedNs =
+        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return id;
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -52,17 +67,21 @@ std::string TemporaryName(const std::string& folder) {
     return folder + "/" + text;
 }
 
-// The one short name beside `target` that its replacement passes through: a hash of the target's
-// file name, so its length never depends on the target's.
-std::string TemporaryNameFor(const std::string& target) {
-    const std::string folder = FolderOf(target);
+// ".kv" and a hash of the target's file name, so a derived name's length never depends on the
+// target's.
+std::string DerivedStem(const std::string& target) {
     const std::string leaf = target.substr(target.find_last_of('/') + 1);
     std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
     for (const unsigned char c : leaf) hash = (hash ^ c) * 1099511628211ull;
     char text[32];
-    std::snprintf(text, sizeof text, ".kv%012llx.tmp",
+    std::snprintf(text, sizeof text, ".kv%012llx",
                   static_cast<unsigned long long>(hash & 0xffffffffffffULL));
-    return folder + "/" + text;
+    return text;
+}
+
+// The one short name beside `target` that its replacement passes through.
+std::string TemporaryNameFor(const std::string& target) {
+    return FolderOf(target) + "/" + DerivedStem(target) + ".tmp";
 }
 
 // Gives the unnamed file `fd` the name `name`; false with errno set when it cannot.
@@ -111,6 +130,59 @@ bool PutInPlace(Scratch& s, const std::string& target, bool targetExists) {
     ::unlink(name.c_str());
     errno = error;
     return false;
+}
+
+// The documents' project paths that writes other than their own save must not replace.
+struct GuardList {
+    std::mutex Mutex;
+    std::vector<const std::function<std::string()>*> Paths;
+};
+
+GuardList& Guards() {
+    static GuardList list;
+    return list;
+}
+
+// Why `target` (links followed) may not be written, or empty.
+std::string RefusalReason(const std::string& target, bool projectSave) {
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+        return "not a regular file";
+    if (projectSave) return {};
+    GuardList& guards = Guards();
+    const std::lock_guard<std::mutex> hold(guards.Mutex);
+    for (const auto* path : guards.Paths) {
+        const std::string project = (*path)();
+        if (!project.empty() && SameFile(target, project)) return "it is the open project file";
+    }
+    return {};
+}
+
+bool ProcessAlive(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// Staging files of `target` (and their side files) whose writers are gone: "<stem>-<pid>.part...".
+void RemoveAbandonedStaging(const std::string& target) {
+    const std::string prefix = DerivedStem(target) + "-";
+    boost::system::error_code ec;
+    for (const auto& entry : boost::filesystem::directory_iterator(FolderOf(target), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::size_t dot = name.find(".part", prefix.size());
+        if (dot == std::string::npos) continue;
+        long pid = 0;
+        const auto [end, error] =
+            std::from_chars(name.data() + prefix.size(), name.data() + dot, pid);
+        if (error != std::errc() || end != name.data() + dot) continue;
+        if (pid != static_cast<long>(::getpid()) && ProcessAlive(pid)) continue;
+        boost::system::error_code ignored;
+        boost::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+std::string CannotWrite(const std::string& path, const std::string& reason) {
+    return "Cannot write file:" + path + " (" + reason + ")";
 }
 
 }  // namespace
@@ -170,17 +242,37 @@ std::string FollowLinks(const std::string& path) {
     return current.string();
 }
 
-std::string WriteFileAtomically(const std::string& path, const FileContentWriter& writer) {
-    const std::string openError = "Cannot open file:" + path;
+std::string CheckWriteTarget(const std::string& path) {
+    const std::string reason = RefusalReason(FollowLinks(path), false);
+    return reason.empty() ? std::string() : CannotWrite(path, reason);
+}
+
+OpenProjectGuard::OpenProjectGuard(std::function<std::string()> currentPath)
+    : currentPath_(std::move(currentPath)) {
+    GuardList& guards = Guards();
+    const std::lock_guard<std::mutex> hold(guards.Mutex);
+    guards.Paths.push_back(&currentPath_);
+}
+
+OpenProjectGuard::~OpenProjectGuard() {
+    GuardList& guards = Guards();
+    const std::lock_guard<std::mutex> hold(guards.Mutex);
+    guards.Paths.erase(std::remove(guards.Paths.begin(), guards.Paths.end(), &currentPath_),
+                       guards.Paths.end());
+}
+
+std::string WriteFileAtomically(const std::string& path, const FileContentWriter& writer,
+                                const SafeWriteOptions& options) {
     const std::string writeError = "Cannot write file:" + path + " (";
     const std::string target = FollowLinks(path);
+    if (std::string refused = RefusalReason(target, options.ProjectSave); !refused.empty())
+        return CannotWrite(path, refused);
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) return writeError + "not a regular file)";
     const mode_t mode = exists ? (existing.st_mode & 07777) : kNewFileMode;
 
     Scratch scratch = CreateScratch(FolderOf(target), mode);
-    if (scratch.Fd < 0) return openError;
+    if (scratch.Fd < 0) return "Cannot open file:" + path + " (" + Reason(errno) + ")";
     if (exists) ::fchmod(scratch.Fd, mode);  // keep the replaced file's permissions
 
     AtomicFileOutput out(scratch.Fd);
@@ -191,6 +283,9 @@ std::string WriteFileAtomically(const std::string& path, const FileContentWriter
     // The unnamed file is reached through its descriptor, so it is put in place before closing.
     if (error.empty() && !PutInPlace(scratch, target, exists))
         error = writeError + Reason(errno) + ")";
+    struct stat written {};
+    if (error.empty() && options.Written && ::fstat(scratch.Fd, &written) == 0)
+        *options.Written = IdentityOf(written);
     if (::close(scratch.Fd) != 0 && error.empty()) error = writeError + Reason(errno) + ")";
     if (!error.empty()) {
         if (!scratch.Name.empty()) ::unlink(scratch.Name.c_str());
@@ -224,16 +319,9 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 FileIdentity IdentifyFile(const std::string& path) {
-    FileIdentity id;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return id;
-    id.Exists = true;
-    id.Device = info.st_dev;
-    id.Inode = info.st_ino;
-    id.Size = info.st_size;
-    id.ModifiedNs =
-        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-    return id;
+    if (::stat(path.c_str(), &info) != 0) return {};
+    return IdentityOf(info);
 }
 
 FileLock::~FileLock() {
@@ -258,9 +346,61 @@ void FileLock::Release() {
     fd_ = -1;
 }
 
+StagedFile::~StagedFile() {
+    RemoveStaging();
+}
+
+void StagedFile::RemoveStaging() {
+    if (staging_.empty()) return;
+    if (!committed_) ::unlink(staging_.c_str());
+    for (const char* suffix : kStagingSideSuffixes) ::unlink((staging_ + suffix).c_str());
+}
+
+std::string StagedFile::Begin(const std::string& path) {
+    RemoveStaging();
+    path_ = path;
+    staging_.clear();
+    committed_ = false;
+    if (std::string refused = CheckWriteTarget(path); !refused.empty()) return refused;
+    const std::string target = FollowLinks(path);
+    // A writer killed earlier left its file under its own process number; any such file whose
+    // writer is gone is taken away now, so killed writers never pile up.
+    RemoveAbandonedStaging(target);
+    staging_ = FolderOf(target) + "/" + DerivedStem(target) + "-" + std::to_string(::getpid()) +
+               ".part" + boost::filesystem::path(target).extension().string();
+    return {};
+}
+
+std::string StagedFile::Commit() {
+    if (staging_.empty()) return CannotWrite(path_, "nothing was written");
+    const std::string target = FollowLinks(path_);
+    // The target is checked again: it may have become something else while the file was written.
+    if (std::string refused = RefusalReason(target, false); !refused.empty())
+        return CannotWrite(path_, refused);
+    const int fd = ::open(staging_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return CannotWrite(path_, Reason(errno));
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+    const bool flushed = ::fsync(fd) == 0;
+    const int flushError = errno;
+    ::close(fd);
+    if (!flushed) return CannotWrite(path_, Reason(flushError));
+    if (::rename(staging_.c_str(), target.c_str()) != 0) return CannotWrite(path_, Reason(errno));
+    committed_ = true;
+    SyncFolder(FolderOf(target));
+    return {};
+}
+
 std::string FileLock::Acquire(const std::string& path, std::chrono::milliseconds timeout,
                               std::chrono::milliseconds notifyAfter,
                               const std::function<void()>& waiting, FileLock& lock) {
+    return Acquire(path, timeout, notifyAfter, waiting, {}, lock);
+}
+
+std::string FileLock::Acquire(const std::string& path, std::chrono::milliseconds timeout,
+                              std::chrono::milliseconds notifyAfter,
+                              const std::function<void()>& waiting,
+                              const std::function<bool()>& keepWaiting, FileLock& lock) {
     lock.Release();
     const std::string target = FollowLinks(path);
     const auto start = std::chrono::steady_clock::now();
@@ -306,6 +446,7 @@ std::string FileLock::Acquire(const std::string& path, std::chrono::milliseconds
             told = true;
             if (waiting) waiting();
         }
+        if (keepWaiting && !keepWaiting()) return kLockWaitCancelled;
         std::this_thread::sleep_for(kLockPoll);
     }
 }

@@ -49,8 +49,7 @@ std::vector<std::string> WritePerAcquisition(const CKelvorateDoc& doc, const std
 }  // namespace
 
 std::string CKelvorateDoc::RefuseOverwritingProject(const std::string& path) const {
-    if (PathName.empty() || !SameFile(path, PathName)) return {};
-    return "Cannot write file:" + path + " (it is the open project file)";
+    return CheckWriteTarget(path);
 }
 
 std::vector<std::string> CKelvorateDoc::ExportTimeSeriesCsv(const std::string& path,
@@ -96,7 +95,8 @@ std::vector<std::string> CKelvorateDoc::ExportGrid(int plotType, const std::stri
         return ExportGeoTiff(plotType, path, progress);
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
-    for (const std::string& file : {path, path + ".txt"})
+    // Every file the export writes is checked before the first is written.
+    for (const std::string& file : {path, path + ".txt", PrjPath(path)})
         if (std::string refused = RefuseOverwritingProject(file); !refused.empty())
             return {refused};
     if (image->Grid.empty() || image->NeedsRegrid) {

@@ -19,6 +19,7 @@ std::vector<std::string> CKelvorateDoc::ExportGeoTiff(int plotType, const std::s
                                                       const ProgressFn& progress) {
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
+    if (std::string refused = RefuseOverwritingProject(path); !refused.empty()) return {refused};
     double writeFrom = 0.0;
     if (image->Grid.empty() || image->NeedsRegrid) {
         bool cancelled = false;
@@ -39,6 +40,7 @@ std::vector<std::string> CKelvorateDoc::ExportGeoTiff(int plotType, const std::s
 std::vector<std::string> CKelvorateDoc::ExportGeoPackage(const std::string& path,
                                                          const ProgressFn& progress) {
     if (!HasAcquisitions()) return {};
+    if (std::string refused = RefuseOverwritingProject(path); !refused.empty()) return {refused};
     return Messages(WriteSurveyGeoPackage(path, Survey, progress));
 }
 

@@ -85,12 +85,19 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
 std::string CKelvorateDoc::Save(const std::string& path, const ProgressFn& progress) {
     // Reporting success without a file would let the caller forget unsaved work.
     if (!CanSave()) return kNothingToSave;
-    std::string error = WriteProjectFile(path, Survey, FileSettings(), progress);
+    FileIdentity written;
+    std::string error = WriteProjectFile(path, Survey, FileSettings(), progress, &written);
     if (!error.empty()) return error;
     error = WriteProjectExtras(path, Extras);
     if (!error.empty()) return error;
     PathName = path;
-    diskIdentity_ = IdentifyFile(path);
+    // What was written, not what is there now: a program that replaced it meanwhile shows as a
+    // change on disk.
+    diskIdentity_ = written;
+    if (IdentifyFile(path) != written)
+        return path +
+               " was replaced by another program right after it was saved; save again to "
+               "keep your changes.";
     SetModified(false);
     return {};
 }

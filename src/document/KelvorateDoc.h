@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,24 @@ public:
     // so the caller asks first.
     bool FileChangedOnDisk() const;
 
+    // Open and Save under the project lock that every Kelvorate program takes (the command-line
+    // tool holds it for a whole command, around its own Open and Save), so that no other program
+    // reads or replaces the project half-way. The wait for another holder reports through the
+    // progress, whose cancel ends it (kLockWaitCancelled).
+    std::string OpenLocked(const std::string& path, const ProgressFn& progress = {});
+    struct SaveOutcome {
+        std::string Error;           // empty when saved (or not saved because ChangedOnDisk)
+        bool ChangedOnDisk = false;  // nothing saved: another program changed the file
+        FileIdentity Found;          // that file's state; pass it back to replace it after all
+    };
+    // Saves unless the file at `path` changed since this document opened or saved it (checked
+    // under the lock, so that no other program's save comes between the check and the write);
+    // `replaceable` is the changed state the user agreed to replace. After writing, checks that
+    // the file at `path` is still the one written; when it is not, the document stays modified
+    // and the error says so.
+    SaveOutcome SaveLocked(const std::string& path, const ProgressFn& progress = {},
+                           const std::optional<FileIdentity>& replaceable = {});
+
     // 32830 / 32831 (enabled = true), 32879 / 32880 (false); no undo entry.
     void EnableAllRecords(bool enabled, bool allAcquisitions);
     // 32839 / toolbar 5 and 32840 / toolbar 9, on the current acquisition.
@@ -281,7 +300,7 @@ public:
                                           double maxLevel);
 
     // The refusal to show when an export's output path is the open project file (directly or
-    // through a link); empty when the path may be written.
+    // through a link) or no regular file; empty when the path may be written (CheckWriteTarget).
     std::string RefuseOverwritingProject(const std::string& path) const;
     // Exports to a chosen path or folder; each returns the message texts to show (empty: none).
     // The progress hears the share done; a cancel writes no further file. None of them writes
@@ -345,6 +364,8 @@ private:
     DocObserver* observer_ = nullptr;
     bool modified_ = false;
     FileIdentity diskIdentity_;  // PathName's file as this document last opened or saved it
+    // No write other than this document's own save replaces the project it has open.
+    OpenProjectGuard projectGuard_{[this] { return PathName; }};
 };
 
 }  // namespace kv

@@ -3,15 +3,11 @@
 #include <cpl_error.h>
 #include <gdal_priv.h>
 
-#include <boost/filesystem.hpp>
 #include <mutex>
 
 namespace kv {
 
 namespace {
-
-// Side files SQLite and GDAL may leave beside a database or raster being written.
-constexpr const char* kSideSuffixes[] = {"-journal", "-wal", "-shm", ".aux.xml"};
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;
@@ -19,16 +15,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
          at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-// Hidden, unique and in the destination's folder, so that the final rename never crosses file
-// systems; the destination's extension is kept because some drivers check it.
-std::string TemporaryPathFor(const std::string& path) {
-    const boost::filesystem::path p(path);
-    const std::string name = "." + p.filename().string() + ".part-" +
-                             boost::filesystem::unique_path("%%%%%%%%").string() +
-                             p.extension().string();
-    return (p.parent_path() / name).string();
 }
 
 }  // namespace
@@ -58,17 +44,12 @@ void EnsureGdalRegistered() {
 }
 
 GdalOutput::GdalOutput(std::string path)
-    : path_(std::move(path)),
-      temp_(TemporaryPathFor(path_)),
-      capture_(std::make_unique<Capture>()) {
+    : path_(std::move(path)), capture_(std::make_unique<Capture>()) {
     EnsureGdalRegistered();
+    refused_ = staged_.Begin(path_);
 }
 
-GdalOutput::~GdalOutput() {
-    boost::system::error_code ec;
-    if (!committed_) boost::filesystem::remove(temp_, ec);
-    for (const char* suffix : kSideSuffixes) boost::filesystem::remove(temp_ + suffix, ec);
-}
+GdalOutput::~GdalOutput() = default;
 
 GDALDriver* GdalOutput::Driver(const char* name) {
     EnsureGdalRegistered();
@@ -84,23 +65,20 @@ bool GdalOutput::Failed() const {
 }
 
 std::string GdalOutput::OpenError() const {
-    const std::string reason = ReplaceAll(capture_->FirstFailure, temp_, path_);
+    if (!refused_.empty()) return refused_;
+    const std::string reason = ReplaceAll(capture_->FirstFailure, TempPath(), path_);
     return "Cannot open file:" + path_ + (reason.empty() ? "" : " (" + reason + ")");
 }
 
 std::string GdalOutput::WriteError() const {
-    std::string reason = ReplaceAll(capture_->FirstFailure, temp_, path_);
+    std::string reason = ReplaceAll(capture_->FirstFailure, TempPath(), path_);
     if (reason.empty()) reason = "GDAL reported no reason";
     return "Cannot write file:" + path_ + " (" + reason + ")";
 }
 
 std::string GdalOutput::Commit() {
     if (Failed()) return WriteError();
-    boost::system::error_code ec;
-    boost::filesystem::rename(temp_, path_, ec);
-    if (ec) return "Cannot open file:" + path_ + " (" + ec.message() + ")";
-    committed_ = true;
-    return {};
+    return staged_.Commit();
 }
 
 }  // namespace kv

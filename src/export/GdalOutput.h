@@ -1,6 +1,6 @@
-// One GIS file being written through GDAL (used inside src/export only). GDAL writes into a hidden
-// temporary file in the destination's folder; Commit renames it over the destination, and the
-// destructor removes whatever is left of an unfinished file. While the object lives, GDAL's
+// One GIS file being written through GDAL (used inside src/export only). GDAL writes the staging
+// file of the safe-write path (StagedFile); Commit puts it in place with that path's checks, and
+// the destructor removes whatever is left of an unfinished file. While the object lives, GDAL's
 // messages on this thread are collected instead of printed, so that a failure can be reported
 // with the destination's name.
 #pragma once
@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "common/SafeFile.h"
 
 class GDALDataset;
 class GDALDriver;
@@ -22,7 +24,11 @@ public:
     GdalOutput& operator=(const GdalOutput&) = delete;
 
     const std::string& Path() const { return path_; }
-    const std::string& TempPath() const { return temp_; }
+    // Why the destination is refused (what every write refuses), or empty; checked when the
+    // object is made. A refused destination has no TempPath(), so GDAL creates nothing and
+    // OpenError() gives this text.
+    const std::string& Begin() const { return refused_; }
+    const std::string& TempPath() const { return staged_.StagingPath(); }
 
     // The registered driver, or nullptr with DriverMissing() as the error.
     static GDALDriver* Driver(const char* name);
@@ -30,20 +36,20 @@ public:
 
     // True once GDAL has reported a failure since the object was made.
     bool Failed() const;
-    // "Cannot open file:<path>" when nothing could be created there.
+    // The refusal, or "Cannot open file:<path> (<reason>)" when nothing could be created there.
     std::string OpenError() const;
     // "Cannot write file:<path> (<GDAL's reason>)".
     std::string WriteError() const;
 
-    // Moves the finished temporary file onto the destination. Error text.
+    // Puts the finished staging file in place of the destination. Error text.
     std::string Commit();
 
 private:
     struct Capture;
     std::string path_;
-    std::string temp_;
+    StagedFile staged_;
+    std::string refused_;
     std::unique_ptr<Capture> capture_;
-    bool committed_ = false;
 };
 
 // An open GDAL dataset, closed (and so flushed) when the pointer lets go of it.

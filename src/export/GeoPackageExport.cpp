@@ -273,6 +273,7 @@ std::string WriteSurveyGeoPackage(const std::string& path, const CMagSurvey& sur
     GdalOutput out(path);
     GDALDriver* driver = GdalOutput::Driver("GPKG");
     if (!driver) return out.DriverMissing("GPKG");
+    if (const std::string& refused = out.Begin(); !refused.empty()) return refused;
     // The file is a fresh temporary one that is deleted on any failure: SQLite need not keep a
     // rollback journal nor wait for each page to reach the disk.
     const CPLConfigOptionSetter noSync("OGR_SQLITE_SYNCHRONOUS", "OFF", false);

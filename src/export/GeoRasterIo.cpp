@@ -146,6 +146,7 @@ std::string WriteGeoRaster(const std::string& path, const GeoRaster& raster,
     GdalOutput out(path);
     GDALDriver* driver = GdalOutput::Driver("GTiff");
     if (!driver) return out.DriverMissing("GTiff");
+    if (const std::string& refused = out.Begin(); !refused.empty()) return refused;
     CPLStringList options;
     options.SetNameValue("COMPRESS", "DEFLATE");
     DatasetPtr ds(driver->Create(out.TempPath().c_str(), grid.Cols, grid.Rows, 1, GDT_Float32,

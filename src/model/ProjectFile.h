@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/Progress.h"
+#include "common/SafeFile.h"
 #include "model/MagSurvey.h"
 
 namespace kv {
@@ -81,9 +82,11 @@ bool WriteProjectStream(const CMagSurvey& survey, const ProjectDocSettings& sett
 
 // Writes the project to `path` with WriteFileAtomically, so an existing file survives any
 // failure or a cancel through the progress (fraction of the bytes written). Error text or empty.
+// `written`, when given, receives the identity of the file put in place.
 inline constexpr const char* kSaveCancelled = "Saving was cancelled.";
 std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
-                             const ProjectDocSettings& settings, const ProgressFn& progress = {});
+                             const ProjectDocSettings& settings, const ProgressFn& progress = {},
+                             FileIdentity* written = nullptr);
 
 // Bytes of the whole project file, as the writer will produce them.
 std::uint64_t ProjectByteCount(const CMagSurvey& survey, const ProjectDocSettings& settings);

@@ -59,23 +59,30 @@ private:
 }  // namespace
 
 std::string WriteProjectFile(const std::string& path, const CMagSurvey& survey,
-                             const ProjectDocSettings& settings, const ProgressFn& progress) {
+                             const ProjectDocSettings& settings, const ProgressFn& progress,
+                             FileIdentity* writtenFile) {
     const std::string failure = "Cannot save \"" + path + "\": ";
+    SafeWriteOptions project;
+    project.ProjectSave = true;
+    project.Written = writtenFile;
     bool cancelled = false;
     std::uint64_t done = 0;
     const double total = progress ? static_cast<double>(ProjectByteCount(survey, settings)) : 1.0;
-    return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
-        const bool written =
-            WriteProjectStream(survey, settings, [&](const std::uint8_t* d, std::size_t n) {
-                if (!out.Write(d, n)) return false;
-                done += n;
-                cancelled = !Report(progress, static_cast<double>(done) / total);
-                return !cancelled;
-            });
-        if (cancelled) return std::string(kSaveCancelled);
-        // A failed write is reported by the output itself; otherwise the stream refused a text.
-        return written || !out.Ok() ? std::string() : failure + "a text is too long to store";
-    });
+    return WriteFileAtomically(
+        path,
+        [&](AtomicFileOutput& out) {
+            const bool written =
+                WriteProjectStream(survey, settings, [&](const std::uint8_t* d, std::size_t n) {
+                    if (!out.Write(d, n)) return false;
+                    done += n;
+                    cancelled = !Report(progress, static_cast<double>(done) / total);
+                    return !cancelled;
+                });
+            if (cancelled) return std::string(kSaveCancelled);
+            // A failed write is reported by the output itself; otherwise the stream refused a text.
+            return written || !out.Ok() ? std::string() : failure + "a text is too long to store";
+        },
+        project);
 }
 
 std::string ReadProjectFile(const std::string& path, ProjectContents& out,

@@ -142,8 +142,9 @@ std::string ExportKmlPicture(CKelvorateDoc& doc, PlotViews& views, const QSize& 
         return "Only an image plot can be exported to \"" + kmlPath + "\".";
     CMagImage& image = doc.Images[static_cast<std::size_t>(index)];
     const std::string pngPath = KmlPicturePath(kmlPath);
-    if (std::string refused = doc.RefuseOverwritingProject(kmlPath); !refused.empty())
-        return refused;
+    for (const std::string& file : {kmlPath, pngPath})
+        if (std::string refused = doc.RefuseOverwritingProject(file); !refused.empty())
+            return refused;
 
     image.BareImage = true;
     image.Refresh();

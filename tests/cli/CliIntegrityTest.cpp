@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -134,24 +136,118 @@ protected:
     }
 };
 
-// `export-csv a.Mag a.Mag` used to replace the project with the export and exit 0.
+// `export-csv a.Mag a.Mag` used to replace the project with the export and exit 0; the GIS
+// exports and the side files (".prj", ".txt", the KML picture) did so for longer. Every export is
+// run onto the project, through a link, onto a pipe and onto a device node made here.
 TEST_F(CliEndToEndIntegrity, OutputsNeverReplaceTheProject) {
     const std::string project = ProjectWith("target.Mag", [](kv::ProjectContents&) {});
     ASSERT_EQ(Cli({"autolines", project}).Status, 0);
-    const std::string before = ReadAll(project);
-    fs::create_symlink(project, P("alias.csv"));
-    const std::vector<std::vector<std::string>> cases = {
-        {"export-csv", project, project},
-        {"export-csv", project, P("alias.csv")},
-        {"export-xyz", project, P("alias.csv")},
-    };
-    for (const auto& words : cases) {
-        const ProcessRun r = Cli(words);
-        EXPECT_EQ(r.Status, 1) << words[0] << " " << words[2];
-        EXPECT_NE(r.Err.find("it is the open project file"), std::string::npos) << r.Err;
-        EXPECT_EQ(ReadAll(project), before) << words[0] << " " << words[2];
+    // Copies named as what an export writes beside its main file.
+    for (const char* name : {"grid.tif", "side.prj", "side.grd.txt", "pic.png"})
+        fs::copy_file(project, P(name));
+    const std::vector<std::string> extensions = {".csv",  ".xyz", ".grd", ".tif",
+                                                 ".gpkg", ".kml", ".png"};
+    const bool devices =
+        ::mknod(P("probe.dev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;  // privileged
+    fs::remove(P("probe.dev"));
+    for (const std::string& ext : extensions) {
+        fs::create_symlink(project, P("alias" + ext));
+        ASSERT_EQ(::mkfifo(P("fifo" + ext).c_str(), 0600), 0);
+        if (devices) {
+            ASSERT_EQ(::mknod(P("dev" + ext).c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+        }
     }
-    EXPECT_TRUE(fs::is_symlink(P("alias.csv")));
+    ASSERT_EQ(::mkfifo(P("fifoside.prj").c_str(), 0600), 0);
+    auto exportTo = [&](const std::string& out) -> std::vector<std::string> {
+        const std::string ext = fs::path(out).extension().string();
+        if (ext == ".csv") return {"export-csv", project, out};
+        if (ext == ".xyz") return {"export-xyz", project, out};
+        if (ext == ".gpkg") return {"export-gpkg", project, out};
+        if (ext == ".kml") return {"export-kml", project, out};
+        if (ext == ".png") return {"render", project, out, "--plot", "0"};
+        return {"export-grid", project, out, "--plot", "4"};
+    };
+    const std::string open = "it is the open project file", odd = "not a regular file";
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"export-csv", project, project}, open},
+        {{"export-xyz", project, project}, open},
+        {{"export-grid", project, project, "--plot", "4"}, open},
+        {{"export-gpkg", project, project}, open},
+        {{"export-kml", project, project}, open},
+        {{"export-grid", P("grid.tif"), P("grid.tif"), "--plot", "4"}, open},
+        {{"export-grid", P("side.prj"), P("side.grd"), "--plot", "4"}, open},
+        {{"export-grid", P("side.grd.txt"), P("side.grd"), "--plot", "4"}, open},
+        {{"export-kml", P("pic.png"), P("pic.kml")}, open},
+        {{"export-grid", project, P("fifoside.grd"), "--plot", "4"}, odd},
+    };
+    for (const std::string& ext : extensions) {
+        cases.push_back({exportTo(P("alias" + ext)), open});
+        cases.push_back({exportTo(P("fifo" + ext)), odd});
+        if (devices) cases.push_back({exportTo(P("dev" + ext)), odd});
+    }
+    std::map<std::string, std::string> before;
+    for (const char* name : {"target.Mag", "grid.tif", "side.prj", "side.grd.txt", "pic.png"})
+        before[name] = ReadAll(P(name));
+    const std::set<std::string> entries = Entries();
+    for (const auto& [words, reason] : cases) {
+        const ProcessRun r = Cli(words, std::chrono::seconds(30));
+        EXPECT_EQ(r.Status, 1) << words[0] << " " << words[2] << ": " << r.Err;
+        EXPECT_NE(r.Err.find(reason), std::string::npos) << words[0] << " " << words[2] << r.Err;
+        for (const auto& [name, bytes] : before)
+            ASSERT_EQ(ReadAll(P(name)), bytes) << words[0] << " " << words[2] << " " << name;
+        EXPECT_EQ(Entries(), entries) << words[0] << " " << words[2];
+    }
+    for (const std::string& ext : extensions) {
+        EXPECT_TRUE(fs::is_symlink(P("alias" + ext)));
+        EXPECT_TRUE(fs::is_fifo(P("fifo" + ext)));
+        if (devices) {
+            EXPECT_TRUE(fs::is_character_file(P("dev" + ext)));
+        }
+        fs::remove(P("alias" + ext));
+        fs::remove(P("fifo" + ext));
+        fs::remove(P("dev" + ext));
+    }
+    fs::remove(P("fifoside.prj"));
+}
+
+// Exports killed while GDAL writes leave at most one hidden file beside the target, which the
+// next complete export takes away.
+TEST_F(CliEndToEndIntegrity, KilledGeoPackageExportsLeaveAtMostOneFile) {
+    const std::string project = ProjectWith("gpkg.Mag", [](kv::ProjectContents& c) {
+        kv::CMagAcq& acq = c.Survey.Acquisitions.front();
+        const std::vector<kv::CMagRecord> one = acq.Records;
+        while (acq.Records.size() < 60000)
+            acq.Records.insert(acq.Records.end(), one.begin(), one.end());
+    });
+    const std::string out = P("killed.gpkg");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Cli({"export-gpkg", project, out}).Status, 0);
+    const long long fullUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                 std::chrono::steady_clock::now() - start)
+                                 .count();
+    std::string complete = ReadAll(out);
+    const std::set<std::string> names = Entries();
+    std::mt19937 random(25);
+    int killed = 0;
+    for (int i = 0; i < 8; ++i) {
+        std::string o, e;
+        const pid_t pid = Start({"export-gpkg", project, out}, o, e);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            std::uniform_int_distribution<long long>(fullUs / 3, fullUs)(random)));
+        ::kill(pid, SIGKILL);
+        const ProcessRun r = Finish(pid, o, e);
+        killed += r.Status == -1;
+        if (r.Status == 0) complete = ReadAll(out);  // finished before the kill
+        EXPECT_EQ(ReadAll(out), complete) << "run " << i;
+        std::set<std::string> extra;
+        for (const std::string& entry : Entries())
+            if (!names.count(entry) && entry.find("-journal") == std::string::npos)
+                extra.insert(entry);
+        EXPECT_LE(extra.size(), 1u) << "run " << i;
+    }
+    EXPECT_GT(killed, 3);
+    ASSERT_EQ(Cli({"export-gpkg", project, out}).Status, 0);
+    EXPECT_EQ(Entries(), names);
 }
 
 // A pipe given as a log, a base file or a project is refused at once instead of waiting for ever.

@@ -3,12 +3,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,7 +105,7 @@ TEST_F(SafeFileTest, FailuresLeaveTheOldFileAndNoLitter) {
 
     // No folder to write in.
     EXPECT_EQ(WriteFileAtomically(File("none/x.csv"), Text("x")),
-              "Cannot open file:" + File("none/x.csv"));
+              "Cannot open file:" + File("none/x.csv") + " (No such file or directory)");
 }
 
 TEST_F(SafeFileTest, LinksAreFollowedAndOddTargetsRefused) {
@@ -181,6 +184,114 @@ TEST_F(SafeFileTest, LockWaitsTimesOutAndFollowsReplacement) {
     EXPECT_TRUE(third.Held());
     FileLock fourth;
     EXPECT_NE(FileLock::Acquire(path, milliseconds(100), milliseconds(0), {}, fourth), "");
+}
+
+// The open project is refused by every write but its own save, through links too; the guard ends
+// with the document, and follows its path as it changes.
+TEST_F(SafeFileTest, TheOpenProjectIsReplacedOnlyByItsOwnSave) {
+    const std::string project = File("open.Mag");
+    Put(project, "survey");
+    fs::create_symlink("open.Mag", File("alias.csv"));
+    std::string current = project;
+    {
+        const OpenProjectGuard guard([&] { return current; });
+        for (const std::string& path : {project, File("alias.csv")}) {
+            const std::string refusal =
+                "Cannot write file:" + path + " (it is the open project file)";
+            EXPECT_EQ(CheckWriteTarget(path), refusal);
+            EXPECT_EQ(WriteFileAtomically(path, Text("export")), refusal);
+            StagedFile staged;
+            EXPECT_EQ(staged.Begin(path), refusal);
+        }
+        EXPECT_EQ(Read(project), "survey");
+        SafeWriteOptions save;
+        save.ProjectSave = true;
+        EXPECT_EQ(WriteFileAtomically(project, Text("saved"), save), "");
+        EXPECT_EQ(Read(project), "saved");
+        current = File("other.Mag");  // saved under another name: the old file is free again
+        EXPECT_EQ(CheckWriteTarget(project), "");
+        current = project;
+    }
+    EXPECT_EQ(WriteFileAtomically(File("alias.csv"), Text("export")), "");
+    EXPECT_TRUE(fs::is_symlink(File("alias.csv")));
+}
+
+// What a library writes by name goes through the same checks, follows links, and leaves nothing.
+TEST_F(SafeFileTest, StagedFilesAreCheckedAndPutInPlace) {
+    fs::create_symlink("real.gpkg", File("link.gpkg"));
+    auto staging = std::make_unique<StagedFile>();
+    StagedFile& staged = *staging;
+    ASSERT_EQ(staged.Begin(File("link.gpkg")), "");
+    EXPECT_EQ(fs::path(staged.StagingPath()).parent_path(), dir_);
+    EXPECT_EQ(fs::path(staged.StagingPath()).extension(), ".gpkg");  // drivers check it
+    Put(staged.StagingPath(), "layers");
+    Put(staged.StagingPath() + "-journal", "side");
+    ASSERT_EQ(staged.Commit(), "");
+    EXPECT_TRUE(fs::is_symlink(File("link.gpkg")));
+    EXPECT_EQ(Read(File("real.gpkg")), "layers");
+    {
+        StagedFile unfinished;
+        ASSERT_EQ(unfinished.Begin(File("real.gpkg")), "");
+        Put(unfinished.StagingPath(), "half");
+    }
+    ASSERT_EQ(::mkfifo(File("pipe.tif").c_str(), 0600), 0);
+    fs::create_directory(File("folder.tif"));
+    for (const char* name : {"pipe.tif", "folder.tif"})
+        EXPECT_EQ(staged.Begin(File(name)),
+                  "Cannot write file:" + File(name) + " (not a regular file)");
+    // A device node made here, never a system path (needs the privilege to make one).
+    if (::mknod(File("null.tif").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) {
+        EXPECT_EQ(WriteFileAtomically(File("null.tif"), Text("x")),
+                  "Cannot write file:" + File("null.tif") + " (not a regular file)");
+        EXPECT_EQ(staged.Begin(File("null.tif")),
+                  "Cannot write file:" + File("null.tif") + " (not a regular file)");
+        EXPECT_TRUE(fs::is_character_file(File("null.tif")));
+        fs::remove(File("null.tif"));
+    }
+    staging.reset();
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"folder.tif", "link.gpkg", "pipe.tif", "real.gpkg"}));
+}
+
+// Writers killed one after another leave at most one staging file, which the next write takes away.
+TEST_F(SafeFileTest, KilledStagedWritersNeverPileUp) {
+    const std::string target = File("survey.gpkg");
+    for (int kill = 0; kill < 5; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            StagedFile staged;
+            if (!staged.Begin(target).empty()) ::_exit(1);
+            std::ofstream(staged.StagingPath()) << std::string(1000, 'x');
+            std::ofstream(staged.StagingPath() + "-journal") << "j";
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(Entries().size(), 2u) << "kill " << kill;  // one file and its journal
+    }
+    StagedFile staged;
+    ASSERT_EQ(staged.Begin(target), "");
+    Put(staged.StagingPath(), "done");
+    ASSERT_EQ(staged.Commit(), "");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"survey.gpkg"});
+}
+
+TEST_F(SafeFileTest, LockWaitEndsOnCancel) {
+    using std::chrono::milliseconds;
+    const std::string path = File("p.Mag");
+    Put(path, "x");
+    FileLock holder;
+    ASSERT_EQ(FileLock::Acquire(path, milliseconds(0), milliseconds(0), {}, holder), "");
+    FileLock waiter;
+    int asked = 0;
+    EXPECT_EQ(FileLock::Acquire(
+                  path, std::chrono::seconds(60), milliseconds(0), {}, [&] { return ++asked < 3; },
+                  waiter),
+              kLockWaitCancelled);
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(waiter.Held());
 }
 
 }  // namespace

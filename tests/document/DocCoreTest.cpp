@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,48 @@ TEST_F(DocCore, NoticesAFileChangedOnDisk) {
     EXPECT_FALSE(doc_.FileChangedOnDisk());
     std::filesystem::remove(path);
     EXPECT_TRUE(doc_.FileChangedOnDisk());
+}
+
+// The desktop's save takes the project lock: while another program holds it nothing is written;
+// once that program has saved, its change is found under the lock instead of being replaced, and
+// only the very state the user agreed to replace is replaced.
+TEST_F(DocCore, LockedSaveWaitsAndNeverReplacesAnotherSave) {
+    using std::chrono::milliseconds;
+    Populate();
+    const std::string path = (dir_ / "shared.Mag").string();
+    ASSERT_EQ(doc_.Save(path), "");
+    doc_.Survey.CutoffFrequency = 0.5;
+    {
+        FileLock other;  // a command-line run holding the project
+        ASSERT_EQ(FileLock::Acquire(path, milliseconds(0), milliseconds(0), {}, other), "");
+        int waited = 0;
+        const auto outcome = doc_.SaveLocked(path, [&](double) { return ++waited < 4; });
+        EXPECT_EQ(outcome.Error, kLockWaitCancelled);
+        EXPECT_EQ(doc_.OpenLocked(path, [&](double) { return false; }), kLockWaitCancelled);
+        CKelvorateDoc cli;
+        ASSERT_EQ(cli.Open(path), "");
+        cli.Survey.CutoffFrequency = 0.3;
+        ASSERT_EQ(cli.Save(path), "");
+    }
+    auto outcome = doc_.SaveLocked(path);
+    EXPECT_TRUE(outcome.ChangedOnDisk);
+    EXPECT_EQ(outcome.Error, "");
+    ProjectContents onDisk;
+    ASSERT_EQ(ReadProjectFile(path, onDisk), "");
+    EXPECT_EQ(onDisk.Survey.CutoffFrequency, 0.3);
+    // A third save after the question: the agreed state no longer holds, so it is asked again.
+    const FileIdentity agreed = outcome.Found;
+    CKelvorateDoc third;
+    ASSERT_EQ(third.Open(path), "");
+    ASSERT_EQ(third.Save(path), "");
+    EXPECT_TRUE(doc_.SaveLocked(path, {}, agreed).ChangedOnDisk);
+    outcome = doc_.SaveLocked(path, {}, IdentifyFile(path));
+    EXPECT_FALSE(outcome.ChangedOnDisk);
+    EXPECT_EQ(outcome.Error, "");
+    EXPECT_FALSE(doc_.IsModified());
+    ASSERT_EQ(ReadProjectFile(path, onDisk), "");
+    EXPECT_EQ(onDisk.Survey.CutoffFrequency, 0.5);
+    EXPECT_EQ(doc_.OpenLocked(path), "");
 }
 
 TEST_F(DocCore, ImageSettingsSurviveSavingWithoutAGrid) {
