@@ -135,7 +135,7 @@ bool PutInPlace(Scratch& s, const std::string& target, bool targetExists) {
 // The documents' project paths that writes other than their own save must not replace.
 struct GuardList {
     std::mutex Mutex;
-    std::vector<const std::function<std::string()>*> Paths;
+    std::vector<const std::function<std::vector<std::string>()>*> Files;
 };
 
 GuardList& Guards() {
@@ -151,10 +151,9 @@ std::string RefusalReason(const std::string& target, bool projectSave) {
     if (projectSave) return {};
     GuardList& guards = Guards();
     const std::lock_guard<std::mutex> hold(guards.Mutex);
-    for (const auto* path : guards.Paths) {
-        const std::string project = (*path)();
-        if (!project.empty() && SameFile(target, project)) return "it is the open project file";
-    }
+    for (const auto* files : guards.Files)
+        for (const std::string& project : (*files)())
+            if (!project.empty() && SameFile(target, project)) return "it is the open project file";
     return {};
 }
 
@@ -247,18 +246,18 @@ std::string CheckWriteTarget(const std::string& path) {
     return reason.empty() ? std::string() : CannotWrite(path, reason);
 }
 
-OpenProjectGuard::OpenProjectGuard(std::function<std::string()> currentPath)
-    : currentPath_(std::move(currentPath)) {
+OpenProjectGuard::OpenProjectGuard(std::function<std::vector<std::string>()> currentFiles)
+    : currentFiles_(std::move(currentFiles)) {
     GuardList& guards = Guards();
     const std::lock_guard<std::mutex> hold(guards.Mutex);
-    guards.Paths.push_back(&currentPath_);
+    guards.Files.push_back(&currentFiles_);
 }
 
 OpenProjectGuard::~OpenProjectGuard() {
     GuardList& guards = Guards();
     const std::lock_guard<std::mutex> hold(guards.Mutex);
-    guards.Paths.erase(std::remove(guards.Paths.begin(), guards.Paths.end(), &currentPath_),
-                       guards.Paths.end());
+    guards.Files.erase(std::remove(guards.Files.begin(), guards.Files.end(), &currentFiles_),
+                       guards.Files.end());
 }
 
 std::string WriteFileAtomically(const std::string& path, const FileContentWriter& writer,

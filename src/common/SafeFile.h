@@ -78,18 +78,19 @@ std::string WriteFileAtomically(const std::string& path, const FileContentWriter
 // file)" for a folder, pipe or device. A command checks every file it will write before the first.
 std::string CheckWriteTarget(const std::string& path);
 
-// Keeps a document's project from being replaced by any write but its own save, for as long as
-// the object lives. `currentPath` is asked at each write, so the document may change its path.
+// Keeps a document's project files (the project and its sidecar) from being replaced by any write
+// but its own save, for as long as the object lives. `currentFiles` is asked at each write, so
+// the document may change its path.
 class OpenProjectGuard {
 public:
-    explicit OpenProjectGuard(std::function<std::string()> currentPath);
+    explicit OpenProjectGuard(std::function<std::vector<std::string>()> currentFiles);
     ~OpenProjectGuard();
     OpenProjectGuard(const OpenProjectGuard&) = delete;
     // A document given another's contents keeps guarding its own path.
     OpenProjectGuard& operator=(const OpenProjectGuard&) { return *this; }
 
 private:
-    std::function<std::string()> currentPath_;
+    std::function<std::vector<std::string>()> currentFiles_;
 };
 
 // A file written by a library that wants a file name (GDAL). The library writes StagingPath(): a

@@ -22,6 +22,11 @@ std::string LockProject(const std::string& path, const ProgressFn& progress, Fil
 
 }  // namespace
 
+std::vector<std::string> CKelvorateDoc::ProjectFiles() const {
+    if (PathName.empty()) return {};
+    return {PathName, ProjectExtrasPath(PathName)};
+}
+
 std::string CKelvorateDoc::OpenLocked(const std::string& path, const ProgressFn& progress) {
     FileLock lock;
     if (std::string error = LockProject(path, progress, lock); !error.empty()) return error;

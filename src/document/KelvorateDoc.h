@@ -365,7 +365,8 @@ private:
     bool modified_ = false;
     FileIdentity diskIdentity_;  // PathName's file as this document last opened or saved it
     // No write other than this document's own save replaces the project it has open.
-    OpenProjectGuard projectGuard_{[this] { return PathName; }};
+    OpenProjectGuard projectGuard_{[this] { return ProjectFiles(); }};
+    std::vector<std::string> ProjectFiles() const;
 };
 
 }  // namespace kv

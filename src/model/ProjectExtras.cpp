@@ -188,10 +188,15 @@ std::string WriteProjectExtras(const std::string& projectPath, const ProjectExtr
         return {};
     }
     const std::string text = EncodeProjectExtras(extras);
-    return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
-        out.Write(text);
-        return std::string();
-    });
+    SafeWriteOptions project;
+    project.ProjectSave = true;  // the sidecar is part of the open project
+    return WriteFileAtomically(
+        path,
+        [&](AtomicFileOutput& out) {
+            out.Write(text);
+            return std::string();
+        },
+        project);
 }
 
 }  // namespace kv

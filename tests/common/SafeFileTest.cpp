@@ -194,7 +194,7 @@ TEST_F(SafeFileTest, TheOpenProjectIsReplacedOnlyByItsOwnSave) {
     fs::create_symlink("open.Mag", File("alias.csv"));
     std::string current = project;
     {
-        const OpenProjectGuard guard([&] { return current; });
+        const OpenProjectGuard guard([&] { return std::vector<std::string>{current}; });
         for (const std::string& path : {project, File("alias.csv")}) {
             const std::string refusal =
                 "Cannot write file:" + path + " (it is the open project file)";
