@@ -37,16 +37,22 @@ std::vector<std::string> CKelvorateDoc::ApplyFilterCommand(double cutoffHz, bool
     const ProgressFn filtering = SubProgress(progress, toggle ? kBackgroundShare : 0.0, 1.0);
     work.CutoffFrequency = cutoffHz;
     const double c = disableFiltering ? kFilteringDisabled : cutoffHz;
+    // An acquisition the filter cannot run on is named, rather than left looking filtered.
+    const auto filter = [&](CMagAcq& acq) {
+        const std::string refused = LowPassRefusal(acq, work.IndexOf(&acq) + 1, c);
+        if (!refused.empty()) messages.push_back(refused);
+        ApplyLowPass(acq, c);
+    };
     if (applyToAll) {
         const double count = static_cast<double>(work.Acquisitions.size());
         int done = 0;
         for (CMagAcq& acq : work.Acquisitions) {
             if (!Report(filtering, done++ / count)) return {};
-            ApplyLowPass(acq, c);
+            filter(acq);
         }
     } else if (CMagAcq* acq = work.Current()) {
         if (!Report(filtering, 0.0)) return {};
-        ApplyLowPass(*acq, c);
+        filter(*acq);
     }
     if (!Report(filtering, 1.0)) return {};
     // Moving the list keeps its nodes, so the lines' acquisition references stay valid.

@@ -113,9 +113,8 @@ std::vector<std::string> CKelvorateDoc::ImportBaseFiles(const std::vector<std::s
         BaseReadings& data = file.Data;
         if (data.Backups.size() == data.Readings.size()) {
             const bool useBackup = askUseBackup && askUseBackup();
-            if (useBackup)
-                for (std::size_t i = 0; i < data.Readings.size(); ++i)
-                    data.Readings[i].Mag = data.Backups[i];
+            if (std::string w = useBackup ? UseBackupSensor(data, path) : ""; !w.empty())
+                ImportWarnings.push_back(std::move(w));
         }
         if (!data.Readings.empty()) files.push_back(std::move(data.Readings));
     }
@@ -139,7 +138,9 @@ std::vector<std::string> CKelvorateDoc::ImportBaseFiles(const std::vector<std::s
 std::vector<std::string> CKelvorateDoc::ImportHeadingCal(const std::string& path) {
     const bool hadReadings = !Survey.HeadingCalRecords.empty();
     Survey.HeadingCalRecords.clear();
-    std::string error = path.empty() ? std::string() : ReadHeadingCal(Survey, path);
+    ImportWarnings.clear();
+    std::string error =
+        path.empty() ? std::string() : ReadHeadingCal(Survey, path, &ImportWarnings);
     if (hadReadings || !Survey.HeadingCalRecords.empty()) MarkChanged(kChangeData);
     if (error.empty()) return {};
     return {std::move(error)};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "common/Text.h"
@@ -104,7 +105,32 @@ struct BaseRow {
 
 // The same reading twice: same time, same value, same backup value.
 bool SameRow(const BaseRow& a, const BaseRow& b) {
-    return a.Reading.Mag == b.Reading.Mag && a.HasBackup == b.HasBackup && a.Backup == b.Backup;
+    const bool sameBackup = a.Backup == b.Backup || (std::isnan(a.Backup) && std::isnan(b.Backup));
+    return a.Reading.Mag == b.Reading.Mag && a.HasBackup == b.HasBackup && sameBackup;
+}
+
+// Whether a comma field of the line is blank with a read column (token up to `lastReadToken`)
+// after it: the tokens after such a gap would be taken one place early (an empty main sensor
+// would give the backup's value).
+bool GapBeforeReadColumn(std::string_view line, std::size_t lastReadToken) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        const std::string_view field = line.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        if (Trim(field).empty())
+            return Tokenize(line.substr(0, start), ", \t").size() <= lastReadToken;
+        if (comma == std::string_view::npos) return false;
+        start = comma + 1;
+    }
+}
+
+// A value a sensor gave: a finite number that fits a float.
+bool ReadSensorValue(const std::string& text, float& value) {
+    double v = 0.0;
+    if (!ReadFiniteNumber(text, v)) return false;
+    value = static_cast<float>(v);
+    return std::isfinite(value);
 }
 
 }  // namespace
@@ -118,6 +144,8 @@ BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const Bas
     // A line whose backup token is missing gives no backup value: the lists then differ in
     // length and the backup sensor is not offered, rather than offering a made-up 0 nT.
     const bool hasBackup = layout.Backup > 0;
+    const auto lastRead =
+        static_cast<std::size_t>(std::max({layout.Field, layout.Time, layout.Date, layout.Backup}));
     std::vector<BaseRow> rows;
     rows.reserve(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -125,22 +153,22 @@ BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const Bas
         const std::vector<std::string> tokens = Tokenize(lines[i], ", \t");
         BaseRow row;
         row.Line = number;
-        double value = 0.0;
+        float value = 0.0f;
         // A field value that is not a number is no reading: as 0 nT it would shift every
         // base-corrected value near it by the whole field.
         if (tokens.size() < needed ||
-            !ReadFiniteNumber(tokens[static_cast<std::size_t>(layout.Field)], value) ||
-            !std::isfinite(static_cast<float>(value)) ||
+            !ReadSensorValue(tokens[static_cast<std::size_t>(layout.Field)], value) ||
+            GapBeforeReadColumn(lines[i], lastRead) ||
             !FromStrings(row.Reading, tokens[static_cast<std::size_t>(layout.Date)],
                          tokens[static_cast<std::size_t>(layout.Time)])) {
             out.Unreadable.Add(number);
             continue;
         }
-        row.Reading.Mag = static_cast<float>(value);
+        row.Reading.Mag = value;
         if (hasBackup && static_cast<std::size_t>(layout.Backup) < tokens.size()) {
             row.HasBackup = true;
-            row.Backup =
-                static_cast<float>(ToDouble(tokens[static_cast<std::size_t>(layout.Backup)]));
+            if (!ReadSensorValue(tokens[static_cast<std::size_t>(layout.Backup)], row.Backup))
+                row.Backup = std::numeric_limits<float>::quiet_NaN();
         }
         rows.push_back(row);
     }
@@ -162,11 +190,37 @@ BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const Bas
     std::sort(conflicts.begin(), conflicts.end());
     for (const std::size_t line : conflicts) out.Conflicting.Add(line);
     out.Readings.reserve(kept.size());
+    out.Lines.reserve(kept.size());
     for (const BaseRow& row : kept) {
         out.Readings.push_back(row.Reading);
+        out.Lines.push_back(row.Line);
         if (row.HasBackup) out.Backups.push_back(row.Backup);
     }
     return out;
+}
+
+std::string UseBackupSensor(BaseReadings& data, const std::string& path) {
+    if (data.Backups.size() != data.Readings.size()) return {};
+    DroppedRows unreadable;
+    std::vector<std::size_t> dropped;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < data.Readings.size(); ++i) {
+        if (std::isnan(data.Backups[i])) {
+            dropped.push_back(i < data.Lines.size() ? data.Lines[i] : i + 1);
+            continue;
+        }
+        data.Readings[out] = data.Readings[i];
+        data.Readings[out].Mag = data.Backups[i];
+        data.Backups[out] = data.Backups[i];
+        if (out < data.Lines.size() && i < data.Lines.size()) data.Lines[out] = data.Lines[i];
+        ++out;
+    }
+    data.Readings.resize(out);
+    data.Backups.resize(out);
+    if (data.Lines.size() > out) data.Lines.resize(out);
+    std::sort(dropped.begin(), dropped.end());
+    for (const std::size_t line : dropped) unreadable.Add(line);
+    return unreadable.Describe(path, "without a readable backup-sensor value");
 }
 
 BaseFile ReadBaseText(std::string_view bytes, const std::string& path) {

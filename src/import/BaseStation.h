@@ -28,17 +28,26 @@ BaseLayout ParseBaseHeader(std::string_view header, BaseKind kind);
 
 struct BaseReadings {
     std::vector<CMagBase> Readings;  // time order, one reading per time stamp
-    std::vector<float> Backups;      // nT, parallel to Readings when the file has a backup sensor
+    // nT, parallel to Readings when the file has a backup sensor; NaN where the backup value is
+    // no finite number (such a row is dropped only when the backup sensor is used).
+    std::vector<float> Backups;
+    std::vector<std::size_t> Lines;  // line number of each reading, for messages
     DroppedRows Unreadable;          // lines too short, or without a real time or a field value
     DroppedRows Conflicting;         // a second, different reading at the time of an earlier one
 };
 
 // Readings of the data lines (trimmed, non-empty), sorted by time. A line repeating an earlier
 // reading exactly is dropped; one giving another value at the same time is dropped and counted
-// in Conflicting (the first reading of a time is kept). `lineNumbers`, parallel to `lines`, names
-// the lines in the counts (their positions from 1 when absent).
+// in Conflicting (the first reading of a time is kept). A line with an empty field before a
+// column that is read is unreadable: the fields after the gap would be read one place early.
+// `lineNumbers`, parallel to `lines`, names the lines in the counts (their positions from 1 when
+// absent).
 BaseReadings ParseBaseRows(const std::vector<std::string_view>& lines, const BaseLayout& layout,
                            const std::vector<std::size_t>& lineNumbers = {});
+
+// Makes the backup sensor's values the base field. A row whose backup value is no number is
+// dropped rather than read as 0 nT; the warning naming those rows (empty when none).
+std::string UseBackupSensor(BaseReadings& data, const std::string& path);
 
 struct BaseFile {
     std::string Error;  // empty on success

@@ -63,6 +63,39 @@ bool ReadFieldValue(std::string_view text, float& value) {
     return std::isfinite(value);
 }
 
+constexpr double kMaxLatitudeDeg = 90.0;
+constexpr double kMaxLongitudeDeg = 180.0;
+
+// A position on the earth: finite degrees within the latitude and longitude ranges. "nan", a
+// stray text or 1e999 is no position, and would leave the maps, lines and exports unusable.
+bool ReadPosition(std::string_view latText, std::string_view lonText, double& lat, double& lon) {
+    return ReadFiniteNumber(latText, lat) && ReadFiniteNumber(lonText, lon) &&
+           std::fabs(lat) <= kMaxLatitudeDeg && std::fabs(lon) <= kMaxLongitudeDeg;
+}
+
+// Highest comma field each layout reads (format 1 reads Track one place later).
+std::size_t LastReadField(int csvFormat) {
+    return csvFormat == kCsvSevenColumn ? 6 : csvFormat == kCsvWithSignal ? 18 : 17;
+}
+
+// Whether a blank comma field lies at or before `lastRead`: empty fields are dropped when the row
+// is cut, so every field after the gap would be read one place early (an empty position would
+// give the total field the compass value). A blank after the last field read shifts nothing.
+bool GapAmongReadFields(std::string_view fields, std::size_t lastRead) {
+    std::size_t index = 0;
+    bool blank = true;
+    for (const char c : fields) {
+        if (c == ',') {
+            if (blank) return true;
+            if (++index > lastRead) return false;
+            blank = true;
+        } else if (c != ' ' && c != '\t' && c != '\r') {
+            blank = false;
+        }
+    }
+    return false;
+}
+
 // Value of the decimal digits t[from, from + count), or -1 when one is not a digit.
 int DigitsAt(std::string_view t, std::size_t from, std::size_t count) {
     int v = 0;
@@ -102,10 +135,12 @@ bool ReadTimeStamp(CMagBase& stamp, std::string_view date, std::string_view time
 bool ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
     float mag = 0.0f;
     if (!ReadFieldValue(f[0], mag)) return false;
+    double lat = 0.0, lon = 0.0;
+    if (!ReadPosition(f[2], f[3], lat, lon)) return false;
     r.Mag = mag;
     r.Milliseconds = LowBitsOfTruncation<std::uint16_t>(ToDouble(f[1]) * 1000.0);
-    r.Latitude = ToDouble(f[2]);
-    r.Longitude = ToDouble(f[3]);
+    r.Latitude = lat;
+    r.Longitude = lon;
     r.Altitude = ToFloat(f[5]);
     r.TimeSeconds = SysTimeSeconds(ToDouble(f[6]));
     r.MagValid = true;
@@ -121,15 +156,16 @@ bool ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
 }
 
 // False when the Date or Time text does not parse or names no real date and time, or when the
-// total field is not a number: such a row is dropped rather than given a stale time stamp or an
-// invented reading.
+// total field or the position is not a number: such a row is dropped rather than given a stale
+// time stamp or an invented reading.
 bool ParseStandardRow(CMagRecord& r, const RowPieces& a, const RowFields& f, int csvFormat) {
     float mag = 0.0f;
-    if (!ReadFieldValue(f[5], mag)) return false;
+    double lat = 0.0, lon = 0.0;
+    if (!ReadFieldValue(f[5], mag) || !ReadPosition(f[3], f[4], lat, lon)) return false;
     if (!ReadTimeStamp(r, f[1], f[2])) return false;
     const std::size_t k = csvFormat == kCsvWithSignal ? 1 : 0;
-    r.Latitude = ToDouble(f[3]);
-    r.Longitude = ToDouble(f[4]);
+    r.Latitude = lat;
+    r.Longitude = lon;
     r.Mag = mag;
     r.MagValid = !f[6].empty() && f[6][0] == '1';
     r.CompassX = ToFloat(f[7 + k]);
@@ -181,7 +217,7 @@ bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat) {
     if (a.Count() == 0) return false;
     RowFields f;
     f.Split(a[0], ',');
-    if (f.Count() < 7) return false;
+    if (f.Count() < 7 || GapAmongReadFields(a[0], LastReadField(csvFormat))) return false;
     if (csvFormat == kCsvSevenColumn) {
         if (!ParseSevenColumnRow(record, f)) return false;
     } else if (!ParseStandardRow(record, a, f, csvFormat)) {
@@ -363,6 +399,18 @@ void JoinBlocks(std::vector<RowBlock>& blocks, std::vector<CMagRecord>& records,
     records.resize(out);
 }
 
+// Two readings at one time give a zero interval: no sample rate, no azimuth between them, no
+// acceleration. The first of each time is kept; the count of the others.
+std::size_t DropRepeatedTimes(std::vector<CMagRecord>& records) {
+    const auto sameTime = [](const CMagRecord& a, const CMagRecord& b) {
+        return a.TimeSeconds == b.TimeSeconds && a.Milliseconds == b.Milliseconds;
+    };
+    const auto end = std::unique(records.begin(), records.end(), sameTime);
+    const auto dropped = static_cast<std::size_t>(records.end() - end);
+    records.erase(end, records.end());
+    return dropped;
+}
+
 }  // namespace
 
 std::string ReadLoggerText(std::string_view bytes, const std::string& path,
@@ -398,8 +446,10 @@ std::string ReadLoggerText(std::string_view bytes, const std::string& path,
     JoinBlocks(parts, records, format, info.Dropped);
     if (records.empty()) return "No valid data in file " + path + "!";
 
+    // Stable, so that of several rows at one time the first in the file is kept.
     if (!std::is_sorted(records.begin(), records.end(), TimeStampLess))
-        std::sort(records.begin(), records.end(), TimeStampLess);
+        std::stable_sort(records.begin(), records.end(), TimeStampLess);
+    info.RepeatedTimes = DropRepeatedTimes(records);
     info.MedianReadSpace = ComputeFlightAzimuths(records, kAzimuthAnchorDistanceM);
     InterpolateGnssFields(records);
     info.ImportStats = ComputeAccelerations(records);
@@ -411,6 +461,23 @@ std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& reco
     FileBytes bytes;
     if (!ReadWholeFile(path, bytes)) return "Cannot open file:" + path;
     return ReadLoggerText(bytes.View(), path, records, info);
+}
+
+double MedianSampleRateHz(const std::vector<CMagRecord>& records) {
+    if (records.size() < 2) return 0.0;
+    std::vector<double> intervalsMs;
+    intervalsMs.reserve(records.size() - 1);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const double rate = SampleRateHz(records[i - 1], records[i]);
+        if (rate > 0.0) intervalsMs.push_back(1000.0 / rate);
+    }
+    if (intervalsMs.empty()) return 0.0;
+    const std::size_t mid = intervalsMs.size() / 2;
+    std::nth_element(intervalsMs.begin(), intervalsMs.begin() + mid, intervalsMs.end());
+    double median = intervalsMs[mid];
+    if (intervalsMs.size() % 2 == 0)
+        median = (median + *std::max_element(intervalsMs.begin(), intervalsMs.begin() + mid)) / 2;
+    return 1000.0 / median;
 }
 
 double SampleRateHz(const CMagBase& first, const CMagBase& second) {
@@ -425,8 +492,17 @@ std::string AcquisitionNameOf(const std::string& path) {
 }
 
 std::string LoggerDropWarning(const std::string& path, const LoggerFileInfo& info) {
-    return info.Dropped.Describe(
-        path, "without a readable total field, a real date and time, or enough fields");
+    std::string text = info.Dropped.Describe(
+        path,
+        "without a readable total field, a position on the earth, a real date and time, or "
+        "enough fields, or with an empty field among those read");
+    if (info.RepeatedTimes > 0) {
+        if (!text.empty()) text += "\n";
+        text += path + ": dropped " + std::to_string(info.RepeatedTimes) +
+                (info.RepeatedTimes == 1 ? " row" : " rows") +
+                " repeating the time of an earlier row (the first row of each time is kept).";
+    }
+    return text;
 }
 
 std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
@@ -441,7 +517,8 @@ std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& pa
     acq.ImportStats = info.ImportStats;
     acq.MinReadSpace = kMinReadSpaceFactor * acq.MedianReadSpace;
     acq.Name = AcquisitionNameOf(path);
-    acq.SampleRate = acq.Records.size() < 2 ? 0.0 : SampleRateHz(acq.Records[0], acq.Records[1]);
+    // The typical interval, so that one misdated row cannot set the rate of the whole flight.
+    acq.SampleRate = MedianSampleRateHz(acq.Records);
     if (cutoffHz > 0.0 && cutoffHz < kFilterLimitFactor * acq.SampleRate && lowPass)
         lowPass(acq, cutoffHz);
     return {};

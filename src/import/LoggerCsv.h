@@ -38,9 +38,11 @@ struct LoggerFileInfo {
     double MedianReadSpace = 0.0;         // m, median distance between consecutive records
     std::array<double, 6> ImportStats{};  // speed median, mean, sd; acceleration median, mean, sd
     DroppedRows Dropped;                  // data rows that gave no record
+    std::size_t RepeatedTimes = 0;        // rows dropped for the time stamp of an earlier row
 };
 
-// The warning naming the rows of a log that gave no record; empty when every row did.
+// The warning naming the rows of a log that gave no record and those dropped for a repeated time
+// (one line each); empty when every row gave one.
 std::string LoggerDropWarning(const std::string& path, const LoggerFileInfo& info);
 
 // Reads a logger file whole into time-ordered records. Error text, empty on success.
@@ -75,6 +77,10 @@ void InterpolateGnssFields(std::vector<CMagRecord>& records);
 
 // Sets Acceleration of every record; returns the six import statistics.
 std::array<double, 6> ComputeAccelerations(std::vector<CMagRecord>& records);
+
+// 1000 / the median interval between consecutive records (in time order, each time once), Hz; 0
+// with fewer than two records.
+double MedianSampleRateHz(const std::vector<CMagRecord>& records);
 
 // 1000 / (ms from `first` to `second`), Hz; 0 when the interval is not positive.
 double SampleRateHz(const CMagBase& first, const CMagBase& second);

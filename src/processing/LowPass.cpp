@@ -16,6 +16,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <sstream>
 
 namespace kv {
 
@@ -95,6 +96,24 @@ std::vector<double> FilterSectionZeroPhase(const SosSection& section,
     SectionPass(section, y, false);
     SectionPass(section, y, true);
     return y;
+}
+
+std::string LowPassRefusal(const CMagAcq& acq, int number, double cutoffHz) {
+    if (cutoffHz <= 0.0) return {};
+    const std::string name =
+        "\"" + (acq.Name.empty() ? "Acq" + std::to_string(number) : acq.Name) + "\"";
+    if (acq.RecordsDeleted)
+        return name +
+               " was not filtered: readings were deleted from it, so its readings are no "
+               "longer evenly spaced in time.";
+    if (cutoffHz >= kNyquistFraction * acq.SampleRate) {
+        std::ostringstream text;
+        text << name << " was not filtered: a cutoff of " << cutoffHz
+             << " Hz needs a sample rate above " << cutoffHz / kNyquistFraction
+             << " Hz, and its readings give " << acq.SampleRate << " Hz.";
+        return text.str();
+    }
+    return {};
 }
 
 void ApplyLowPass(CMagAcq& acq, double cutoffHz) {

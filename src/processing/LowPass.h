@@ -1,6 +1,7 @@
 // Fourth-order Butterworth low-pass filter of the total field, run forward and backward.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "model/MagAcq.h"
@@ -35,5 +36,9 @@ std::vector<double> FilterSectionZeroPhase(const SosSection& section, const std:
 // Recomputes FltMag from Mag. cutoffHz <= 0 copies Mag; a cutoff at or above half the sample
 // rate, or an acquisition whose records were deleted, is left unchanged.
 void ApplyLowPass(CMagAcq& acq, double cutoffHz);
+
+// Why ApplyLowPass leaves the acquisition (numbered from 1 for an unnamed one) unchanged at a
+// positive cutoff, as a message naming it; empty when it filters.
+std::string LowPassRefusal(const CMagAcq& acq, int number, double cutoffHz);
 
 }  // namespace kv

@@ -3,6 +3,7 @@
 // readings; logs written by other tools (byte-order mark, UTF-16, CR line ends) read as usual.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,9 @@ TEST(LoggerIntegrity, RowsWithoutAReadingOrARealTimeAreDroppedAndReported) {
         for (const CMagRecord& r : records) EXPECT_EQ(r.Mag, 50000.5f) << c.what;
         EXPECT_EQ(records.back().Milliseconds, 200) << c.what;  // no time from the bad row
         EXPECT_EQ(LoggerDropWarning("log.csv", info),
-                  "log.csv: dropped 1 row without a readable total field, a real date and time, "
-                  "or enough fields; the first is line 5.")
+                  "log.csv: dropped 1 row without a readable total field, a position on the "
+                  "earth, a real date and time, or enough fields, or with an empty field among "
+                  "those read; the first is line 5.")
             << c.what;
     }
 }
@@ -85,6 +87,88 @@ TEST(LoggerIntegrity, SevenColumnRowWithoutAFieldValueIsDropped) {
     EXPECT_EQ(records[1].Mag, 50001.0f);
     EXPECT_EQ(info.Dropped.Count, 2u);
     EXPECT_EQ(info.Dropped.FirstLine, 3u);
+}
+
+// A standard row at `ms` after 14:00 with the latitude and longitude texts given.
+std::string RowAt(long ms, const std::string& lat, const std::string& lon) {
+    return "1,2021/05/03," + ClockAt(ms) + "," + lat + "," + lon +
+           ",50000.5,1,1.5,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,25.7,123.0,GPS";
+}
+
+// "1e999" became an infinite latitude, "nan" and "abc" 0: the maps, the automatic lines and the
+// GeoPackage then failed. A position off the earth is no reading.
+TEST(LoggerIntegrity, PositionsOffTheEarthAreDroppedAndReported) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"1e999", "-75.2"}, {"nan", "-75.2"},   {"abc", "-75.2"},  {"45.1", "inf"},
+        {"90.5", "-75.2"},  {"45.1", "-180.5"}, {"45.1", "1e999"}, {"-inf", "-75.2"},
+    };
+    for (const auto& [lat, lon] : bad) {
+        const std::string text =
+            testing::Lines({kStandardHeader, RowAt(0, "90", "180"), RowAt(100, "-90", "-180"),
+                            RowAt(200, lat, lon), RowAt(300, "45.1", "-75.2")});
+        std::vector<CMagRecord> records;
+        LoggerFileInfo info;
+        ASSERT_EQ(ReadLoggerText(text, "log.csv", records, info), "") << lat << " " << lon;
+        ASSERT_EQ(records.size(), 3u) << lat << " " << lon;
+        for (const CMagRecord& r : records) {
+            EXPECT_TRUE(std::isfinite(r.Latitude) && std::fabs(r.Latitude) <= 90.0);
+            EXPECT_TRUE(std::isfinite(r.Longitude) && std::fabs(r.Longitude) <= 180.0);
+        }
+        EXPECT_EQ(info.Dropped.Count, 1u);
+        EXPECT_EQ(info.Dropped.FirstLine, 4u);
+    }
+    // A seven-column row likewise.
+    std::vector<CMagRecord> records;
+    LoggerFileInfo info;
+    ASSERT_EQ(ReadLoggerText("Mag,Fraction,Lat,Lon,X,Alt,SysTime\n"
+                             "50000,0.0,45.1,-75.2,0,100,1620050400\n"
+                             "50000,0.1,nan,-75.2,0,100,1620050400\n",
+                             "log.csv", records, info),
+              "");
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(info.Dropped.Count, 1u);
+}
+
+// A doubled first row gave a sample rate of 0 Hz, a misdated first row one of 2.4e-8 Hz: the
+// rate is the median interval of the distinct time stamps, and a repeated time is reported.
+TEST(LoggerIntegrity, SampleRateFromTheMedianIntervalOfDistinctTimes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        std::size_t records, repeated;
+    };
+    const std::string misdated = RowWith(0, "50000.5", "2020/01/01");
+    const Case cases[] = {
+        {"doubled first row",
+         {RowWith(0, "50000.5"), RowWith(0, "50001.5"), RowWith(100, "50000.5"),
+          RowWith(200, "50000.5"), RowWith(300, "50000.5")},
+         4,
+         1},
+        {"misdated first row",
+         {misdated, RowWith(100, "50000.5"), RowWith(200, "50000.5"), RowWith(300, "50000.5")},
+         4,
+         0},
+        {"even count of intervals",
+         {RowWith(0, "50000.5"), RowWith(100, "50000.5"), RowWith(200, "50000.5")},
+         3,
+         0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines{kStandardHeader};
+        lines.insert(lines.end(), c.rows.begin(), c.rows.end());
+        std::vector<CMagRecord> records;
+        LoggerFileInfo info;
+        ASSERT_EQ(ReadLoggerText(testing::Lines(lines), "log.csv", records, info), "") << c.what;
+        EXPECT_EQ(records.size(), c.records) << c.what;
+        EXPECT_EQ(info.RepeatedTimes, c.repeated) << c.what;
+        EXPECT_DOUBLE_EQ(MedianSampleRateHz(records), 10.0) << c.what;
+        if (c.repeated) {
+            EXPECT_EQ(records.front().Mag, 50000.5f) << "the first row of a time is kept";
+            EXPECT_EQ(LoggerDropWarning("log.csv", info),
+                      "log.csv: dropped 1 row repeating the time of an earlier row (the first row "
+                      "of each time is kept).");
+        }
+    }
 }
 
 TEST(LoggerIntegrity, AllGoodRowsGiveNoWarning) {
@@ -170,6 +254,36 @@ TEST(BaseIntegrity, FieldValuesThatAreNotNumbersAreDroppedAndReported) {
     EXPECT_EQ(f.Warnings,
               (std::vector<std::string>{"base.csv: dropped 3 rows without a real date and time or "
                                         "a readable field value; the first is line 3."}));
+}
+
+// "abc", "nan", "1e999" and "inf" as backup values became 0 nT, NaN or Inf with the backup
+// sensor; an empty main-sensor field took the backup's value. A backup value follows the main
+// field's rule, and only when the backup sensor is used.
+TEST(BaseIntegrity, BackupValuesAreCheckedLikeTheMainField) {
+    BaseFile f = ReadBaseText(
+        "Date,Time,MainSensor,BackupSensor\n"
+        "2021/05/03,14:00:00,48723,48700\n"
+        "2021/05/03,14:00:10,48724,abc\n"
+        "2021/05/03,14:00:20,48725,nan\n"
+        "2021/05/03,14:00:30,48726,1e999\n"
+        "2021/05/03,14:00:40,48727,inf\n"
+        "2021/05/03,14:00:50,,48710\n"
+        "2021/05/03,14:01:00,48728,48705,\n",
+        "base.csv");
+    ASSERT_EQ(f.Error, "");
+    ASSERT_EQ(f.Data.Readings.size(), 6u);
+    ASSERT_EQ(f.Data.Backups.size(), 6u);  // the backup sensor is still offered
+    EXPECT_EQ(f.Data.Readings[4].Mag, 48727.0f);
+    EXPECT_EQ(f.Warnings,
+              (std::vector<std::string>{"base.csv: dropped 1 row without a real date and time or "
+                                        "a readable field value; the first is line 7."}));
+    EXPECT_EQ(UseBackupSensor(f.Data, "base.csv"),
+              "base.csv: dropped 4 rows without a readable backup-sensor value; the first is "
+              "line 3.");
+    ASSERT_EQ(f.Data.Readings.size(), 2u);
+    EXPECT_EQ(f.Data.Readings[0].Mag, 48700.0f);
+    EXPECT_EQ(f.Data.Readings[1].Mag, 48705.0f);
+    EXPECT_EQ(f.Data.Readings[1].TimeSeconds - f.Data.Readings[0].TimeSeconds, 60);
 }
 
 TEST(BaseIntegrity, RepeatedReadingsKeepTheFirst) {

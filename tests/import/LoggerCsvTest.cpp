@@ -78,14 +78,31 @@ TEST(ParseLoggerRow, SignalColumnShiftsTheLaterFields) {
     EXPECT_EQ(r.SpeedOverGround, 0.0f);
 }
 
-TEST(ParseLoggerRow, EmptyFieldShiftsLaterFieldsLeft) {
-    CMagRecord r;
-    ASSERT_TRUE(ParseLoggerRow(r, "1,2021/05/03,14:07:09,,-75.2,51234.5,1,1.5,2.5", kCsvStandard));
-    EXPECT_DOUBLE_EQ(r.Latitude, -75.2);
-    EXPECT_DOUBLE_EQ(r.Longitude, 51234.5);
-    EXPECT_FLOAT_EQ(r.Mag, 1.0f);
-    EXPECT_TRUE(r.MagValid);  // "1.5" now sits in the MagValid place and begins with "1"
-    EXPECT_FLOAT_EQ(r.CompassX, 2.5f);
+// Empty fields are dropped when a row is cut, so every later field would be read one place early
+// (an empty position gave the total field the compass value): such a row is no reading. Blank
+// fields after the last one read shift nothing.
+TEST(ParseLoggerRow, EmptyFieldAmongTheReadOnesDropsTheRow) {
+    const struct {
+        const char* row;
+        int format;
+        bool kept;
+    } cases[] = {
+        {"1,2021/05/03,14:07:09,,-75.2,51234.5,1,1.5,2.5", kCsvStandard, false},
+        {"1,2021/05/03,14:07:09,,,51234.5,1,207.0,2.5,3.5,4.5,5.5,6.5,7.5,8.5,9.5,25,0",
+         kCsvStandard, false},
+        {"1,2021/05/03,14:07:09,45.1,-75.2,51234.5,1, ,2.5", kCsvStandard, false},
+        {"1,2021/05/03,14:07:09,45.1,-75.2,51234.5,1,1,2,3,4,5,6,7,8,9,25,,0", kCsvStandard, false},
+        {"1,2021/05/03,14:07:09,45.1,-75.2,51234.5,1,1,2,3,4,5,6,7,8,9,25,0,,GPS", kCsvStandard,
+         true},
+        {"1,2021/05/03,14:07:09,45.1,-75.2,51234.5,1,1,2,3,4,5,6,7,8,9,25,0,", kCsvWithSignal,
+         true},
+        {"51234.5,0.25,,,9,123.4,1620050829.9", kCsvSevenColumn, false},
+        {"51234.5,0.25,45.1,-75.2,9,123.4,1620050829.9,,", kCsvSevenColumn, true},
+    };
+    for (const auto& c : cases) {
+        CMagRecord r;
+        EXPECT_EQ(ParseLoggerRow(r, c.row, c.format), c.kept) << c.row;
+    }
 }
 
 TEST(ParseLoggerRow, EmptyGgaSentenceShiftsThePieces) {

@@ -248,6 +248,22 @@ TEST(ApplyLowPass, CasesThatLeaveOrCopy) {
     }
 }
 
+// A filter that cannot run names the acquisition and why, instead of seeming to have run.
+TEST(LowPassRefusal, NamesWhyAnAcquisitionIsLeftUnfiltered) {
+    CMagAcq acq;
+    acq.Name = "Flight1";
+    acq.SampleRate = 0.0;  // a log whose first two rows shared one time stamp
+    EXPECT_EQ(LowPassRefusal(acq, 1, 0.2),
+              "\"Flight1\" was not filtered: a cutoff of 0.2 Hz needs a sample rate above 0.4 Hz, "
+              "and its readings give 0 Hz.");
+    acq.SampleRate = 10.0;
+    EXPECT_EQ(LowPassRefusal(acq, 1, 0.2), "");
+    EXPECT_EQ(LowPassRefusal(acq, 1, -1.0), "");  // filtering disabled copies, it never refuses
+    acq.Name.clear();
+    acq.RecordsDeleted = true;
+    EXPECT_NE(LowPassRefusal(acq, 3, 0.2).find("\"Acq3\" was not filtered"), std::string::npos);
+}
+
 TEST(ApplyLowPass, RepeatedRunsDoNotAccumulate) {
     std::vector<float> mags;
     for (double v : TestInput()) mags.push_back(static_cast<float>(v));
