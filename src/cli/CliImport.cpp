@@ -31,10 +31,14 @@ int CmdImport(const Words& words, CliIo& io) {
     CKelvorateDoc doc;
     LoadProject(doc, project, true, io);
     const std::vector<std::string> logs(args.Positional().begin() + 1, args.Positional().end());
+    const std::size_t before = doc.Survey.Acquisitions.size();
     const std::vector<std::string> messages = doc.ImportCsvFiles(logs);
     const bool failed = ReportMessages(messages, io);
     ReportMessages(doc.ImportWarnings, io);  // told, but not a failure
-    if (!doc.HasAcquisitions()) Fail("nothing was imported; project " + project + " not written");
+    // A log whose name the survey already holds is not added: with no log added at all, the
+    // command did nothing it was asked to.
+    if (doc.Survey.Acquisitions.size() == before)
+        Fail("nothing was imported; project " + project + " not written");
     SaveProject(doc, project);
     int index = 0;
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
@@ -76,6 +80,7 @@ int CmdHeadingCal(const Words& words, CliIo& io) {
     CKelvorateDoc doc;
     LoadProject(doc, project, false, io);
     const bool failed = ReportMessages(doc.ImportHeadingCal(args.Positional()[1]), io);
+    ReportMessages(doc.ImportWarnings, io);  // told, but not a failure
     SaveProject(doc, project);
     io.Out << doc.Survey.HeadingCalRecords.size() << " heading-calibration readings\n";
     return failed ? kExitFailure : kExitOk;

@@ -232,7 +232,7 @@ TEST_F(MainFrameFiles, RecentFilesAfterOpenAndSave) {
     EXPECT_TRUE(shown(QStringLiteral("&3 d.Mag")));
 }
 
-TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndChangesNothing) {
+TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndLeavesTheList) {
     const QString a = CopyOfSurvey("a.Mag");
     const QString gone = CopyOfSurvey("gone.Mag");
     ASSERT_TRUE(frame_.OpenProject(gone));
@@ -248,7 +248,12 @@ TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndChangesNothing) {
     entry->trigger();
     EXPECT_TRUE(seen->Shown);
     EXPECT_TRUE(seen->Text.contains(QStringLiteral("gone.Mag"))) << seen->Text.toStdString();
-    EXPECT_EQ(frame_.RecentFiles().Files(), before);
+    QStringList expected = before;
+    expected.removeAll(QFileInfo(gone).absoluteFilePath());
+    EXPECT_EQ(frame_.RecentFiles().Files(), expected);
+    EXPECT_EQ(expected.size(), before.size() - 1);
+    for (QAction* action : frame_.RecentMenuHost()->actions())
+        EXPECT_FALSE(action->text().contains(QStringLiteral("gone.Mag")));
     EXPECT_EQ(doc_.PathName, a.toStdString());
     EXPECT_EQ(doc_.Survey.Acquisitions.size(), acqs);
 }

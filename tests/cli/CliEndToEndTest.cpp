@@ -343,7 +343,7 @@ TEST_F(CliEndToEnd, FailuresGiveAClearMessageAndStatus) {
         {{"import", P("new.Mag"), P("wrong.csv")}, 1, "Wrong CSV Format"},
         {{"base", project, P("wrong.csv")}, 1, "Not valid Bexora or Ferrostand base data!"},
         {{"filter", project, "--acq", "7"}, 1, "--acq 7"},
-        {{"export-gpkg", project, P("sim")}, 1, "Cannot open file:"},  // a folder is in the way
+        {{"export-gpkg", project, P("sim")}, 1, "(not a regular file)"},  // a folder is in the way
     };
     for (const Case& c : cases) {
         std::string line;

@@ -268,7 +268,7 @@ TEST_F(CliEndToEndIntegrity, PipesAreRefusedAtOnce) {
     fs::remove(P("pipe.Mag"));
 }
 
-TEST_F(CliEndToEndIntegrity, DroppedRowsAndKnownNamesAreToldWithoutFailing) {
+TEST_F(CliEndToEndIntegrity, DroppedRowsAreToldAndKnownNamesImportNothing) {
     std::string log = ReadAll(P("sim/Flight1.csv"));
     std::size_t third = 0;
     for (int i = 0; i < 3; ++i) third = log.find('\n', third) + 1;  // line 4 starts here
@@ -283,8 +283,11 @@ TEST_F(CliEndToEndIntegrity, DroppedRowsAndKnownNamesAreToldWithoutFailing) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_NE(r.Err.find(P("Bad.csv") + ": dropped 1 row"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("the first is line 4."), std::string::npos) << r.Err;
+    // Importing it again adds nothing: the command did not do what it was asked.
+    const std::string before = ReadAll(P("warned.Mag"));
     r = Cli({"import", P("warned.Mag"), P("Bad.csv")});
-    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(ReadAll(P("warned.Mag")), before);
     EXPECT_NE(r.Err.find("not imported; the survey already holds an acquisition named \"Bad\""),
               std::string::npos)
         << r.Err;

@@ -130,7 +130,7 @@ TEST(TimeSeriesCsv, UnwritablePathIsReported) {
     CMagSurvey s;
     s.Acquisitions.push_back(StraightFlight("A", 0, 0, 0, 5, 2, Constant));
     EXPECT_EQ(WriteTimeSeriesCsv("/nonexistent-folder/x.csv", s),
-              "Cannot open file:/nonexistent-folder/x.csv");
+              "Cannot open file:/nonexistent-folder/x.csv (No such file or directory)");
 }
 
 TEST(AcquisitionCsv, NeverReplacesAFile) {

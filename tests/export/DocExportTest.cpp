@@ -44,11 +44,13 @@ TEST(DocExport, EachFailedAcquisitionIsReported) {
     CKelvorateDoc doc;
     TwoFlights(doc);
     EXPECT_EQ(doc.ExportAcquisitionCsvFiles("/nonexistent-folder"),
-              (std::vector<std::string>{"Cannot open file:/nonexistent-folder/Flight1.csv",
-                                        "Cannot open file:/nonexistent-folder/Acq2.csv"}));
+              (std::vector<std::string>{
+                  "Cannot open file:/nonexistent-folder/Flight1.csv (No such file or directory)",
+                  "Cannot open file:/nonexistent-folder/Acq2.csv (No such file or directory)"}));
     EXPECT_EQ(doc.ExportGpx("/nonexistent-folder").size(), 2u);
     EXPECT_EQ(doc.ExportTimeSeriesCsv("/nonexistent-folder/t.csv"),
-              (std::vector<std::string>{"Cannot open file:/nonexistent-folder/t.csv"}));
+              (std::vector<std::string>{
+                  "Cannot open file:/nonexistent-folder/t.csv (No such file or directory)"}));
 }
 
 TEST(DocExport, NothingWithoutAcquisitions) {

@@ -48,7 +48,7 @@ TEST(Gpx, NoFixNoRecordsAndReplacing) {
     EXPECT_EQ(WriteAcquisitionGpx(dir.File("none.gpx"), {}), "");
     EXPECT_FALSE(Exists(dir.File("none.gpx")));
     EXPECT_EQ(WriteAcquisitionGpx("/nonexistent-folder/a.gpx", {Fix(1, 2, true, true)}),
-              "Cannot open file:/nonexistent-folder/a.gpx");
+              "Cannot open file:/nonexistent-folder/a.gpx (No such file or directory)");
 }
 
 // The document closes with a line whose text is itself a line end, written with its own line end.

@@ -101,7 +101,7 @@ TEST(Xyz, SingleEnabledRecordAndFileEnding) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
     EXPECT_EQ(WriteTextLines("/nonexistent-folder/a.xyz", rows),
-              "Cannot open file:/nonexistent-folder/a.xyz");
+              "Cannot open file:/nonexistent-folder/a.xyz (No such file or directory)");
 
     // A line whose records are all disabled writes no row.
     s.Acquisitions.front().Records[2].MagValid = false;
