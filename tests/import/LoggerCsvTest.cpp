@@ -2,6 +2,7 @@
 // interpolation, accelerations and the acquisition members an import writes.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "ImportFixtures.h"
@@ -356,15 +357,17 @@ TEST(InterpolateGnssFields, SingleGgaRecordGivesItsValuesToAll) {
 }
 
 TEST(ComputeAccelerations, AccelerationsAndStatistics) {
-    std::vector<LogRow> rows{At(0), At(1000), At(2000), At(2000)};
-    const double speeds[] = {10, 12, 16, 16};
-    for (int i = 0; i < 4; ++i) rows[i].Speed = speeds[i];
+    std::vector<LogRow> rows{At(0), At(1000), At(2000)};
+    const double speeds[] = {10, 12, 16};
+    for (int i = 0; i < 3; ++i) rows[i].Speed = speeds[i];
     std::vector<CMagRecord> records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
+    // The reader keeps one record per time; a list with two at one time still gives 0 there.
+    records.push_back(records.back());
+    const std::array<double, 6> s = ComputeAccelerations(records);
     const float accel[] = {2, 4, 0, 0};  // equal stamps give 0; the last copies the one before
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(records[i].Acceleration, accel[i]) << i;
-    const auto& s = info.ImportStats;
     EXPECT_DOUBLE_EQ(s[0], 14.0);              // median speed
     EXPECT_DOUBLE_EQ(s[1], 13.5);              // mean speed
     EXPECT_NEAR(s[2], std::sqrt(9.0), 1e-12);  // (12.25 + 2.25 + 6.25 + 6.25) / 3
@@ -409,13 +412,19 @@ TEST(ImportLoggerCsv, CutoffRuleAgainstTheSampleRate) {
         double rate;
     };
     const Case cases[] = {
-        {100, 0.2, true, 10.0},   {1000, 0.2, true, 1.0},  {200, 3.0, false, 5.0},
-        {1000, 0.49, false, 1.0}, {100, 0.0, false, 10.0}, {0, 0.2, false, 0.0},
+        {100, 0.2, true, 10.0},
+        {1000, 0.2, true, 1.0},
+        {200, 3.0, false, 5.0},
+        {1000, 0.49, false, 1.0},
+        {100, 0.0, false, 10.0},
+        // A doubled first row keeps one of the two: the rate comes from the rows after it.
+        {0, 0.2, true, 1000.0},
     };
     TempDir dir;
     for (const Case& c : cases) {
-        const std::string path =
-            dir.Write("Flight.01.csv", LogOf({At(0), At(c.intervalMs), At(2 * c.intervalMs + 1)}));
+        const std::string path = dir.Write(
+            "Flight.01.csv",
+            LogOf({At(0), At(c.intervalMs), At(2 * c.intervalMs), At(3 * c.intervalMs + 1)}));
         CMagAcq acq;
         double seenCutoff = -1;
         const std::string error = ImportLoggerCsv(acq, c.cutoff, path, [&](CMagAcq& a, double hz) {
