@@ -38,9 +38,9 @@ std::vector<std::string> WritePerAcquisition(const CKelvorateDoc& doc, const std
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         if (!Report(progress, (number - 1) / count)) break;
         const std::string path = base + AcquisitionFileName(acq, number++, extension);
-        std::string error = doc.RefuseOverwritingProject(path);
-        if (error.empty()) error = write(path, acq.Records);
-        if (!error.empty()) messages.push_back(std::move(error));
+        // The writer's safe path refuses the open project and anything but a regular file.
+        if (std::string error = write(path, acq.Records); !error.empty())
+            messages.push_back(std::move(error));
     }
     Report(progress, 1.0);
     return messages;
