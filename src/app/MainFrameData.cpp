@@ -75,8 +75,7 @@ void CMainFrame::ImportHeadingCal() {
     // A cancelled dialog keeps the heading-calibration readings of the last import.
     if (files.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Messages messages = doc_.ImportHeadingCal(files.front().toStdString());
-    AddWarnings(messages, doc_.ImportWarnings);
+    const Messages messages = doc_.ImportHeadingCal(files.front().toStdString());
     QApplication::restoreOverrideCursor();
     ShowDocMessages(messages);
 }

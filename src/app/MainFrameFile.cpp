@@ -52,10 +52,7 @@ bool CMainFrame::OpenProject(const QString& path) {
         [&](const ProgressFn& progress) { error = doc_.OpenLocked(path.toStdString(), progress); });
     if (!ran) return false;
     if (!error.empty()) {
-        if (error == kLockWaitCancelled) return false;
-        ShowMessage(this, QString::fromStdString(error));
-        // A project that cannot be opened leaves the recent-file list, as on every desktop.
-        recent_->Remove(path);
+        if (error != kLockWaitCancelled) ShowMessage(this, QString::fromStdString(error));
         return false;
     }
     doc_.SetModified(false);

@@ -20,8 +20,6 @@ public:
     QStringList Files() const { return files_; }
     // Puts the project at the head of the list (once); the oldest falls off.
     void Add(const QString& path);
-    // Takes the project off the list (one that could not be opened); nothing when not on it.
-    void Remove(const QString& path);
     // Writes the list to the settings (also done on every change).
     void Store() const;
 

@@ -232,7 +232,7 @@ TEST_F(MainFrameFiles, RecentFilesAfterOpenAndSave) {
     EXPECT_TRUE(shown(QStringLiteral("&3 d.Mag")));
 }
 
-TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndLeavesTheList) {
+TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndChangesNothing) {
     const QString a = CopyOfSurvey("a.Mag");
     const QString gone = CopyOfSurvey("gone.Mag");
     ASSERT_TRUE(frame_.OpenProject(gone));
@@ -248,12 +248,7 @@ TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndLeavesTheList) {
     entry->trigger();
     EXPECT_TRUE(seen->Shown);
     EXPECT_TRUE(seen->Text.contains(QStringLiteral("gone.Mag"))) << seen->Text.toStdString();
-    QStringList expected = before;
-    expected.removeAll(QFileInfo(gone).absoluteFilePath());
-    EXPECT_EQ(frame_.RecentFiles().Files(), expected);
-    EXPECT_EQ(expected.size(), before.size() - 1);
-    for (QAction* action : frame_.RecentMenuHost()->actions())
-        EXPECT_FALSE(action->text().contains(QStringLiteral("gone.Mag")));
+    EXPECT_EQ(frame_.RecentFiles().Files(), before);
     EXPECT_EQ(doc_.PathName, a.toStdString());
     EXPECT_EQ(doc_.Survey.Acquisitions.size(), acqs);
 }
