@@ -137,7 +137,6 @@ TEST_F(MainFrameFiles, SavingOverAFileChangedByAnotherProgramAsksFirst) {
     EXPECT_FALSE(seen->Shown);
 }
 
-<<<<<<< HEAD
 TEST_F(MainFrameFiles, NewAndCloseBothEmptyTheSurveyAndKeepTheHeadingReadings) {
     for (const int command : {57600, 32888}) {
         SCOPED_TRACE(command);
@@ -152,7 +151,8 @@ TEST_F(MainFrameFiles, NewAndCloseBothEmptyTheSurveyAndKeepTheHeadingReadings) {
         EXPECT_FALSE(frame_.Action(32888)->isEnabled());
         QFile::remove(Path("keep.Mag"));
     }
-=======
+}
+
 // A command-line run that read the project just before Ctrl+S holds its lock: the save waits for
 // it, then finds its change and asks instead of replacing it.
 TEST_F(MainFrameFiles, SaveWaitsForACommandHoldingTheProjectAndKeepsItsChange) {
@@ -179,24 +179,6 @@ TEST_F(MainFrameFiles, SaveWaitsForACommandHoldingTheProjectAndKeepsItsChange) {
     ASSERT_EQ(ReadProjectFile(path.toStdString(), onDisk), "");
     EXPECT_EQ(onDisk.Survey.CutoffFrequency, 0.44);
     EXPECT_TRUE(frame_.isWindowModified());
-}
-
-TEST_F(MainFrameFiles, NewForgetsTheFileButOnlyCloseEmptiesTheSurvey) {
-    const QString path = CopyOfSurvey("keep.Mag");
-    ASSERT_TRUE(frame_.OpenProject(path));
-    const std::size_t acqs = doc_.Survey.Acquisitions.size();
-    doc_.Survey.HeadingCalRecords.resize(3);
-    frame_.RunCommand(57600);
-    EXPECT_TRUE(doc_.PathName.empty());
-    EXPECT_EQ(frame_.windowTitle(), QStringLiteral("Untitled[*] - Kelvorate"));
-    EXPECT_EQ(doc_.Survey.Acquisitions.size(), acqs);
-    EXPECT_EQ(frame_.Bar().AcquisitionList()->count(), static_cast<int>(acqs));
-    frame_.RunCommand(32888);
-    EXPECT_FALSE(doc_.HasAcquisitions());
-    EXPECT_EQ(doc_.Survey.HeadingCalRecords.size(), 3u);
-    EXPECT_EQ(frame_.Bar().AcquisitionList()->count(), 0);
-    EXPECT_FALSE(frame_.Action(32888)->isEnabled());
->>>>>>> c88d5f7 (Every export goes through the one safe-write path: GDAL writes a staging file named after the target (at most one left by killed writers, taken away by the next export) that is put in place with the same refusals; the open project is refused by every write but its own save, side files included; the desktop program saves and opens under the command-line tool's project lock and finds another program's save instead of replacing it; a command refuses to save a project changed on disk since it read it)
 }
 
 TEST_F(MainFrameFiles, RecentFilesAfterOpenAndSave) {

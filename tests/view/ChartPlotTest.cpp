@@ -14,8 +14,7 @@ namespace kv {
 namespace {
 
 // An acquisition of `seconds` s at 1 Hz; optionally with base values and a line.
-CKelvorateDoc SeriesDoc(int seconds, bool withBase, bool withLine) {
-    CKelvorateDoc doc;
+void SeriesDoc(CKelvorateDoc& doc, int seconds, bool withBase, bool withLine) {
     CMagAcq& acq = test::AddAcq(doc.Survey, "Flight 1");
     for (int i = 0; i <= seconds; ++i) {
         CMagRecord r = test::Reading(i, 0, i, true, 50000 + static_cast<float>(i % 17));
@@ -25,7 +24,6 @@ CKelvorateDoc SeriesDoc(int seconds, bool withBase, bool withLine) {
     acq.HasBase = withBase;
     acq.BaseMode = 1;
     if (withLine) test::AddLine(doc.Survey, 0, 0, seconds / 2, 90, "L1");
-    return doc;
 }
 
 TEST(TickLabel, IntegersBeyondOneAndTrimmedDecimals) {
@@ -56,7 +54,8 @@ TEST(TickLabel, ClockTimesWithTheDateOnlyAcrossMidnight) {
 }
 
 TEST(TimeSeries, ReadingsWithoutADateKeepTheirSeconds) {
-    CKelvorateDoc doc = SeriesDoc(60, false, false);
+    CKelvorateDoc doc;
+    SeriesDoc(doc, 60, false, false);
     for (auto& r : doc.Survey.Current()->Records) r.TimeSeconds -= test::kT0 - 1000;
     TimeSeriesPlot ts;
     ASSERT_TRUE(ts.Build(doc.Survey, false));
@@ -147,7 +146,8 @@ TEST(TimeSeries, DivisionsFollowTheMinutesOfTheFlight) {
     } cases[] = {{0, 2}, {30, 2}, {179, 2}, {180, 3}, {2399, 39}, {2400, 40}, {3 * 3600, 40}};
     for (const auto c : cases) EXPECT_EQ(TimeDivisions(c.span), c.divisions) << c.span;
     for (const int seconds : {30, 3 * 3600}) {
-        CKelvorateDoc doc = SeriesDoc(seconds, false, false);
+        CKelvorateDoc doc;
+        SeriesDoc(doc, seconds, false, false);
         TimeSeriesPlot ts;
         ASSERT_TRUE(ts.Build(doc.Survey, false));
         EXPECT_EQ(ts.MagPanel.XDivisions, seconds == 30 ? 2 : 40);
@@ -161,7 +161,8 @@ TEST(TimeSeries, PanelsAndStrips) {
         std::size_t panels;
     } cases[] = {{false, false, 4}, {true, false, 5}, {false, true, 5}, {true, true, 6}};
     for (const auto c : cases) {
-        CKelvorateDoc doc = SeriesDoc(120, c.base, c.line);
+        CKelvorateDoc doc;
+        SeriesDoc(doc, 120, c.base, c.line);
         doc.Survey.PlotType = kTimeSeriesPlot;
         PlotViews views;
         QImage img = test::WhiteImage(1600, 1000);
@@ -193,7 +194,8 @@ TEST(TimeSeries, PanelsAndStrips) {
 }
 
 TEST(TimeSeries, TitleLabelsAndFixedTrackRange) {
-    CKelvorateDoc doc = SeriesDoc(90, true, false);
+    CKelvorateDoc doc;
+    SeriesDoc(doc, 90, true, false);
     doc.Survey.Current()->BaseMode = 2;
     doc.Survey.BaseCorrectedOffset = 100;
     TimeSeriesPlot ts;
@@ -218,7 +220,8 @@ TEST(TimeSeries, TitleLabelsAndFixedTrackRange) {
 
 TEST(TimeSeries, HideNarrowsTheFieldRangeToEnabledReadings) {
     for (const bool hide : {false, true}) {
-        CKelvorateDoc doc = SeriesDoc(60, false, false);
+        CKelvorateDoc doc;
+        SeriesDoc(doc, 60, false, false);
         doc.Survey.Current()->Records[10].Mag = 90000;  // a spike, disabled
         doc.Survey.Current()->Records[10].MagValid = false;
         TimeSeriesPlot ts;
@@ -228,7 +231,8 @@ TEST(TimeSeries, HideNarrowsTheFieldRangeToEnabledReadings) {
 }
 
 TEST(TimeSeries, NoTimeSpanKeepsThePreviousRanges) {
-    CKelvorateDoc doc = SeriesDoc(60, false, false);
+    CKelvorateDoc doc;
+    SeriesDoc(doc, 60, false, false);
     TimeSeriesPlot ts;
     ASSERT_TRUE(ts.Build(doc.Survey, false));
     const double xmax = ts.MagPanel.XMax;
@@ -241,15 +245,14 @@ TEST(TimeSeries, NoTimeSpanKeepsThePreviousRanges) {
 }
 
 // Profiles of `count` east lines of 200 m with a reading every metre.
-CKelvorateDoc ProfileDoc(int count) {
-    CKelvorateDoc doc;
+void ProfileDoc(CKelvorateDoc& doc, int count) {
     test::EastLines(doc.Survey, count, 200, 20, 1);
     doc.Survey.PlotType = kFieldProfile;
-    return doc;
 }
 
 TEST(Profile, NineLinesFourPerPageMakeThreePages) {
-    CKelvorateDoc doc = ProfileDoc(9);
+    CKelvorateDoc doc;
+    ProfileDoc(doc, 9);
     doc.Profile.PageIndex = 2;
     PlotViews views;
     QImage img = test::WhiteImage(1200, 900);
@@ -278,7 +281,8 @@ TEST(Profile, NineLinesFourPerPageMakeThreePages) {
 }
 
 TEST(Profile, PageBeyondTheLastIsBroughtBack) {
-    CKelvorateDoc doc = ProfileDoc(3);
+    CKelvorateDoc doc;
+    ProfileDoc(doc, 3);
     doc.Profile.PageIndex = 7;
     ProfilePlot p;
     ASSERT_TRUE(p.Build(doc.Survey, kFieldProfile, doc.Profile, 10, 4));
@@ -292,7 +296,8 @@ TEST(Profile, SmallValuesAreShownOnAUnitRange) {
         double yMin, yMax;
     } cases[] = {{-0.3f, 0.5f, -1.04, 1.04}, {0.5f, 0.8f, 1.0, 1.0}, {-5.0f, 15.0f, -5.4, 15.4}};
     for (const auto c : cases) {
-        CKelvorateDoc doc = ProfileDoc(2);
+        CKelvorateDoc doc;
+        ProfileDoc(doc, 2);
         auto& recs = doc.Survey.Current()->Records;
         for (std::size_t i = 0; i < recs.size(); ++i) {
             recs[i].FltMag = (i % 2) ? c.hi : c.lo;
@@ -319,7 +324,8 @@ TEST(Profile, ContinuationTitles) {
         {kGradientProfile, 2, 10, 4, "Vert. Gradient(1/1)"},
     };
     for (const auto c : cases) {
-        CKelvorateDoc doc = ProfileDoc(2);
+        CKelvorateDoc doc;
+        ProfileDoc(doc, 2);
         doc.Profile.ResampleSpace = c.space;
         ProfilePlot p;
         ASSERT_TRUE(p.Build(doc.Survey, c.type, doc.Profile, c.up, c.down)) << c.title;
@@ -328,7 +334,8 @@ TEST(Profile, ContinuationTitles) {
 }
 
 TEST(Profile, NothingToDrawWithoutLinesOrPoints) {
-    CKelvorateDoc doc = SeriesDoc(30, false, false);
+    CKelvorateDoc doc;
+    SeriesDoc(doc, 30, false, false);
     doc.Survey.PlotType = kFieldProfile;
     PlotViews views;
     QImage img = test::WhiteImage(400, 300);
@@ -361,7 +368,8 @@ TEST(DrawPlot, NothingIsDrawnWithoutACurrentReading) {
 }
 
 TEST(DrawPlot, UnknownPlotTypeDrawsNothing) {
-    CKelvorateDoc doc = SeriesDoc(30, false, false);
+    CKelvorateDoc doc;
+    SeriesDoc(doc, 30, false, false);
     doc.Survey.PlotType = 11;
     PlotViews views;
     QImage img = test::WhiteImage(300, 200);

@@ -18,14 +18,12 @@ using test::At;
 const QColor kBlue(0, 0, 255), kGrey(192, 192, 192), kBlack(0, 0, 0), kWhite(255, 255, 255);
 
 // A current acquisition of three enabled readings spread over 200 m x 100 m, plus disabled ones.
-CKelvorateDoc MapDoc(bool withDisabled) {
-    CKelvorateDoc doc;
+void MapDoc(CKelvorateDoc& doc, bool withDisabled) {
     CMagAcq& acq = test::AddAcq(doc.Survey, "Flight 1");
     acq.Records.push_back(test::Reading(0, 0, 0, true));
     acq.Records.push_back(test::Reading(200, 100, 1, true));
     acq.Records.push_back(test::Reading(100, 50, 2, true));
     if (withDisabled) acq.Records.push_back(test::Reading(50, 80, 3, false));
-    return doc;
 }
 
 QImage DrawMapImage(CKelvorateDoc& doc, PlotViews& views, int w, int h) {
@@ -50,7 +48,8 @@ bool SquareOf(const QImage& img, QPoint c, const QColor& color) {
 
 TEST(LocationMap, FrameCornersFollowTheClientShape) {
     for (const QSize size : {QSize(1200, 1300), QSize(1600, 1000), QSize(640, 900)}) {
-        CKelvorateDoc doc = MapDoc(false);
+        CKelvorateDoc doc;
+        MapDoc(doc, false);
         PlotViews views;
         const QImage img = DrawMapImage(doc, views, size.width(), size.height());
         const int w = size.width(), h = size.height();
@@ -69,7 +68,8 @@ TEST(LocationMap, FrameCornersFollowTheClientShape) {
 }
 
 TEST(LocationMap, EnabledReadingIsABlueFiveByFiveSquareAtItsPixel) {
-    CKelvorateDoc doc = MapDoc(false);
+    CKelvorateDoc doc;
+    MapDoc(doc, false);
     PlotViews views;
     const QImage img = DrawMapImage(doc, views, 1600, 1000);
     for (const auto& r : doc.Survey.Current()->Records) {
@@ -81,7 +81,8 @@ TEST(LocationMap, EnabledReadingIsABlueFiveByFiveSquareAtItsPixel) {
 }
 
 TEST(LocationMap, ExtentIsWidenedByThreePercent) {
-    CKelvorateDoc doc = MapDoc(false);
+    CKelvorateDoc doc;
+    MapDoc(doc, false);
     PlotViews views;
     DrawMapImage(doc, views, 800, 600);
     const auto& recs = doc.Survey.Current()->Records;
@@ -98,7 +99,8 @@ TEST(LocationMap, HideDropsDisabledReadingsOnly) {
         bool greyShown;
     };
     for (const Case c : {Case{false, true}, Case{true, false}}) {
-        CKelvorateDoc doc = MapDoc(true);
+        CKelvorateDoc doc;
+        MapDoc(doc, true);
         doc.Hide = c.hide;
         PlotViews views;
         const QImage img = DrawMapImage(doc, views, 1600, 1000);
@@ -112,7 +114,8 @@ TEST(LocationMap, HideDropsDisabledReadingsOnly) {
 
 TEST(LocationMap, LineSegmentIsYellowUnlessHidden) {
     for (const bool hide : {false, true}) {
-        CKelvorateDoc doc = MapDoc(false);
+        CKelvorateDoc doc;
+        MapDoc(doc, false);
         test::AddLine(doc.Survey, 0, 0, 1, 63.0, "Line A");
         doc.Hide = hide;
         PlotViews views;
@@ -126,7 +129,8 @@ TEST(LocationMap, LineSegmentIsYellowUnlessHidden) {
 }
 
 TEST(LocationMap, TitlesOfBothMaps) {
-    CKelvorateDoc doc = MapDoc(false);
+    CKelvorateDoc doc;
+    MapDoc(doc, false);
     LocationMapOptions o;
     EXPECT_EQ(LocationMapTitle(doc.Survey, o), "Flight 1 Location Map");
     o.WholeSurvey = true;
@@ -134,7 +138,8 @@ TEST(LocationMap, TitlesOfBothMaps) {
 }
 
 TEST(LocationMap, SurveyMapNeedsRecordsInEveryAcquisition) {
-    CKelvorateDoc doc = MapDoc(false);
+    CKelvorateDoc doc;
+    MapDoc(doc, false);
     doc.Survey.Acquisitions.emplace_back();  // an empty second acquisition
     doc.Survey.PlotType = kSurveyMap;
     PlotViews views;
@@ -163,7 +168,8 @@ TEST(LocationMap, WildPositionsDrawWithoutOverflow) {
         double lat, lon;
     } cases[] = {{std::nan(""), 151.0}, {-33.5, 1e300}, {89.9, -179.9}};
     for (const auto c : cases) {
-        CKelvorateDoc doc = MapDoc(true);
+        CKelvorateDoc doc;
+        MapDoc(doc, true);
         CMagRecord r = test::Reading(10, 10, 5, true);
         r.Latitude = c.lat;
         r.Longitude = c.lon;
@@ -217,7 +223,8 @@ TEST(MapGeometry, PixelToMapInvertsTheReadingPixel) {
 }
 
 TEST(LocalXYCache, RecomputesOnlyWhenPositionsOrReadingsChange) {
-    CKelvorateDoc doc = MapDoc(false);
+    CKelvorateDoc doc;
+    MapDoc(doc, false);
     CMagSurvey& s = doc.Survey;
     LocalXYCache cache;
     EXPECT_TRUE(cache.Refresh(s));
@@ -275,7 +282,8 @@ TEST(MapSelection, BandAlongASegment) {
 }
 
 TEST(MapSelection, PixelRectangleOnTheDrawnMap) {
-    CKelvorateDoc doc = MapDoc(true);
+    CKelvorateDoc doc;
+    MapDoc(doc, true);
     PlotViews views;
     DrawMapImage(doc, views, 1600, 1000);
     const auto& recs = doc.Survey.Current()->Records;
