@@ -18,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -210,6 +211,13 @@ TEST_F(CliEndToEndIntegrity, OutputsNeverReplaceTheProject) {
     fs::remove(P("fifoside.prj"));
 }
 
+// A GeoPackage with its time-of-change stamps (yyyy-mm-ddThh:mm:ss.sssZ) blanked, so that two
+// complete exports of the same survey compare equal.
+std::string WithoutChangeTimes(std::string bytes) {
+    static const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+    return std::regex_replace(bytes, stamp, "STAMP");
+}
+
 // Exports killed while GDAL writes leave at most one hidden file beside the target, which the
 // next complete export takes away.
 TEST_F(CliEndToEndIntegrity, KilledGeoPackageExportsLeaveAtMostOneFile) {
@@ -237,8 +245,11 @@ TEST_F(CliEndToEndIntegrity, KilledGeoPackageExportsLeaveAtMostOneFile) {
         ::kill(pid, SIGKILL);
         const ProcessRun r = Finish(pid, o, e);
         killed += r.Status == -1;
-        if (r.Status == 0) complete = ReadAll(out);  // finished before the kill
-        EXPECT_EQ(ReadAll(out), complete) << "run " << i;
+        // A run may put its file in place and be killed before it exits: the target then holds
+        // that run's complete export, equal to the last but for GDAL's time of change.
+        const std::string now = ReadAll(out);
+        EXPECT_EQ(WithoutChangeTimes(now), WithoutChangeTimes(complete)) << "run " << i;
+        complete = now;
         std::set<std::string> extra;
         for (const std::string& entry : Entries())
             if (!names.count(entry) && entry.find("-journal") == std::string::npos)
