@@ -110,9 +110,9 @@ void BM_FromStrings(benchmark::State& state) {
 BENCHMARK(BM_FromStrings);
 
 void BM_ReadImportSentences(benchmark::State& state) {
-    const std::string gga = "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    const std::string gga = "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*77";
     const std::string rmc =
-        "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A";
+        "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*37";
     for (auto _ : state) {
         const kv::ImportSentenceValues values = kv::ReadImportSentences(gga, rmc);
         benchmark::DoNotOptimize(values.Altitude);

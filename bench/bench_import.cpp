@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BenchMemory.h"
+#include "common/Nmea.h"
 #include "import/LoggerCsv.h"
 #include "processing/LowPass.h"
 
@@ -22,7 +23,7 @@ constexpr double kRateHz = 10.0;
 constexpr double kCutoffHz = 0.2;
 
 std::string LogPath() {
-    return (std::filesystem::temp_directory_path() / "kv_bench_import_1M_v3.csv").string();
+    return (std::filesystem::temp_directory_path() / "kv_bench_import_1M_v4.csv").string();
 }
 
 // Survey lines 500 m long, 50 m apart, flown at 10 m/s and sampled at 10 Hz.
@@ -49,16 +50,22 @@ void WriteLog(const std::string& path) {
         const double lon = -75.0 + line * 50.0 * kDegPerMetre * 1.41;
         const double mag = 51234.0 + 15.0 * std::sin(i * 0.001) + 0.3 * std::sin(i * 1.3);
         const double alt = 120.0 + 3.0 * std::sin(i * 0.0007);
+        char gga[128], rmc[128];
+        std::snprintf(gga, sizeof gga,
+                      "GNGGA,%02ld%02ld%02ld.%02ld,4500.0000,N,07500.0000,W,4,17,0.8,%.2f,M,-34.1,"
+                      "M,,",
+                      sod / 3600, sod / 60 % 60, sod % 60, (tenths % 10) * 10, alt);
+        std::snprintf(rmc, sizeof rmc,
+                      "GNRMC,%02ld%02ld%02ld.%02ld,A,4500.0000,N,07500.0000,W,19.4,%.1f,030521,,,D",
+                      sod / 3600, sod / 60 % 60, sod % 60, (tenths % 10) * 10,
+                      line % 2 ? 180.0 : 0.0);
         std::fprintf(f,
                      "%ld,2021/05/%02d,%02ld:%02ld:%02ld.%03ld,%.7f,%.7f,%.2f,1,12,-3,40,"
                      "0,0,0,0,0,9.8,27,%.0f,G,0.8,4,17,%.1f,-34.1,19.4,"
-                     "0.0, ,A,'$GNGGA,%02ld%02ld%02ld.%02ld,4500.0000,N,07500.0000,W,4,17,0.8,"
-                     "%.2f,M,-34.1,M,,*5B','$GNRMC,%02ld%02ld%02ld.%02ld,A,4500.0000,N,"
-                     "07500.0000,W,19.4,%.1f,030521,,,D*6A',0\r\n",
+                     "0.0, ,D,'$%s*%s','$%s*%s',0\r\n",
                      i, day, sod / 3600, sod / 60 % 60, sod % 60, (tenths % 10) * 100, lat, lon,
-                     mag, line % 2 ? 180.0 : 0.0, alt, sod / 3600, sod / 60 % 60, sod % 60,
-                     (tenths % 10) * 10, alt, sod / 3600, sod / 60 % 60, sod % 60,
-                     (tenths % 10) * 10, line % 2 ? 180.0 : 0.0);
+                     mag, line % 2 ? 180.0 : 0.0, alt, gga, kv::NmeaChecksum(gga).c_str(), rmc,
+                     kv::NmeaChecksum(rmc).c_str());
     }
     std::fclose(f);
 }

@@ -1,86 +1,175 @@
-// The GNSS sentences the logger copies into every row. Empty fields vanish when a sentence is
-// split, so field indexes count only the non-empty fields before them; a field beyond the end of
-// a short sentence reads as empty text.
+// The GNSS sentences the logger copies into every row, as NMEA 0183 writes them:
+// "$" talker type "," field "," ... "*" checksum. Fields are counted by position, empty ones
+// included: a receiver without a fix leaves its position, altitude and speed fields empty, and
+// those give no value instead of letting the fields after them slide into their places. The
+// checksum is verified when the sentence carries one; a sentence it rejects is not read.
 #include "common/Nmea.h"
 
+#include <array>
+#include <cstdio>
+
 #include "common/Text.h"
-#include "common/TextPieces.h"
 
 namespace kv {
 
 namespace {
 
-constexpr std::string_view kGgaPrefix = "$GNGGA";
-constexpr std::string_view kRmcPrefix = "$GNRMC";
-constexpr std::size_t kGgaMinPieces =
-    13;  // a GGA text of this many pieces is read whatever its prefix
-constexpr std::size_t kRmcMinPieces = 14;        // likewise for RMC at import
-constexpr std::size_t kRmcExportMinPieces = 12;  // export needs the prefix and this many
-constexpr std::size_t kFixQualityPiece = 6;
-constexpr std::size_t kSatellitesPiece = 7;
-constexpr std::size_t kHdopPiece = 8;
-constexpr std::size_t kAltitudePiece = 9;
-constexpr std::size_t kGeoidSeparationPiece = 11;
-constexpr std::size_t kSpeedPiece = 7;
-constexpr std::size_t kKeptPieces = 12;  // no field beyond index 11 is read
+// Talkers of the satellite systems and of their combination (GN): GPS, GLONASS, Galileo,
+// BeiDou (GB, or BD in older receivers), QZSS.
+constexpr std::string_view kTalkers[] = {"GN", "GP", "GL", "GA", "GB", "GQ", "BD"};
+constexpr std::size_t kTalkerChars = 2;
 
-// The first pieces of a sentence as views, and how many pieces it has in all.
-using SentencePieces = TextPieces<kKeptPieces>;
-// RMC pieces read at import: nothing beyond the speed.
-using RmcImportPieces = TextPieces<kSpeedPiece + 1>;
+constexpr std::size_t kFixQualityField = 6;
+constexpr std::size_t kSatellitesField = 7;
+constexpr std::size_t kHdopField = 8;
+constexpr std::size_t kAltitudeField = 9;
+constexpr std::size_t kGeoidSeparationField = 11;
+constexpr std::size_t kSpeedField = 7;
+constexpr std::size_t kModeField = 12;
+constexpr std::size_t kKeptFields = 13;  // nothing beyond the RMC mode indicator is read
 
-bool GgaUsable(std::string_view sentence, const SentencePieces& pieces) {
-    return sentence.starts_with(kGgaPrefix) || pieces.Count() >= kGgaMinPieces;
+unsigned XorOf(std::string_view body) {
+    unsigned sum = 0;
+    for (const char c : body) sum ^= static_cast<unsigned char>(c);
+    return sum;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Two hex digits (either case) equal to the XOR of the body; anything else after '*' is a
+// damaged sentence.
+bool ChecksumMatches(std::string_view body, std::string_view digits) {
+    digits = TrimView(digits);
+    if (digits.size() != 2) return false;
+    const int high = HexValue(digits[0]), low = HexValue(digits[1]);
+    return high >= 0 && low >= 0 && static_cast<unsigned>(high * 16 + low) == XorOf(body);
+}
+
+bool KnownTalker(std::string_view talker) {
+    for (const std::string_view t : kTalkers)
+        if (talker == t) return true;
+    return false;
+}
+
+// The fields of one sentence by position (0 is the address), as trimmed views into its text.
+class SentenceFields {
+public:
+    SentenceFields(std::string_view text, std::string_view type) {
+        text = TrimView(text);
+        if (text.empty() || text.front() != '$') return;
+        std::string_view body = text.substr(1);
+        if (const std::size_t star = body.find('*'); star != std::string_view::npos) {
+            if (!ChecksumMatches(body.substr(0, star), body.substr(star + 1))) {
+                state_ = SentenceState::WrongChecksum;
+                return;
+            }
+            body = body.substr(0, star);
+        }
+        Split(body);
+        const std::string_view address = (*this)[0];
+        if (address.size() == kTalkerChars + type.size() && address.ends_with(type) &&
+            KnownTalker(address.substr(0, kTalkerChars)))
+            state_ = SentenceState::Usable;
+    }
+
+    SentenceState State() const { return state_; }
+    bool Usable() const { return state_ == SentenceState::Usable; }
+
+    // Field i, empty when the field is empty or the sentence ends before it.
+    std::string_view operator[](std::size_t i) const {
+        return i < count_ ? fields_[i] : std::string_view();
+    }
+
+    std::optional<double> Number(std::size_t i) const {
+        const std::string_view f = (*this)[i];
+        return f.empty() ? std::nullopt : std::optional<double>(ToDouble(f));
+    }
+    std::optional<int> Integer(std::size_t i) const {
+        const std::string_view f = (*this)[i];
+        return f.empty() ? std::nullopt : std::optional<int>(ToInt(f));
+    }
+
+private:
+    void Split(std::string_view body) {
+        for (std::size_t begin = 0; count_ < kKeptFields;) {
+            const std::size_t comma = body.find(',', begin);
+            fields_[count_++] = TrimView(body.substr(begin, comma - begin));
+            if (comma == std::string_view::npos) break;
+            begin = comma + 1;
+        }
+    }
+
+    SentenceState state_ = SentenceState::Absent;
+    std::array<std::string_view, kKeptFields> fields_{};
+    std::size_t count_ = 0;
+};
+
+std::string Column(const std::optional<double>& value, int decimals) {
+    return value ? FormatFixed(*value, decimals) : std::string();
+}
+
+std::string Column(const std::optional<int>& value) {
+    return value ? FormatInt(*value, 0) : std::string();
 }
 
 }  // namespace
 
+std::string NmeaChecksum(std::string_view body) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", XorOf(body) & 0xFFu);
+    return digits;
+}
+
+SentenceState GgaState(std::string_view sentence) {
+    return SentenceFields(sentence, "GGA").State();
+}
+
+SentenceState RmcState(std::string_view sentence) {
+    return SentenceFields(sentence, "RMC").State();
+}
+
 GgaFields ParseGga(std::string_view sentence) {
     GgaFields out;
-    SentencePieces pieces;
-    pieces.SplitNmea(sentence);
-    if (!GgaUsable(sentence, pieces)) return out;
+    const SentenceFields f(sentence, "GGA");
+    if (!f.Usable()) return out;
     out.Ok = true;
-    out.Hdop = ToDouble(pieces[kHdopPiece]);
-    out.FixQuality = ToInt(pieces[kFixQualityPiece]);
-    out.Satellites = ToInt(pieces[kSatellitesPiece]);
-    out.Altitude = ToDouble(pieces[kAltitudePiece]);
-    out.GeoidSeparation = ToDouble(pieces[kGeoidSeparationPiece]);
+    out.Hdop = f.Number(kHdopField);
+    out.FixQuality = f.Integer(kFixQualityField);
+    out.Satellites = f.Integer(kSatellitesField);
+    out.Altitude = f.Number(kAltitudeField);
+    out.GeoidSeparation = f.Number(kGeoidSeparationField);
     return out;
 }
 
 ImportSentenceValues ReadImportSentences(std::string_view gga, std::string_view rmc) {
     ImportSentenceValues out;
-    SentencePieces ggaPieces;
-    ggaPieces.SplitNmea(gga);
-    if (GgaUsable(gga, ggaPieces)) {
+    if (const SentenceFields g(gga, "GGA"); g.Usable()) {
         out.HasHeights = true;
-        out.Altitude = static_cast<float>(ToDouble(ggaPieces[kAltitudePiece]));
-        out.HeightOverEllipsoid = static_cast<float>(ToDouble(ggaPieces[kGeoidSeparationPiece]));
+        out.Altitude = static_cast<float>(ToDouble(g[kAltitudeField]));
+        out.HeightOverEllipsoid = static_cast<float>(ToDouble(g[kGeoidSeparationField]));
     }
-    RmcImportPieces rmcPieces;
-    rmcPieces.SplitNmea(rmc);
-    const bool rmcUsable = rmc.starts_with(kRmcPrefix) || rmcPieces.Count() >= kRmcMinPieces;
     // The speed stays in the sentence's unit (knots).
-    if (rmcUsable) out.SpeedOverGround = static_cast<float>(ToDouble(rmcPieces[kSpeedPiece]));
+    if (const SentenceFields r(rmc, "RMC"); r.Usable())
+        out.SpeedOverGround = static_cast<float>(ToDouble(r[kSpeedField]));
     return out;
 }
 
 std::string GgaColumns(std::string_view sentence) {
     const GgaFields f = ParseGga(sentence);
-    if (!f.Ok) return {};
-    return FormatFixed(f.Hdop, 3) + "," + FormatInt(f.FixQuality, 0) + "," +
-           FormatInt(f.Satellites, 0) + "," + FormatFixed(f.Altitude, 2) + "," +
-           FormatFixed(f.GeoidSeparation, 2);
+    return Column(f.Hdop, 3) + "," + Column(f.FixQuality) + "," + Column(f.Satellites) + "," +
+           Column(f.Altitude, 2) + "," + Column(f.GeoidSeparation, 2);
 }
 
 std::string RmcColumns(std::string_view sentence) {
-    if (!sentence.starts_with(kRmcPrefix)) return {};
-    const std::vector<std::string> pieces = SplitNmea(sentence);
-    if (pieces.size() < kRmcExportMinPieces) return {};
-    // Magnetic variation is always written as 0.000 with a blank direction; the mode column
-    // takes the last piece, which is the checksum when the sentence carries one.
-    return FormatFixed(ToDouble(pieces[kSpeedPiece]), 3) + ",0.000, ," + pieces.back();
+    const SentenceFields f(sentence, "RMC");
+    if (!f.Usable()) return ",,,";
+    // Magnetic variation is always written as 0.000 with a blank direction.
+    return Column(f.Number(kSpeedField), 3) + ",0.000, ," + std::string(f[kModeField]);
 }
 
 }  // namespace kv

@@ -89,18 +89,10 @@ std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter) {
     return SplitInto(text, [delimiter](char c) { return c == delimiter; });
 }
 
-std::vector<std::string> SplitNmea(std::string_view text) {
-    return SplitInto(text, IsNmeaDelimiter);
-}
-
 std::size_t SplitTrimmedInto(std::string_view text, char delimiter,
                              std::span<std::string_view> out) {
     return SplitIntoViews(
         text, [delimiter](char c) { return c == delimiter; }, out);
-}
-
-std::size_t SplitNmeaInto(std::string_view text, std::span<std::string_view> out) {
-    return SplitIntoViews(text, IsNmeaDelimiter, out);
 }
 
 std::vector<std::string> Tokenize(std::string_view text, std::string_view delimiters) {

@@ -25,11 +25,6 @@ std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter);
 std::size_t SplitTrimmedInto(std::string_view text, char delimiter,
                              std::span<std::string_view> out);
 
-// NMEA sentence pieces cut at ',' and '*' (empty fields dropped, so indexes shift).
-std::vector<std::string> SplitNmea(std::string_view text);
-// The same pieces without allocating, as SplitTrimmedInto.
-std::size_t SplitNmeaInto(std::string_view text, std::span<std::string_view> out);
-
 // Boost tokenizer over a set of delimiter characters, empty tokens dropped, not trimmed.
 std::vector<std::string> Tokenize(std::string_view text, std::string_view delimiters);
 

@@ -1,5 +1,5 @@
-// Cutting one text line into trimmed pieces: the single splitting loop behind SplitTrimmed,
-// SplitNmea and their allocation-free forms, and TextPieces, a fixed number of pieces held as
+// Cutting one text line into trimmed pieces: the single splitting loop behind SplitTrimmed and
+// its allocation-free form, and TextPieces, a fixed number of pieces held as
 // views for the hot row loops of the readers.
 #pragma once
 
@@ -41,11 +41,6 @@ inline void ForEachTextPiece(std::string_view text, IsDelimiter isDelimiter, Emi
     }
 }
 
-// The delimiters of an NMEA sentence.
-inline bool IsNmeaDelimiter(char c) {
-    return c == ',' || c == '*';
-}
-
 template <std::size_t N>
 class TextPieces {
 public:
@@ -54,9 +49,6 @@ public:
     void Split(std::string_view text, char delimiter) {
         SplitWhere(text, [delimiter](char c) { return c == delimiter; });
     }
-
-    // The pieces of an NMEA sentence, cut at ',' and '*' by the same rules (as SplitNmea).
-    void SplitNmea(std::string_view text) { SplitWhere(text, IsNmeaDelimiter); }
 
     std::size_t Count() const { return count_; }
 

@@ -451,6 +451,7 @@ std::string ReadLoggerText(std::string_view bytes, const std::string& path,
         std::stable_sort(records.begin(), records.end(), TimeStampLess);
     info.RepeatedTimes = DropRepeatedTimes(records);
     info.MedianReadSpace = ComputeFlightAzimuths(records, kAzimuthAnchorDistanceM);
+    info.WrongChecksums = CountWrongChecksums(records);
     InterpolateGnssFields(records);
     info.ImportStats = ComputeAccelerations(records);
     return {};
@@ -505,6 +506,12 @@ std::string LoggerDropWarning(const std::string& path, const LoggerFileInfo& inf
     return text;
 }
 
+std::string WrongChecksumWarning(const std::string& path, const LoggerFileInfo& info) {
+    if (info.WrongChecksums == 0) return {};
+    return path + ": " + std::to_string(info.WrongChecksums) +
+           " sentences with a wrong checksum ignored";
+}
+
 std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
                             const AcqLowPass& lowPass, std::vector<std::string>* warnings) {
     LoggerFileInfo info;
@@ -512,6 +519,8 @@ std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& pa
     if (!error.empty()) return error;
     if (std::string dropped = LoggerDropWarning(path, info); warnings && !dropped.empty())
         warnings->push_back(std::move(dropped));
+    if (std::string ignored = WrongChecksumWarning(path, info); warnings && !ignored.empty())
+        warnings->push_back(std::move(ignored));
     acq.CsvFormat = info.CsvFormat;
     acq.MedianReadSpace = info.MedianReadSpace;
     acq.ImportStats = info.ImportStats;

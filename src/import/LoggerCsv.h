@@ -39,11 +39,14 @@ struct LoggerFileInfo {
     std::array<double, 6> ImportStats{};  // speed median, mean, sd; acceleration median, mean, sd
     DroppedRows Dropped;                  // data rows that gave no record
     std::size_t RepeatedTimes = 0;        // rows dropped for the time stamp of an earlier row
+    std::size_t WrongChecksums = 0;       // GGA and RMC sentences of the records not read
 };
 
 // The warning naming the rows of a log that gave no record and those dropped for a repeated time
 // (one line each); empty when every row gave one.
 std::string LoggerDropWarning(const std::string& path, const LoggerFileInfo& info);
+// The warning counting the sentences ignored for a wrong checksum; empty when there are none.
+std::string WrongChecksumWarning(const std::string& path, const LoggerFileInfo& info);
 
 // Reads a logger file whole into time-ordered records. Error text, empty on success.
 std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& records,
@@ -72,8 +75,11 @@ std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& pa
 double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanceM);
 
 // Altitude, geoid separation and speed of every record (in time order), interpolated in time
-// between the records that carry a GGA sentence.
+// between the records that carry a usable GGA sentence (one with a wrong checksum does not count).
 void InterpolateGnssFields(std::vector<CMagRecord>& records);
+
+// GGA and RMC sentences of the records whose checksum does not match their text.
+std::size_t CountWrongChecksums(const std::vector<CMagRecord>& records);
 
 // Sets Acceleration of every record; returns the six import statistics.
 std::array<double, 6> ComputeAccelerations(std::vector<CMagRecord>& records);

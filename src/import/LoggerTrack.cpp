@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "common/Geodesy.h"
+#include "common/Nmea.h"
 #include "common/TimeStamp.h"
 #include "import/LoggerCsv.h"
 #include "import/Stretches.h"
@@ -91,7 +92,7 @@ double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanc
 void InterpolateGnssFields(std::vector<CMagRecord>& records) {
     std::vector<std::size_t> gga;
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (!records[i].GgaSentence.empty()) gga.push_back(i);
+        if (GgaState(records[i].GgaSentence) == SentenceState::Usable) gga.push_back(i);
     if (gga.empty()) return;
     if (gga.size() == 1) {
         const CMagRecord g = records[gga[0]];
@@ -130,6 +131,14 @@ void InterpolateGnssFields(std::vector<CMagRecord>& records) {
             static_cast<float>(InterpolateAtTime(t0, t1, r, a.Height, b.Height));
         r.SpeedOverGround = static_cast<float>(InterpolateAtTime(t0, t1, r, a.Speed, b.Speed));
     }
+}
+
+std::size_t CountWrongChecksums(const std::vector<CMagRecord>& records) {
+    std::size_t count = 0;
+    for (const CMagRecord& r : records)
+        count += (GgaState(r.GgaSentence) == SentenceState::WrongChecksum) +
+                 (RmcState(r.RmcSentence) == SentenceState::WrongChecksum);
+    return count;
 }
 
 std::array<double, 6> ComputeAccelerations(std::vector<CMagRecord>& records) {

@@ -47,23 +47,10 @@ TEST(TextTest, SplitTrimmedDropsEmptyPiecesAndOnlyATrailingBlankOne) {
     for (const auto& c : cases) EXPECT_EQ(SplitTrimmed(c.text, c.delimiter), c.expected) << c.text;
 }
 
-TEST(TextTest, SplitNmeaCutsAtCommaAndStarAndShiftsIndexes) {
-    EXPECT_EQ(SplitNmea("$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47"),
-              (Pieces{"$GNGGA", "123519.00", "4807.038", "N", "01131.000", "E", "1", "08", "0.9",
-                      "545.4", "M", "46.9", "M", "47"}));
-    EXPECT_EQ(SplitNmea("$GNRMC,,A*1F\r\n"), (Pieces{"$GNRMC", "A", "1F"}));
-    EXPECT_EQ(SplitNmea(""), Pieces{});
-}
-
 TEST(TextTest, ViewSplittersMatchTheAllocatingOnes) {
     const char* texts[] = {"$GNGGA,1,,2,*47", "a, ,b, ", "", ",,,", "a, , ,*", "x", "a*b,c"};
     for (const char* t : texts) {
         std::string_view views[3];
-        const Pieces nmea = SplitNmea(t);
-        const std::size_t n = SplitNmeaInto(t, views);
-        ASSERT_EQ(n, nmea.size()) << t;
-        for (std::size_t i = 0; i < n && i < 3; ++i) EXPECT_EQ(views[i], nmea[i]) << t;
-
         const Pieces commas = SplitTrimmed(t, ',');
         const std::size_t m = SplitTrimmedInto(t, ',', views);
         ASSERT_EQ(m, commas.size()) << t;

@@ -54,8 +54,19 @@ TEST(ExportRow, FieldsFollowTheLoggerLayout) {
     const std::string both = ExportRow(r, 7, 1.0, 8);
     EXPECT_EQ(FieldCount(both), 36);
     EXPECT_NE(both.find(",1.00000,0,"), std::string::npos);
-    EXPECT_NE(both.find(",G,0.900,1,8,545.40,46.90,22.400,0.000, ,6A,'$GNGGA"), std::string::npos);
+    EXPECT_NE(both.find(",G,0.900,1,8,545.40,46.90,22.400,0.000, ,A,'$GNGGA"), std::string::npos);
     EXPECT_EQ(both.substr(both.size() - 7), "',,,,,,");
+
+    // A receiver without a fix and a sentence with a wrong checksum leave their columns empty,
+    // in place: the sentences themselves are still written.
+    r.GgaSentence = "$GNGGA,,,,,,0,00,99.99,,,,,,*56";
+    r.RmcSentence = "$GNRMC,140709.00,A,4506.00000,N,07512.00000,W,10.500,54.70,030521,,,A*69";
+    const std::string damaged = ExportRow(r, 7, 1.0, 8);
+    EXPECT_EQ(FieldCount(damaged), 36);
+    EXPECT_NE(damaged.find(",G,99.990,0,0,,,,,,,'$GNGGA,,,,,,0,00,99.99,,,,,,*56','$GNRMC"),
+              std::string::npos)
+        << damaged;
+    r.GgaSentence = kGga;
 
     r.RmcSentence.clear();  // one sentence only: the empty form, still "G"
     const std::string one = ExportRow(r, 7, 1.0, 8);

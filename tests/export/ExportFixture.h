@@ -12,8 +12,8 @@
 
 namespace kv::fixture {
 
-constexpr char kGga[] = "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
-constexpr char kRmc[] = "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*6A";
+constexpr char kGga[] = "$GNGGA,123519.00,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*77";
+constexpr char kRmc[] = "$GNRMC,123519.00,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,A*37";
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchFolder {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Nmea.h"
+
 namespace kv::testing {
 
 // A fresh folder under the system temp folder, removed with everything in it.
@@ -48,14 +50,19 @@ inline const char* kSignalHeader =
     "ImuTemperature,Track,LocationSource,Hdop,FixQuality,SatellitesUsed,Altitude,"
     "HeightOverEllipsoid,SpeedOverGround,MagneticVariation,VariationDirection,ModeIndicator";
 
+// The logger's sentences, with their checksums.
+inline std::string Sentence(const std::string& body) {
+    return "$" + body + "*" + NmeaChecksum(body);
+}
+
 inline std::string Gga(double altitudeM, double separationM) {
-    return std::string("$GNGGA,140709.00,4506.000,N,07512.000,W,1,08,0.9,") +
-           std::to_string(altitudeM) + ",M," + std::to_string(separationM) + ",M,,*47";
+    return Sentence("GNGGA,140709.00,4506.000,N,07512.000,W,1,08,0.9," + std::to_string(altitudeM) +
+                    ",M," + std::to_string(separationM) + ",M,,");
 }
 
 inline std::string Rmc(double speed) {
-    return std::string("$GNRMC,140709.00,A,4506.000,N,07512.000,W,") + std::to_string(speed) +
-           ",54.7,030521,,,A*7C";
+    return Sentence("GNRMC,140709.00,A,4506.000,N,07512.000,W," + std::to_string(speed) +
+                    ",54.7,030521,,,A");
 }
 
 struct LogRow {

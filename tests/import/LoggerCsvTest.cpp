@@ -356,6 +356,49 @@ TEST(InterpolateGnssFields, SingleGgaRecordGivesItsValuesToAll) {
     }
 }
 
+// The same sentence with its checksum spoilt.
+std::string Spoilt(const std::string& sentence) {
+    std::string s = sentence;
+    s.back() = s.back() == '0' ? '1' : '0';
+    return s;
+}
+
+// A sentence whose checksum does not match is ignored as if the row had none: the record takes
+// its values from its neighbours, and the import says how many sentences it ignored.
+TEST(InterpolateGnssFields, SentencesWithAWrongChecksumAreIgnoredAndCounted) {
+    std::vector<LogRow> rows{At(0), At(1000), At(2000), At(3000), At(4000)};
+    for (int i = 0; i < 5; ++i) {
+        rows[i].Altitude = 100 + 10 * i;
+        rows[i].Speed = 10 + 5 * i;
+    }
+    rows[2].Altitude = 0;  // what the damaged sentence claims
+    rows[2].Speed = 0;
+    std::string log = LogOf(rows);
+    for (const std::string& sentence : {testing::Gga(0, -34), testing::Rmc(0)}) {
+        const std::size_t at = log.find(sentence);
+        ASSERT_NE(at, std::string::npos);
+        log.replace(at, sentence.size(), Spoilt(sentence));
+    }
+    std::vector<CMagRecord> records;
+    LoggerFileInfo info;
+    ASSERT_EQ(ReadLoggerText(log, "f.csv", records, info), "");
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(info.WrongChecksums, 2u);
+    EXPECT_EQ(WrongChecksumWarning("f.csv", info),
+              "f.csv: 2 sentences with a wrong checksum ignored");
+    EXPECT_FLOAT_EQ(records[2].Altitude, 120.0f);
+    EXPECT_FLOAT_EQ(records[2].SpeedOverGround, 20.0f);
+    EXPECT_EQ(records[2].GgaSentence, Spoilt(testing::Gga(0, -34)));  // kept as received
+
+    TempDir dir;
+    CMagAcq acq;
+    std::vector<std::string> warnings;
+    ASSERT_EQ(ImportLoggerCsv(acq, 0.0, dir.Write("g.csv", log), AcqLowPass(), &warnings), "");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("2 sentences with a wrong checksum ignored"), std::string::npos);
+    EXPECT_TRUE(WrongChecksumWarning("f.csv", LoggerFileInfo{}).empty());
+}
+
 TEST(ComputeAccelerations, AccelerationsAndStatistics) {
     std::vector<LogRow> rows{At(0), At(1000), At(2000)};
     const double speeds[] = {10, 12, 16};

@@ -71,14 +71,6 @@ std::string Fixed(double value, int decimals) {
     return s;
 }
 
-std::string NmeaChecksum(const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char buf[3];
-    std::snprintf(buf, sizeof buf, "%02X", sum & 0xFFu);
-    return buf;
-}
-
 std::string GgaSentenceOf(const SimLogRow& row) {
     const SimDateTime t = SplitTimeMs(row.TimeMs);
     const std::string body = "GNGGA," + NmeaTime(t) + "," + NmeaAngle(row.Latitude, 2, 'N', 'S') +

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/Nmea.h"
+
 namespace kv {
 
 // Everything one logger row carries.
@@ -32,8 +34,6 @@ struct SimLogRow {
 // Fixed notation with `decimals` decimals, '.' whatever the process locale.
 std::string Fixed(double value, int decimals);
 
-// NMEA checksum: two upper-case hex digits of the XOR of the characters between '$' and '*'.
-std::string NmeaChecksum(const std::string& body);
 std::string GgaSentenceOf(const SimLogRow& row);
 std::string RmcSentenceOf(const SimLogRow& row);
 
