@@ -278,13 +278,16 @@ TEST_F(CliEndToEnd, EveryProductExistsAndIsReadableByAnIndependentTool) {
     EXPECT_GT(fs::file_size(dir_ / "out/lines.xyz"), 100u);
     EXPECT_GT(fs::file_size(dir_ / "out/gradient.csv"), 100u);
 
-    // XML: the GPX files and the KML are well-formed.
+    // XML: the GPX files and the KML are well-formed, and the GPX files are valid GPX 1.1.
     std::vector<fs::path> xml = {dir_ / "out/field.kml"};
     for (const auto& e : fs::directory_iterator(dir_ / "out/gpx")) xml.push_back(e.path());
     EXPECT_EQ(xml.size(), 4u);
+    const std::string gpxSchema =
+        "xmllint --noout --schema " + Quote(KELVORATE_TEST_DATA "/gpx/gpx-1.1.xsd");
     for (const fs::path& f : xml) {
         if (HasTool("xmllint")) {
             EXPECT_TRUE(ToolAccepts("xmllint --noout", f)) << f;
+            if (f.extension() == ".gpx") EXPECT_TRUE(ToolAccepts(gpxSchema.c_str(), f)) << f;
         } else {
             QXmlStreamReader reader(QByteArray::fromStdString(ReadAll(f)));
             while (!reader.atEnd()) reader.readNext();
