@@ -287,7 +287,9 @@ TEST_F(CliEndToEnd, EveryProductExistsAndIsReadableByAnIndependentTool) {
     for (const fs::path& f : xml) {
         if (HasTool("xmllint")) {
             EXPECT_TRUE(ToolAccepts("xmllint --noout", f)) << f;
-            if (f.extension() == ".gpx") EXPECT_TRUE(ToolAccepts(gpxSchema.c_str(), f)) << f;
+            if (f.extension() == ".gpx") {
+                EXPECT_TRUE(ToolAccepts(gpxSchema.c_str(), f)) << f;
+            }
         } else {
             QXmlStreamReader reader(QByteArray::fromStdString(ReadAll(f)));
             while (!reader.atEnd()) reader.readNext();
