@@ -22,11 +22,10 @@ using kv::bench::kLines;
 using kv::bench::kPerLine;
 
 CKelvorateDoc& MillionReadings() {
-    static CKelvorateDoc doc = [] {
-        CKelvorateDoc d;
-        kv::bench::FillMillionReadings(d);
-        return d;
-    }();
+    // Filled in place: a document guards its own project path and is never moved.
+    static CKelvorateDoc doc;
+    static const bool filled = (kv::bench::FillMillionReadings(doc), true);
+    (void)filled;
     return doc;
 }
 
