@@ -36,6 +36,12 @@ const Command kCommands[] = {
      CmdCrossovers},
     {"tielevel", "tielevel PROJECT.Mag [--mode c|d|t] [--source raw|flt|base] [--json]",
      CmdTieLevel},
+    {"qc",
+     "qc PROJECT.Mag [--json] [--csv OUT.csv] [--disable] [--threshold-4th NT]\n"
+     "           [--threshold-diurnal-15s NT] [--threshold-diurnal-60s NT] [--threshold-spacing "
+     "PCT]\n"
+     "           [--threshold-height M] [--height-length M] [--speed-min MPS] [--speed-max MPS]",
+     CmdQc},
     {"records", "records PROJECT.Mag --enable-all | --disable-all | --delete-disabled", CmdRecords},
     {"split", "split PROJECT.Mag --parts N [--delete-original] | --gap MINUTES [--current]",
      CmdSplit},

@@ -10,6 +10,7 @@
 
 #include "common/Text.h"
 #include "document/KelvorateDoc.h"
+#include "export/TextExport.h"
 #include "model/ProjectFile.h"
 
 namespace kv {
@@ -186,6 +187,13 @@ void EnsureFolder(const std::string& folder) {
 void EnsureParentFolder(const std::string& file) {
     const boost::filesystem::path parent = boost::filesystem::path(file).parent_path();
     if (!parent.empty()) EnsureFolder(parent.string());
+}
+
+void WriteReportFile(const CKelvorateDoc& doc, const std::string& path,
+                     const std::vector<std::string>& lines) {
+    if (std::string refused = doc.RefuseOverwritingProject(path); !refused.empty()) Fail(refused);
+    EnsureParentFolder(path);
+    if (std::string error = WriteTextLines(path, lines); !error.empty()) Fail(error);
 }
 
 bool ReportMessages(const std::vector<std::string>& messages, CliIo& io) {

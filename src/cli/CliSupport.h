@@ -102,6 +102,10 @@ void RequireAcquisitions(const CKelvorateDoc& doc, const std::string& path);
 void EnsureParentFolder(const std::string& file);
 // Creates an output folder, when missing.
 void EnsureFolder(const std::string& folder);
+// Writes a report or table (lines of text) that a command produces besides its main result,
+// never over the open project; fails with the writer's error.
+void WriteReportFile(const CKelvorateDoc& doc, const std::string& path,
+                     const std::vector<std::string>& lines);
 // Prints the document's messages to standard error; true when there were any.
 bool ReportMessages(const std::vector<std::string>& messages, CliIo& io);
 

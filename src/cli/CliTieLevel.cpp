@@ -3,7 +3,6 @@
 #include "cli/CliCommands.h"
 #include "common/JsonWriter.h"
 #include "document/KelvorateDoc.h"
-#include "export/TextExport.h"
 
 namespace kv {
 
@@ -104,16 +103,8 @@ int CmdCrossovers(const Words& words, CliIo& io) {
     if (ReportMessages(doc.ExportCrossovers(out, source, progress.Callback()), io))
         return kExitFailure;
     const CrossoverTable table = doc.Crossovers(source);
-    if (args.Has("--tracks")) {
-        const std::string tracksPath = args.Text("--tracks", "");
-        if (std::string refused = doc.RefuseOverwritingProject(tracksPath); !refused.empty())
-            Fail(refused);
-        EnsureParentFolder(tracksPath);
-        if (std::string error =
-                WriteTextLines(tracksPath, LineTrackLines(doc.Survey, table.Tracks));
-            !error.empty())
-            Fail(error);
-    }
+    if (args.Has("--tracks"))
+        WriteReportFile(doc, args.Text("--tracks", ""), LineTrackLines(doc.Survey, table.Tracks));
     io.Out << table.Crossings.size() << " crossovers of " << table.Tracks.size()
            << " lines written to " << out << "\n";
     return kExitOk;

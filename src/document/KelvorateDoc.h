@@ -15,6 +15,7 @@
 #include "model/MagSurvey.h"
 #include "model/ProjectExtras.h"
 #include "model/ProjectFile.h"
+#include "processing/QualityControl.h"
 #include "processing/TieLevelling.h"
 
 namespace kv {
@@ -344,6 +345,11 @@ public:
     // the lines that cross others: the constant model sets their LevelCorrection; the drift
     // models only report. Nothing changes on an error.
     TieLevelResult TieLevelCommand(TieModel model, int source, const ProgressFn& progress = {});
+    // Quality-control report of the survey with the given thresholds.
+    QcReport QualityControl(const QcThresholds& thresholds) const;
+    // Disables every enabled reading out of specification in any check, as one undo batch per
+    // acquisition (Undo restores the current acquisition's). Returns the readings disabled.
+    long long DisableOutOfSpecReadings(const QcThresholds& thresholds);
 
     // Grid transforms (DocGridding.cpp): the image of a plot type (gridded first when needed)
     // transformed into a raster of its own, which is shown and exported but never stored in the
