@@ -136,3 +136,32 @@ TEST_F(CliEndToEndTieLevel, BadUsageAndMissingSourceFailClearly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliEndToEndTieLevel, QcReportsEveryCheckForTheSurveyAndEachLine) {
+    const Run r =
+        Cli("qc " + P("survey.Mag") + " --json --csv " + P("qc.csv") + " --threshold-4th 0.2");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const QJsonObject j = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    const QJsonObject survey = j["survey"].toObject();
+    EXPECT_GT(survey["readings"].toInt(), 0);
+    for (const char* key :
+         {"fourth_difference", "diurnal_15s", "diurnal_60s", "line_spacing", "height", "speed"}) {
+        const QJsonObject c = survey[key].toObject();
+        EXPECT_TRUE(c.contains("out_of_spec")) << key;
+        EXPECT_TRUE(c.contains("longest_m")) << key;
+    }
+    EXPECT_DOUBLE_EQ(survey["fourth_difference"].toObject()["threshold_nT"].toDouble(), 0.2);
+    const QJsonArray lines = j["lines"].toArray();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines[0].toObject().contains("acquisition"));
+    std::istringstream csv(Slurp(dir_ / "qc.csv"));
+    std::string header, first;
+    std::getline(csv, header);
+    std::getline(csv, first);
+    EXPECT_EQ(header.rfind("line,acquisition,readings,fourth_difference_readings,", 0), 0u);
+    EXPECT_EQ(first.rfind("survey,,", 0), 0u);
+}
+
+}  // namespace
