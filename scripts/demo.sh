@@ -20,14 +20,15 @@ step() { echo "== $*"; }
 mkdir -p "$demo"
 if [ ! -f "$sim/simulation.json" ]; then
   step "Simulating a survey into $sim"
-  "$cli" simulate "$sim" --seed 1
+  "$cli" simulate "$sim" --seed 1 --line-offsets
 fi
 
 # The products of an earlier run are replaced (the per-acquisition exports never overwrite).
 rm -rf "$project" "$demo/survey.csv" "$demo/lines.xyz" "$demo/total-field.grd" \
   "$demo/total-field.prj" "$demo/total-field.tif" "$demo/survey.gpkg" "$demo/vertical-gradient.prj" \
   "$demo/vertical-gradient.csv" "$demo/total-field.kml" "$demo/total-field.png" \
-  "$demo/acquisitions" "$demo/gpx" "$demo/plots" "$demo/survey-info.txt" "$demo/survey-info.json"
+  "$demo/acquisitions" "$demo/gpx" "$demo/plots" "$demo/survey-info.txt" "$demo/survey-info.json" \
+  "$demo/qc.csv" "$demo/qc.json" "$demo/crossovers.csv" "$demo/tielevel.json"
 
 step "Importing the three flight logs (standard, with Signal column, seven-column)"
 "$cli" import "$project" "$sim/Flight1.csv" "$sim/Flight2.csv" "$sim/Flight3.csv"
@@ -40,15 +41,21 @@ step "Base correction from the filtered field"
 step "Per-flight CSV and GPX exports"
 "$cli" export-acq-csv "$project" "$demo/acquisitions"
 "$cli" export-gpx "$project" "$demo/gpx"
-# The image's blanking outline runs through the line ends in line order, which tie lines across
-# the survey would fold; the tie flight is set aside before the lines are cut.
-step "Setting the tie-line flight aside"
-"$cli" delete-acq "$project" --acq 2
-step "Automatic survey lines"
+step "Automatic survey lines and tie lines"
 lines_out=$("$cli" autolines "$project")
 echo "${lines_out%%$'\n'*}"
-step "Levelling the base-corrected data"
+step "Quality control of the survey"
+"$cli" qc "$project" --csv "$demo/qc.csv" --json > "$demo/qc.json"
+step "Levelling the base-corrected lines against the tie lines"
 "$cli" level "$project" --source base >/dev/null
+"$cli" crossovers "$project" "$demo/crossovers.csv" --source base
+"$cli" tielevel "$project" --mode c --source base --json > "$demo/tielevel.json"
+tie_out=$("$cli" tielevel "$project" --mode c --source base)
+printf '%s\n' "$tie_out" | sed -n 1,2p
+# The image's blanking outline runs through the line ends in line order, which tie lines across
+# the survey would fold: once they have levelled the survey lines, their lines go.
+step "Setting the tie lines aside"
+"$cli" delete-lines "$project" --acq 2
 step "Image settings: 128 x 128 nodes"
 for plot in 4 8 9 10; do "$cli" image "$project" --plot "$plot" --resolution 128; done
 
@@ -82,5 +89,8 @@ echo "  survey.gpkg             readings, lines and tracks: drag it into QGIS to
 echo "  total-field.kml/.png    Google Earth ground overlay"
 echo "  plots/                  a PNG of every plot type"
 echo "  survey-info.txt/.json   acquisitions and lines"
+echo "  qc.csv/.json            quality control per line and for the survey"
+echo "  crossovers.csv          crossovers of the survey lines with the tie lines"
+echo "  tielevel.json           tie-line levelling: corrections and mis-ties before and after"
 echo "  sim/                    the simulated logs and base-station files (simulation.json)"
 awk -v s="$start" -v e="$end" 'BEGIN { printf "Wall time: %.1f s\n", e - s }'

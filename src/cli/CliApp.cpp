@@ -19,7 +19,8 @@ struct Command {
 const Command kCommands[] = {
     {"simulate",
      "simulate DIR [--seed N] [--lines N] [--line-length M] [--line-spacing M] [--rate HZ]\n"
-     "           [--date YYYY-MM-DD] [--lat DEG] [--lon DEG]",
+     "           [--date YYYY-MM-DD] [--lat DEG] [--lon DEG] [--line-offsets [--line-drift "
+     "NT_PER_KM]]",
      CmdSimulate},
     {"import", "import PROJECT.Mag LOG.csv...        (creates the project when missing)",
      CmdImport},
@@ -36,6 +37,7 @@ const Command kCommands[] = {
      CmdCrossovers},
     {"tielevel", "tielevel PROJECT.Mag [--mode c|d|t] [--source raw|flt|base] [--json]",
      CmdTieLevel},
+    {"delete-lines", "delete-lines PROJECT.Mag --acq N | --all", CmdDeleteLines},
     {"qc",
      "qc PROJECT.Mag [--json] [--csv OUT.csv] [--disable] [--threshold-4th NT]\n"
      "           [--threshold-diurnal-15s NT] [--threshold-diurnal-60s NT] [--threshold-spacing "

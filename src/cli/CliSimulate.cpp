@@ -59,7 +59,9 @@ int CmdSimulate(const Words& words, CliIo& io) {
                                {"--rate", 1},
                                {"--date", 1},
                                {"--lat", 1},
-                               {"--lon", 1}});
+                               {"--lon", 1},
+                               {"--line-offsets", 0},
+                               {"--line-drift", 1}});
     if (args.Positional().size() != 1) FailUsage("simulate takes one folder");
     SimulationSettings s;
     if (args.Has("--seed")) {
@@ -74,6 +76,10 @@ int CmdSimulate(const Words& words, CliIo& io) {
     if (args.Has("--date")) ParseDate(args.Text("--date", ""), s);
     s.CentreLatitude = args.Double("--lat", s.CentreLatitude);
     s.CentreLongitude = args.Double("--lon", s.CentreLongitude);
+    if (args.Has("--line-drift") && !args.Has("--line-offsets"))
+        FailUsage("--line-drift goes with --line-offsets");
+    s.LineOffsets = args.Has("--line-offsets");
+    s.LineDriftNtPerKm = args.Double("--line-drift", s.LineDriftNtPerKm);
     if (const std::string bad = ValidateSimulationSettings(s); !bad.empty()) FailUsage(bad);
 
     const double year = s.Year + (s.Month - 1) / 12.0 + (s.Day - 1) / 365.0;

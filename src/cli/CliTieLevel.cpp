@@ -133,3 +133,25 @@ int CmdTieLevel(const Words& words, CliIo& io) {
 }
 
 }  // namespace kv
+
+namespace kv {
+
+// After levelling against the tie lines, their lines can go (the image's blanking outline runs
+// through the line ends in line order, which lines across the survey would fold) while the
+// survey lines keep the corrections the ties gave them.
+int CmdDeleteLines(const Words& words, CliIo& io) {
+    const CliArgs args(words, {{"--acq", 1}, {"--all", 0}});
+    if (args.Positional().size() != 1) FailUsage("delete-lines takes one project");
+    if (!args.Has("--acq") && !args.Has("--all")) FailUsage("delete-lines takes --acq N or --all");
+    const std::string project = args.Positional()[0];
+    CKelvorateDoc doc;
+    OpenSurvey(doc, project, args, io);
+    const std::size_t before = doc.Survey.Lines.size();
+    doc.DeleteLineCommand(args.Has("--all"));
+    SaveProject(doc, project);
+    io.Out << before - doc.Survey.Lines.size() << " lines deleted, " << doc.Survey.Lines.size()
+           << " left\n";
+    return kExitOk;
+}
+
+}  // namespace kv

@@ -165,3 +165,69 @@ TEST_F(CliEndToEndTieLevel, QcReportsEveryCheckForTheSurveyAndEachLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same survey simulated twice, once with level offsets on its lines (no drift): levelling is
+// linear in the data, so the difference of the two solutions is the offsets' own, free of every
+// other error the simulator puts in.
+class CliEndToEndTieLevelOffsets : public CliEndToEndTieLevel {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = fs::temp_directory_path() / ("kv_cli_tieoff_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        for (const std::string& run : {"plain", "offset"}) {
+            const std::string sim = P(run), project = P(run + ".Mag");
+            const std::string extra = run == "offset" ? " --line-offsets --line-drift 0" : "";
+            for (const std::string& words :
+                 {"simulate " + sim + " --lines 6 --line-length 150 --seed 5" + extra,
+                  "import " + project + " " + sim + "/Flight1.csv " + sim + "/Flight2.csv " + sim +
+                      "/Flight3.csv",
+                  "filter " + project + " --cutoff 0.2", "autolines " + project}) {
+                const Run r = Cli(words);
+                ASSERT_EQ(r.Status, 0) << words << ": " << r.Err;
+            }
+        }
+    }
+    static QJsonObject Level(const std::string& run) {
+        const Run r = Cli("tielevel " + P(run + ".Mag") + " --mode c --source flt --json");
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+    }
+};
+
+TEST_F(CliEndToEndTieLevelOffsets, ConstantModeRecoversEveryInjectedOffset) {
+    const QJsonObject plain = Level("plain"), offset = Level("offset");
+    // Offsets of the straight legs, flight after flight: the lines L1, L2, ... in cutting order.
+    const QJsonObject manifest =
+        QJsonDocument::fromJson(QByteArray::fromStdString(Slurp(dir_ / "offset/simulation.json")))
+            .object();
+    std::vector<double> injected;
+    for (const QJsonValue f : manifest["Flights"].toArray())
+        for (const QJsonValue leg : f.toObject()["Legs"].toArray())
+            if (leg.toObject()["Kind"].toString() != "turn")
+                injected.push_back(leg.toObject()["LevelOffset"].toDouble());
+    const QJsonArray a = plain["lines"].toArray(), b = offset["lines"].toArray();
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_EQ(static_cast<std::size_t>(b.size()), injected.size());
+    std::vector<double> found(injected.size());
+    double common = 0.0;
+    for (int i = 0; i < b.size(); ++i) {
+        const std::string name = b[i].toObject()["name"].toString().toStdString();
+        ASSERT_EQ(name, a[i].toObject()["name"].toString().toStdString());
+        const std::size_t leg = std::stoul(name.substr(1)) - 1;  // "L<n>"
+        ASSERT_LT(leg, injected.size());
+        // The correction added removes the offset: its change is minus the offset.
+        found[leg] = -(b[i].toObject()["coefficients"].toArray()[0].toDouble() -
+                       a[i].toObject()["coefficients"].toArray()[0].toDouble());
+        common += (found[leg] - injected[leg]) / static_cast<double>(injected.size());
+    }
+    for (std::size_t k = 0; k < injected.size(); ++k)
+        EXPECT_NEAR(found[k] - common, injected[k], 0.05) << "line L" << k + 1;
+    const double before = offset["misties_before"].toObject()["rms"].toDouble();
+    const double after = offset["misties_after"].toObject()["rms"].toDouble();
+    EXPECT_LE(after * 10.0, before) << before << " -> " << after;
+}
+
+}  // namespace

@@ -15,6 +15,7 @@
 #include "common/JsonWriter.h"
 #include "simulator/SimField.h"
 #include "simulator/SimFlightPlan.h"
+#include "simulator/SimLineErrors.h"
 #include "simulator/SimWriters.h"
 
 namespace kv {
@@ -82,7 +83,7 @@ FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight
         const MainFieldVector main = mainField(lat, lon, row.AltitudeMsl * 0.001, year);
         const double t = p.TimeMs / 1000.0;
         row.Mag = main.F + field.Anomaly(p.East, p.North, p.HeightAgl, main) + field.Diurnal(t) +
-                  field.HeadingError(p.Heading) + rng.Normal(kNoiseNt);
+                  field.HeadingError(p.Heading) + rng.Normal(kNoiseNt) + LineErrorAt(flown.Legs, t);
         // Banking through a turn takes the sensor out of its working range: the logger flags
         // the readings, and some of them are wild.
         row.MagValid = !p.Turn;
@@ -211,6 +212,10 @@ std::string WriteManifest(const std::string& path, const SimulationSettings& s,
             j.Key("Length").Value(leg.Length, 3);
             j.Key("StartTime").Value(leg.StartTime, 3);
             j.Key("EndTime").Value(leg.EndTime, 3);
+            if (leg.LevelOffsetNt != 0.0 || leg.LevelDriftNtPerKm != 0.0) {
+                j.Key("LevelOffset").Value(leg.LevelOffsetNt, 4);
+                j.Key("LevelDrift").Value(leg.LevelDriftNtPerKm, 4);
+            }
             j.EndObject();
         }
         j.EndArray();
@@ -247,6 +252,9 @@ std::string WriteManifest(const std::string& path, const SimulationSettings& s,
 
 std::string ValidateSimulationSettings(const SimulationSettings& s) {
     if (s.LineCount < 2 || s.LineCount > 500) return "--lines must be between 2 and 500";
+    if (!(s.LineOffsetNt >= 0.0 && s.LineOffsetNt <= 1000.0) ||
+        !(s.LineDriftNtPerKm >= 0.0 && s.LineDriftNtPerKm <= 1000.0))
+        return "--line-drift must be between 0 and 1000 nT/km";
     if (!(s.LineLength >= 20.0 && s.LineLength <= 20000.0))
         return "--line-length must be between 20 and 20000 m";
     if (!(s.LineSpacing >= 1.0 && s.LineSpacing <= 1000.0))
@@ -287,7 +295,8 @@ SimulationResult SimulateSurvey(const SimulationSettings& s, const std::string& 
         (DaySeconds(s.Year, s.Month, s.Day) + static_cast<std::int64_t>(kFirstFlightStartS)) * 1000;
     const std::int64_t firstMs = startMs;
     for (const SimPlannedFlight& plan : plans) {
-        const SimFlownFlight flown = FlyPlan(plan, startMs, s, rng);
+        SimFlownFlight flown = FlyPlan(plan, startMs, s, rng);
+        AssignLineErrors(flown.Legs, s, static_cast<int>(result.Flights.size()));
         const std::string path = (boost::filesystem::path(folder) / (plan.Name + ".csv")).string();
         const FlightWriteResult written =
             WriteFlight(plan, flown, path, s, geo, field, mainField, rng);

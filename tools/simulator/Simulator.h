@@ -39,6 +39,11 @@ struct SimulationSettings {
     double Speed = 5.0;              // m/s over ground
     double HeightAgl = 40.0;         // m, mean flying height above ground
     int TieLineCount = 3;
+    // Level errors of each line and tie line: offsets within +/- LineOffsetNt (nT) and drifts
+    // within +/- LineDriftNtPerKm (nT/km), written to the manifest.
+    bool LineOffsets = false;
+    double LineOffsetNt = 5.0;
+    double LineDriftNtPerKm = 2.0;
 };
 
 // One straight leg of the flight plan, as flown.
@@ -48,6 +53,8 @@ struct SimulatedLeg {
     double Length = 0.0;     // m
     double StartTime = 0.0;  // s since 1970 of the logged clock
     double EndTime = 0.0;
+    double LevelOffsetNt = 0.0;      // level error of a line or tie leg at its start, nT
+    double LevelDriftNtPerKm = 0.0;  // and its change along the leg, nT/km
 };
 
 struct SimulatedFile {
