@@ -177,7 +177,8 @@ protected:
         dir_ = fs::temp_directory_path() / ("kv_cli_tieoff_" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        for (const std::string& run : {"plain", "offset"}) {
+        for (const char* name : {"plain", "offset"}) {
+            const std::string run = name;
             const std::string sim = P(run), project = P(run + ".Mag");
             const std::string extra = run == "offset" ? " --line-offsets --line-drift 0" : "";
             for (const std::string& words :
@@ -191,7 +192,11 @@ protected:
         }
     }
     static QJsonObject Level(const std::string& run) {
-        const Run r = Cli("tielevel " + P(run + ".Mag") + " --mode c --source flt --json");
+        // The raw field: the low-pass filter would smear each line's offset into its turns.
+        const Run x =
+            Cli("crossovers " + P(run + ".Mag") + " " + P(run + ".csv") + " --source raw");
+        EXPECT_EQ(x.Status, 0) << x.Err;
+        const Run r = Cli("tielevel " + P(run + ".Mag") + " --mode c --source raw --json");
         EXPECT_EQ(r.Status, 0) << r.Err;
         return QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
     }
@@ -225,9 +230,33 @@ TEST_F(CliEndToEndTieLevelOffsets, ConstantModeRecoversEveryInjectedOffset) {
     }
     for (std::size_t k = 0; k < injected.size(); ++k)
         EXPECT_NEAR(found[k] - common, injected[k], 0.05) << "line L" << k + 1;
-    const double before = offset["misties_before"].toObject()["rms"].toDouble();
-    const double after = offset["misties_after"].toObject()["rms"].toDouble();
-    EXPECT_LE(after * 10.0, before) << before << " -> " << after;
+    // The offsets' own mis-ties (offset run minus plain run, crossing by crossing) before and
+    // after the change in corrections.
+    std::istringstream ca(Slurp(dir_ / "plain.csv")), cb(Slurp(dir_ / "offset.csv"));
+    std::string ra, rb;
+    std::getline(ca, ra);
+    std::getline(cb, rb);
+    double sumBefore = 0.0, sumAfter = 0.0;
+    int n = 0;
+    auto fields = [](const std::string& row) {
+        std::vector<std::string> f;
+        std::stringstream s(row);
+        for (std::string w; std::getline(s, w, ',');) f.push_back(w);
+        return f;
+    };
+    while (std::getline(ca, ra) && std::getline(cb, rb)) {
+        const auto fa = fields(ra), fb = fields(rb);
+        ASSERT_EQ(fa[0], fb[0]);
+        ASSERT_EQ(fa[1], fb[1]);
+        const double m = std::stod(fb[10]) - std::stod(fa[10]);
+        const double corrected =
+            m - found[std::stoul(fa[0].substr(1)) - 1] + found[std::stoul(fa[1].substr(1)) - 1];
+        sumBefore += m * m;
+        sumAfter += corrected * corrected;
+        ++n;
+    }
+    ASSERT_GT(n, 0);
+    EXPECT_LE(10.0 * std::sqrt(sumAfter / n), std::sqrt(sumBefore / n));
 }
 
 }  // namespace
