@@ -1,5 +1,5 @@
 // kelvorate-cli qc: the survey's quality-control report as text, JSON or CSV, and the disabling
-// of the readings out of specification.
+// of the readings out of tolerance.
 #include "cli/CliCommands.h"
 #include "common/JsonWriter.h"
 #include "common/Text.h"
@@ -160,7 +160,7 @@ int CmdQc(const Words& words, CliIo& io) {
     if (args.Has("--disable")) {
         const long long n = doc.DisableOutOfSpecReadings(t);
         SaveProject(doc, project);
-        (args.Has("--json") ? io.Err : io.Out) << n << " readings out of specification disabled\n";
+        (args.Has("--json") ? io.Err : io.Out) << n << " readings out of tolerance disabled\n";
     }
     return kExitOk;
 }

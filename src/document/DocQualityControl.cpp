@@ -1,5 +1,5 @@
 // Quality-control commands of the document: the report and the disabling of the readings out of
-// specification through the record-editing path, so that Undo brings them back.
+// tolerance through the record-editing path, so that Undo brings them back.
 #include "document/KelvorateDoc.h"
 #include "model/RecordEdit.h"
 

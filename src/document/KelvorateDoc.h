@@ -347,7 +347,7 @@ public:
     TieLevelResult TieLevelCommand(TieModel model, int source, const ProgressFn& progress = {});
     // Quality-control report of the survey with the given thresholds.
     QcReport QualityControl(const QcThresholds& thresholds) const;
-    // Disables every enabled reading out of specification in any check, as one undo batch per
+    // Disables every enabled reading out of tolerance in any check, as one undo batch per
     // acquisition (Undo restores the current acquisition's). Returns the readings disabled.
     long long DisableOutOfSpecReadings(const QcThresholds& thresholds);
 

@@ -10,13 +10,13 @@
 // - diurnal: the base-station field's largest deviation from the straight chord joining its
 //   values at the ends of consecutive windows of 15 s and 60 s;
 // - line spacing: each reading's distance to the straight chords of its neighbour lines (the
-//   nearest parallel lines on either side), out of specification where it exceeds the nominal
+//   nearest parallel lines on either side), out of tolerance where it exceeds the nominal
 //   spacing (median of the neighbour-line spacings) by more than the threshold (in %);
 // - flying height: the deviation of Altitude from the line's median, counted only over stretches
 //   longer than a minimum length;
 // - ground speed: distance over time between consecutive enabled readings (m/s), outside a band.
-// Each check reports readings with a value, readings out of specification and the longest
-// out-of-specification stretch in metres along the track.
+// Each check reports readings with a value, readings out of tolerance and the longest
+// out-of-tolerance stretch in metres along the track.
 #include "processing/QualityControl.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ double MedianInterval(const CMagAcq& acq, const std::vector<int>& e, std::int64_
     return d[d.size() / 2];
 }
 
-// Per-record state of every check: value present and out of specification, one bit each.
+// Per-record state of every check: value present and out of tolerance, one bit each.
 struct Flags {
     std::vector<std::uint16_t> Bits;
     void Set(int record, int check, bool out) {
@@ -244,7 +244,7 @@ QcCheck Tally(const CMagAcq& acq, const std::vector<int>& e, const Flags& f, int
     QcCheck c;
     c.Threshold = threshold;
     double stretch = 0.0;
-    int previous = -1;  // last record of the current out-of-specification stretch
+    int previous = -1;  // last record of the current out-of-tolerance stretch
     for (int r : e) {
         if (!f.Has(r, check)) {
             previous = -1;

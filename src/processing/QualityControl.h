@@ -1,4 +1,4 @@
-// Survey quality control: the checks a geophysicist makes against the survey's specification
+// Survey quality control: the checks a geophysicist makes against the survey contract's tolerances
 // before gridding (noise, diurnal activity, line spacing, flying height, ground speed).
 #pragma once
 
@@ -10,7 +10,7 @@
 namespace kv {
 
 struct QcThresholds {
-    double FourthDifferenceNt = 0.05;  // |4th difference| above this is out of specification
+    double FourthDifferenceNt = 0.05;  // |4th difference| above this is out of tolerance
     double Diurnal15sNt = 0.5;         // base-field deviation from its 15 s chord
     double Diurnal60sNt = 3.0;         // and from its 60 s chord
     double SpacingPercent = 50.0;      // distance to the neighbour lines beyond nominal, %
@@ -22,7 +22,7 @@ struct QcThresholds {
 };
 
 // One check over a set of readings: how many there were with a value, how many were out of
-// specification and the longest out-of-specification stretch along the track.
+// tolerance and the longest out-of-tolerance stretch along the track.
 struct QcCheck {
     double Threshold = 0.0;
     long long Readings = 0;  // readings the check has a value for
@@ -60,7 +60,7 @@ std::vector<double> DiurnalChordDeviation(const CMagAcq& acq, double windowS);
 // Every check over every line and the whole survey.
 QcReport RunQualityControl(const CMagSurvey& survey, const QcThresholds& thresholds);
 
-// The records of each acquisition (list order) out of specification in any check (the readings
+// The records of each acquisition (list order) out of tolerance in any check (the readings
 // to disable in one step).
 std::vector<std::vector<int>> OutOfSpecRecords(const CMagSurvey& survey,
                                                const QcThresholds& thresholds);

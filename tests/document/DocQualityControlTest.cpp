@@ -1,4 +1,4 @@
-// The document's quality-control commands: disabling the readings out of specification is one
+// The document's quality-control commands: disabling the readings out of tolerance is one
 // record edit that Undo takes back.
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(DocQualityControl, OutOfSpecReadingsAreDisabledInOneUndoableStep) {
     EXPECT_TRUE(doc.IsModified());
     const auto& records = doc.Survey.Acquisitions.front().Records;
     for (int i = 0; i < 60; ++i) EXPECT_EQ(records[i].MagValid, i < 28 || i > 32) << i;
-    // Nothing left out of specification: the neighbours now see no spike.
+    // Nothing left out of tolerance: the neighbours now see no spike.
     EXPECT_EQ(doc.DisableOutOfSpecReadings({}), 0);
     doc.UndoRecordEdit();
     for (int i = 0; i < 60; ++i) EXPECT_TRUE(records[i].MagValid) << i;
