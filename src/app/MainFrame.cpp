@@ -134,7 +134,11 @@ void CMainFrame::RebuildRecentMenu() {
         action->setData(cmd::kFileMru1 + i);
         action->setStatusTip(path);
         connect(action, &QAction::triggered, this, [this, path] {
-            if (!CommandRunning()) OpenProject(path);
+            // An entry that cannot be opened leaves the menu, as desktops do; the action that
+            // runs this is deleted with the rebuilt menu later, so the path is a copy.
+            bool unreadable = false;
+            if (!CommandRunning() && !OpenProject(path, &unreadable) && unreadable)
+                recent_->Remove(path);
             UpdateCommandUi();
         });
         recentActions_ << action;

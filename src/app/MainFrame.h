@@ -57,7 +57,9 @@ public:
     void FileClose();
     // Opens a project after the save question; false when cancelled or the file was refused
     // (the message is shown and the document stays as it was).
-    bool OpenProject(const QString& path);
+    // unreadable, when given, tells whether the project itself could not be read (as opposed
+    // to the user cancelling the save question or the wait for another program's lock).
+    bool OpenProject(const QString& path, bool* unreadable = nullptr);
     // Writes the project; on success it becomes the document's file and heads the recent list.
     bool SaveProject(const QString& path);
     // The save question before the document is replaced; false stops the action.

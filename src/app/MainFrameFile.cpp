@@ -44,7 +44,8 @@ void CMainFrame::FileOpen() {
     if (!paths.isEmpty()) OpenProject(paths.front());
 }
 
-bool CMainFrame::OpenProject(const QString& path) {
+bool CMainFrame::OpenProject(const QString& path, bool* unreadable) {
+    if (unreadable) *unreadable = false;
     if (!MaybeSave()) return false;
     std::string error;
     const bool ran = RunWithProgress(
@@ -52,7 +53,10 @@ bool CMainFrame::OpenProject(const QString& path) {
         [&](const ProgressFn& progress) { error = doc_.OpenLocked(path.toStdString(), progress); });
     if (!ran) return false;
     if (!error.empty()) {
-        if (error != kLockWaitCancelled) ShowMessage(this, QString::fromStdString(error));
+        if (error != kLockWaitCancelled) {
+            ShowMessage(this, QString::fromStdString(error));
+            if (unreadable) *unreadable = true;
+        }
         return false;
     }
     doc_.SetModified(false);

@@ -31,6 +31,12 @@ void CRecentFiles::Add(const QString& path) {
     emit Changed();
 }
 
+void CRecentFiles::Remove(const QString& path) {
+    if (files_.removeAll(QFileInfo(path).absoluteFilePath()) == 0) return;
+    Store();
+    emit Changed();
+}
+
 void CRecentFiles::Store() const {
     QSettings settings(QString::fromLatin1(kSettingsOrganization),
                        QString::fromLatin1(kSettingsApplication));

@@ -20,6 +20,8 @@ public:
     QStringList Files() const { return files_; }
     // Puts the project at the head of the list (once); the oldest falls off.
     void Add(const QString& path);
+    // Takes a project that could not be opened off the list.
+    void Remove(const QString& path);
     // Writes the list to the settings (also done on every change).
     void Store() const;
 

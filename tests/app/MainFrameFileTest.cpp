@@ -214,7 +214,7 @@ TEST_F(MainFrameFiles, RecentFilesAfterOpenAndSave) {
     EXPECT_TRUE(shown(QStringLiteral("&3 d.Mag")));
 }
 
-TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndChangesNothing) {
+TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndLeavesTheMenu) {
     const QString a = CopyOfSurvey("a.Mag");
     const QString gone = CopyOfSurvey("gone.Mag");
     ASSERT_TRUE(frame_.OpenProject(gone));
@@ -230,7 +230,11 @@ TEST_F(MainFrameFiles, MissingRecentFileShowsTheMessageAndChangesNothing) {
     entry->trigger();
     EXPECT_TRUE(seen->Shown);
     EXPECT_TRUE(seen->Text.contains(QStringLiteral("gone.Mag"))) << seen->Text.toStdString();
-    EXPECT_EQ(frame_.RecentFiles().Files(), before);
+    QStringList after = before;
+    after.removeAll(gone);
+    EXPECT_EQ(frame_.RecentFiles().Files(), after);
+    for (QAction* action : frame_.RecentMenuHost()->actions())
+        EXPECT_FALSE(action->text().endsWith(QStringLiteral("gone.Mag")));
     EXPECT_EQ(doc_.PathName, a.toStdString());
     EXPECT_EQ(doc_.Survey.Acquisitions.size(), acqs);
 }
