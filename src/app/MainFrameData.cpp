@@ -75,7 +75,8 @@ void CMainFrame::ImportHeadingCal() {
     // A cancelled dialog keeps the heading-calibration readings of the last import.
     if (files.isEmpty()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Messages messages = doc_.ImportHeadingCal(files.front().toStdString());
+    Messages messages = doc_.ImportHeadingCal(files.front().toStdString());
+    AddWarnings(messages, doc_.ImportWarnings);
     QApplication::restoreOverrideCursor();
     ShowDocMessages(messages);
 }

@@ -58,6 +58,29 @@ TEST_F(MainFrameData, HeadingCalibrationImportAndItsCancel) {
     EXPECT_EQ(doc_.Survey.HeadingCalRecords.size(), readings);
 }
 
+TEST_F(MainFrameData, HeadingCalibrationImportTellsItsDroppedRows) {
+    // The second reading's latitude cannot be a position: the row is dropped and the user told.
+    QFile source(test::SimulatedSurvey().Flight1);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = source.readAll().split('\n');
+    QList<QByteArray> fields = lines[2].split(',');
+    fields[3] = "nan";
+    lines[2] = fields.join(',');
+    const QString bad = dir_.filePath(QStringLiteral("HeadingCal.csv"));
+    QFile out(bad);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(lines.join('\n'));
+    out.close();
+    dialogs_.OpenAnswer = {bad};
+    auto seen = test::AnswerNextBox(QMessageBox::Ok);
+    frame_.RunCommand(32779);
+    ASSERT_EQ(doc_.ImportWarnings.size(), 1u);
+    EXPECT_TRUE(seen->Shown);
+    EXPECT_TRUE(seen->Text.contains(QString::fromStdString(doc_.ImportWarnings[0])))
+        << seen->Text.toStdString();
+    EXPECT_GT(doc_.Survey.HeadingCalRecords.size(), 0u);
+}
+
 TEST_F(MainFrameData, FolderExportsWriteOneFilePerFlight) {
     const struct {
         int Id;
