@@ -1,6 +1,5 @@
 // kelvorate-cli simulate: a simulated survey with the World Magnetic Model as its main field
 // (the coefficient files beside the program), or a constant field when they cannot be read.
-#include <boost/filesystem.hpp>
 #include <charconv>
 #include <memory>
 
@@ -8,6 +7,7 @@
 #include "common/Text.h"
 #include "processing/BackgroundField.h"
 #include "processing/Wmm.h"
+#include "processing/WmmFiles.h"
 #include "simulator/Simulator.h"
 
 namespace kv {
@@ -15,7 +15,6 @@ namespace kv {
 namespace {
 
 constexpr double kFallbackFieldNt = 48000.0;  // a mid-latitude total intensity
-constexpr double kSecondModelEpoch = 2025.0;  // from here on WMM2025 applies
 
 struct ModelField {
     std::shared_ptr<WmmModel> Model;
@@ -24,12 +23,11 @@ struct ModelField {
 
 // The main field from the coefficient file for the survey's decimal year, or an error text.
 std::string WmmMainField(double year, MainFieldFunction& field, std::string& name) {
-    const std::string file = year < kSecondModelEpoch ? "WMM2020.COF" : "WMM2025.COF";
-    const std::string path = (boost::filesystem::path(ProgramDirectory()) / file).string();
-    WmmReadResult read = ReadWmmCoefficients(path);
-    if (!read.Error.empty()) return read.Error;
+    const std::string file = CoefficientFileForYear(year);
     ModelField m;
-    m.Model = std::make_shared<WmmModel>(std::move(read.Model));
+    m.Model = std::make_shared<WmmModel>();
+    if (std::string error = LoadCoefficientFile(ProgramDirectory(), file, *m.Model); !error.empty())
+        return error;
     m.Evaluator = std::make_shared<WmmEvaluator>(*m.Model);
     m.Evaluator->SetDate(year);
     field = [m](double lat, double lon, double heightKm, double y) {

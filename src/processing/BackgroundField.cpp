@@ -10,13 +10,11 @@
 #include <vector>
 
 #include "common/TimeStamp.h"
-#include "processing/Wmm.h"
+#include "processing/WmmFiles.h"
 
 namespace kv {
 namespace {
 
-constexpr double kFirstModelEpoch = 2020.0;   // earliest date the installed models cover
-constexpr double kSecondModelEpoch = 2025.0;  // from this decimal year on, WMM2025 is used
 constexpr double kMetresPerKm = 0.001;
 constexpr size_t kParallelMinRecords = 100000;  // below this, starting threads costs more
 constexpr size_t kMaxThreads = 8;
@@ -52,8 +50,7 @@ float Shifted(float value, double shift) {
 }
 
 double ModelDate(std::int64_t timeSeconds) {
-    const double year = DecimalYear(timeSeconds);
-    return year < kFirstModelEpoch ? kFirstModelEpoch : year;
+    return ModelEvaluationDate(DecimalYear(timeSeconds));
 }
 
 // Mag and FltMag of records [begin, end) shifted by sign x F at their own positions.
@@ -104,9 +101,9 @@ double AcquisitionModelDate(const CMagAcq& acq) {
 
 std::string CoefficientFileName(const CMagSurvey& survey) {
     if (survey.Acquisitions.empty() || survey.Acquisitions.front().Records.empty())
-        return "WMM2020.COF";
-    const double year = DecimalYear(survey.Acquisitions.front().Records.front().TimeSeconds);
-    return year < kSecondModelEpoch ? "WMM2020.COF" : "WMM2025.COF";
+        return CoefficientFileForYear(kFirstModelEpoch);
+    return CoefficientFileForYear(
+        DecimalYear(survey.Acquisitions.front().Records.front().TimeSeconds));
 }
 
 std::string ProgramDirectory() {
@@ -117,15 +114,12 @@ std::string ProgramDirectory() {
 }
 
 std::string ToggleBackgroundField(CMagSurvey& survey, const std::string& coefficientDir) {
-    const std::string path =
-        (boost::filesystem::path(coefficientDir) / CoefficientFileName(survey)).string();
-    boost::system::error_code ec;
-    if (!boost::filesystem::is_regular_file(path, ec))
-        return "World Magnetic Model coefficient file not found: " + path;
-    const WmmReadResult read = ReadWmmCoefficients(path);
-    if (!read.Error.empty()) return "World Magnetic Model coefficients unreadable: " + read.Error;
+    WmmModel model;
+    if (std::string error = LoadCoefficientFile(coefficientDir, CoefficientFileName(survey), model);
+        !error.empty())
+        return error;
 
-    WmmEvaluator evaluator(read.Model);
+    WmmEvaluator evaluator(model);
     FieldCache field(evaluator);
     const double sign = survey.BackgroundRemoved ? 1.0 : -1.0;
     survey.BackgroundRemoved = !survey.BackgroundRemoved;
@@ -137,7 +131,7 @@ std::string ToggleBackgroundField(CMagSurvey& survey, const std::string& coeffic
 
     // Readings: one date per acquisition, each reading at its own position and height.
     for (auto& acq : survey.Acquisitions)
-        ShiftReadings(read.Model, AcquisitionModelDate(acq), sign, acq.Records);
+        ShiftReadings(model, AcquisitionModelDate(acq), sign, acq.Records);
 
     // Base values: the station sits at the survey reference, on the ellipsoid.
     for (auto& acq : survey.Acquisitions) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Text.h"
+#include "processing/FieldDirection.h"
 #include "processing/Wmm.h"
 
 namespace kv {
@@ -37,7 +38,7 @@ std::vector<double> JsonArray(const std::string& json, const std::string& key) {
 }
 
 struct TestPoint {
-    double Year, HeightKm, Lat, Lon, X, Y, Z, F;
+    double Year, HeightKm, Lat, Lon, X, Y, Z, F, InclinationDeg, DeclinationDeg;
 };
 
 std::vector<TestPoint> TestValues() {
@@ -47,9 +48,10 @@ std::vector<TestPoint> TestValues() {
     std::getline(in, line);  // date,alt,lat,lon,x,y,z,h,f,incl,decl,gv
     while (std::getline(in, line)) {
         auto f = SplitTrimmed(line, ',');
-        if (f.size() < 9) continue;
+        if (f.size() < 11) continue;
         out.push_back({std::stod(f[0]), std::stod(f[1]), std::stod(f[2]), std::stod(f[3]),
-                       std::stod(f[4]), std::stod(f[5]), std::stod(f[6]), std::stod(f[8])});
+                       std::stod(f[4]), std::stod(f[5]), std::stod(f[6]), std::stod(f[8]),
+                       std::stod(f[9]), std::stod(f[10])});
     }
     return out;
 }
@@ -78,6 +80,32 @@ TEST(Wmm, AgreesWithPublishedTestValues) {
     }
     EXPECT_EQ(checked, 200);  // 2020.0 .. 2029.5, ten points per half year
     std::cout << "largest |F - published| = " << worstF << " nT\n";
+}
+
+// The direction the reduction to the pole takes, from the file that covers each date.
+TEST(Wmm, FieldDirectionFromTheModelFileOfTheDate) {
+    int checked = 0;
+    for (const auto& p : TestValues()) {
+        if (p.Year < 2020.0 || p.HeightKm != 0.0) continue;
+        FieldDirection d;
+        ASSERT_EQ(MainFieldDirection(kCofDir, p.Lat, p.Lon, p.Year, d), "");
+        SCOPED_TRACE(testing::Message() << p.Year << " lat=" << p.Lat << " lon=" << p.Lon);
+        // Published angles are rounded to 0.01 degrees.
+        EXPECT_NEAR(d.InclinationDeg, p.InclinationDeg, 0.006);
+        EXPECT_NEAR(d.DeclinationDeg, p.DeclinationDeg, 0.006);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 2);  // 2022.5 (WMM2020) and 2027.5 (WMM2025)
+    // Dates before the first model are evaluated at its epoch.
+    FieldDirection early, first;
+    ASSERT_EQ(MainFieldDirection(kCofDir, 45.0, -75.0, 2015.0, early), "");
+    ASSERT_EQ(MainFieldDirection(kCofDir, 45.0, -75.0, 2020.0, first), "");
+    EXPECT_EQ(early.InclinationDeg, first.InclinationDeg);
+    EXPECT_EQ(early.DeclinationDeg, first.DeclinationDeg);
+    FieldDirection none;
+    EXPECT_NE(MainFieldDirection("/nonexistent", 45.0, -75.0, 2025.0, none)
+                  .find("/nonexistent/WMM2025.COF"),
+              std::string::npos);
 }
 
 TEST(Wmm, EvaluatorReusedAcrossDatesMatchesFreshOne) {
