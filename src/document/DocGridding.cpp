@@ -90,7 +90,8 @@ std::vector<std::string> CKelvorateDoc::TransformImage(int plotType, TransformRe
                                                        const ProgressFn& progress) {
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
-    if (image->Grid.empty() && !PrepareImage(plotType, SubProgress(progress, 0.0, 0.5)))
+    if ((image->Grid.empty() || image->NeedsRegrid) &&
+        !PrepareImage(plotType, SubProgress(progress, 0.0, 0.5)))
         return {"The survey has no lines to grid."};
     GeoRaster raster;
     if (std::string error = ImageGeoRaster(*image, plotType, raster); !error.empty())

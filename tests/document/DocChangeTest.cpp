@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "DocLogs.h"
+#include "document/GridProducts.h"
 #include "document/KelvorateDoc.h"
 #include "model/RecordEdit.h"
 #include "processing/BackgroundField.h"
@@ -292,6 +293,27 @@ TEST_F(DocChange, EveryChangeOfValuesOrLinesMarksTheImagesForGridding) {
     for (CMagImage& image : doc_.Images) image.NeedsRegrid = false;
     doc_.ToggleHide();
     for (const CMagImage& image : doc_.Images) EXPECT_FALSE(image.NeedsRegrid);
+}
+
+// A transform of an image whose values changed since it was gridded works on the new values.
+TEST_F(DocChange, ATransformOfAStaleImageGridsItFirst) {
+    BaseCorrected(doc_, base_);
+    ASSERT_TRUE(doc_.PrepareImage(4));
+    doc_.BaseCorrectionCommand(1, 100.0, true);
+    ASSERT_TRUE(doc_.Images[0].NeedsRegrid);
+    TransformRequest request;
+    request.Params.Op = TransformOp::Upward;
+    request.Params.Height = 5.0;
+    GeoRaster stale, fresh;
+    ASSERT_TRUE(doc_.TransformImage(4, request, stale).empty());
+    EXPECT_FALSE(doc_.Images[0].NeedsRegrid);
+    ASSERT_TRUE(doc_.PrepareImage(4));
+    ASSERT_TRUE(doc_.TransformImage(4, request, fresh).empty());
+    ASSERT_EQ(stale.Grid.Values.size(), fresh.Grid.Values.size());
+    for (std::size_t i = 0; i < fresh.Grid.Values.size(); ++i) {
+        if (std::isnan(fresh.Grid.Values[i])) continue;
+        ASSERT_EQ(stale.Grid.Values[i], fresh.Grid.Values[i]) << i;
+    }
 }
 
 TEST_F(DocChange, AColourTableOutsideTheNewValuesGivesWayToTheDefault) {
