@@ -29,8 +29,18 @@ export QT_QPA_PLATFORM=offscreen
 "$cli" autolines "$project" >/dev/null
 "$cli" level "$project" --source base >/dev/null
 "$cli" image "$project" --plot 4 --resolution 128 >/dev/null
+# The survey flown with level offsets and the tie-line flight, for the levelling and
+# quality-control windows.
+ties="$work/ties.Mag"
+"$cli" simulate "$work/simties" --seed 1 --line-offsets >/dev/null
+"$cli" import "$ties" "$work/simties/Flight1.csv" "$work/simties/Flight2.csv" \
+  "$work/simties/Flight3.csv" >/dev/null
+"$cli" base "$ties" "$work/simties/Base_T314.txt" >/dev/null
+"$cli" filter "$ties" --cutoff 0.2 --background on >/dev/null
+"$cli" basecorr "$ties" --mode flt >/dev/null
+"$cli" autolines "$ties" >/dev/null
 unset QT_QPA_PLATFORM
 
 mkdir -p "$out"
-xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb "$shots" "$project" "$out"
+xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb "$shots" "$project" "$out" "$ties"
 echo "Screenshots in $out"

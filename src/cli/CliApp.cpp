@@ -39,7 +39,7 @@ const Command kCommands[] = {
      CmdTieLevel},
     {"delete-lines", "delete-lines PROJECT.Mag --acq N | --all", CmdDeleteLines},
     {"qc",
-     "qc PROJECT.Mag [--json] [--csv OUT.csv] [--disable] [--threshold-4th NT]\n"
+     "qc PROJECT.Mag [--json] [--csv OUT.csv] [--disable [--current]] [--threshold-4th NT]\n"
      "           [--threshold-diurnal-15s NT] [--threshold-diurnal-60s NT] [--threshold-spacing "
      "PCT]\n"
      "           [--threshold-height M] [--height-length M] [--speed-min MPS] [--speed-max MPS]",

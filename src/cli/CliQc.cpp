@@ -3,7 +3,7 @@
 #include "cli/CliCommands.h"
 #include "common/JsonWriter.h"
 #include "common/Text.h"
-#include "document/KelvorateDoc.h"
+#include "document/SurveyCheckModels.h"
 
 namespace kv {
 
@@ -129,10 +129,12 @@ int CmdQc(const Words& words, CliIo& io) {
                                {"--height-length", 1},
                                {"--speed-min", 1},
                                {"--speed-max", 1},
+                               {"--current", 0},
                                {"--acq", 1}});
     if (args.Positional().size() != 1) FailUsage("qc takes one project");
     const std::string project = args.Positional()[0];
-    QcThresholds t;
+    QualityControlModel model;
+    QcThresholds& t = model.Thresholds;
     t.FourthDifferenceNt = args.Double("--threshold-4th", t.FourthDifferenceNt);
     t.Diurnal15sNt = args.Double("--threshold-diurnal-15s", t.Diurnal15sNt);
     t.Diurnal60sNt = args.Double("--threshold-diurnal-60s", t.Diurnal60sNt);
@@ -141,10 +143,8 @@ int CmdQc(const Words& words, CliIo& io) {
     t.HeightMinLengthM = args.Double("--height-length", t.HeightMinLengthM);
     t.SpeedMinMps = args.Double("--speed-min", t.SpeedMinMps);
     t.SpeedMaxMps = args.Double("--speed-max", t.SpeedMaxMps);
-    for (double v : {t.FourthDifferenceNt, t.Diurnal15sNt, t.Diurnal60sNt, t.SpacingPercent,
-                     t.HeightDeviationM, t.HeightMinLengthM, t.SpeedMinMps, t.SpeedMaxMps})
-        if (!(v >= 0.0)) FailUsage("qc thresholds must be zero or positive");
-    if (t.SpeedMinMps > t.SpeedMaxMps) FailUsage("--speed-min exceeds --speed-max");
+    if (std::string refused = CheckQcThresholds(t); !refused.empty()) FailUsage(refused);
+    if (args.Has("--current")) model.ApplyTo = kApplyToCurrent;
     CKelvorateDoc doc;
     LoadProject(doc, project, false, io);
     RequireAcquisitions(doc, project);
@@ -158,7 +158,7 @@ int CmdQc(const Words& words, CliIo& io) {
     else
         TextReport(doc.Survey, report, io);
     if (args.Has("--disable")) {
-        const long long n = doc.DisableOutOfSpecReadings(t);
+        const long long n = ApplyQualityControlDisable(doc, model);
         SaveProject(doc, project);
         (args.Has("--json") ? io.Err : io.Out) << n << " readings out of tolerance disabled\n";
     }

@@ -9,13 +9,14 @@ QcReport CKelvorateDoc::QualityControl(const QcThresholds& thresholds) const {
     return RunQualityControl(Survey, thresholds);
 }
 
-long long CKelvorateDoc::DisableOutOfSpecReadings(const QcThresholds& thresholds) {
+long long CKelvorateDoc::DisableOutOfSpecReadings(const QcThresholds& thresholds,
+                                                  bool allAcquisitions) {
     const std::vector<std::vector<int>> out = OutOfSpecRecords(Survey, thresholds);
     long long changed = 0;
-    std::size_t k = 0;
+    int k = -1;
     for (CMagAcq& acq : Survey.Acquisitions) {
-        const std::vector<int>& records = out[k++];
-        if (records.empty()) continue;
+        const std::vector<int>& records = out[static_cast<std::size_t>(++k)];
+        if (records.empty() || (!allAcquisitions && k != Survey.CurrentAcq)) continue;
         BeginUndoBatch(acq);
         changed += SetRecordsEnabled(acq, records, false);
     }

@@ -347,9 +347,10 @@ public:
     TieLevelResult TieLevelCommand(TieModel model, int source, const ProgressFn& progress = {});
     // Quality-control report of the survey with the given thresholds.
     QcReport QualityControl(const QcThresholds& thresholds) const;
-    // Disables every enabled reading out of tolerance in any check, as one undo batch per
-    // acquisition (Undo restores the current acquisition's). Returns the readings disabled.
-    long long DisableOutOfSpecReadings(const QcThresholds& thresholds);
+    // Disables every enabled reading out of tolerance in any check, in every acquisition or in
+    // the current one, as one undo batch per acquisition (Undo restores the current
+    // acquisition's). Returns the readings disabled.
+    long long DisableOutOfSpecReadings(const QcThresholds& thresholds, bool allAcquisitions = true);
 
     // Grid transforms (DocGridding.cpp): the image of a plot type (gridded first when needed)
     // transformed into a raster of its own, which is shown and exported but never stored in the

@@ -95,13 +95,30 @@ struct Interpolator {
 
 }  // namespace
 
-std::vector<double> FourthDifference(const CMagAcq& acq) {
+namespace {
+
+// True when every interval between consecutive enabled readings is dt: the readings are then
+// the constant-rate nodes themselves.
+bool RegularLog(const CMagAcq& acq, const std::vector<int>& e, std::int64_t t0, double dt) {
+    for (std::size_t k = 1; k < e.size(); ++k)
+        if (std::abs(TimeOf(acq.Records[e[k]], t0) - TimeOf(acq.Records[e[k - 1]], t0) - dt) >
+            kSameTimeS)
+            return false;
+    return true;
+}
+
+std::vector<double> FourthDifferenceOf(const CMagAcq& acq, const std::vector<int>& e) {
     std::vector<double> out(acq.Records.size(), kNaN);
-    const std::vector<int> e = EnabledIndices(acq);
     if (e.size() < 5) return out;
     const std::int64_t t0 = acq.Records[e.front()].TimeSeconds;
     const double dt = MedianInterval(acq, e, t0);
     if (!(dt > 0.0)) return out;
+    if (RegularLog(acq, e, t0, dt)) {
+        const auto m = [&](std::size_t k) { return static_cast<double>(acq.Records[e[k]].Mag); };
+        for (std::size_t k = 2; k + 2 < e.size(); ++k)
+            out[e[k]] = m(k - 2) - 4.0 * m(k - 1) + 6.0 * m(k) - 4.0 * m(k + 1) + m(k + 2);
+        return out;
+    }
     Interpolator at{acq, e, t0};
     static constexpr double kWeights[] = {1.0, -4.0, 6.0, -4.0, 1.0};
     for (std::size_t k = 0; k < e.size(); ++k) {
@@ -117,6 +134,12 @@ std::vector<double> FourthDifference(const CMagAcq& acq) {
         if (ok) out[e[k]] = sum;
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<double> FourthDifference(const CMagAcq& acq) {
+    return FourthDifferenceOf(acq, EnabledIndices(acq));
 }
 
 std::vector<double> DiurnalChordDeviation(const CMagAcq& acq, double windowS) {
@@ -331,7 +354,7 @@ Flags FlagAcquisition(const CMagSurvey& survey, int acqIndex, const CMagAcq& acq
                       const std::vector<int>& e, const LineGeometry& g, const QcThresholds& t) {
     Flags f;
     f.Bits.assign(acq.Records.size(), 0);
-    const std::vector<double> d4 = FourthDifference(acq);
+    const std::vector<double> d4 = FourthDifferenceOf(acq, e);
     const std::vector<double> d15 = DiurnalChordDeviation(acq, 15.0);
     const std::vector<double> d60 = DiurnalChordDeviation(acq, 60.0);
     for (int r : e) {

@@ -45,6 +45,8 @@ const ExpectedCommand kCommands[] = {
     {32803, "Low Pass Filter and Background Field Removal...", "", "&Edit"},
     {32805, "Base Correction...", "", "&Edit"},
     {32809, "Level Correction...", "", "&Edit"},
+    {33120, "Tie-Line Leveling...", "", "&Edit"},
+    {33121, "Quality Control...", "", "&Edit"},
     {32830, "Current Acquisition", "", "&Edit"},
     {32831, "All Acquisitions", "", "&Edit"},
     {32879, "Current Acquisition", "", "&Edit"},

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -162,6 +163,30 @@ TEST_F(CliEndToEndTieLevel, QcReportsEveryCheckForTheSurveyAndEachLine) {
     std::getline(csv, first);
     EXPECT_EQ(header.rfind("line,acquisition,readings,fourth_difference_readings,", 0), 0u);
     EXPECT_EQ(first.rfind("survey,,", 0), 0u);
+}
+
+TEST_F(CliEndToEndTieLevel, QcDisablesTheReadingsOutOfToleranceOfTheCurrentFlightOnly) {
+    fs::copy_file(dir_ / "survey.Mag", dir_ / "qcd.Mag", fs::copy_options::overwrite_existing);
+    auto readings = [&] {
+        const Run r = Cli("qc " + P("qcd.Mag") + " --json");
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        const QJsonObject j = QJsonDocument::fromJson(QByteArray::fromStdString(r.Out)).object();
+        std::map<std::string, long long> perFlight;
+        for (const QJsonValue& l : j["lines"].toArray())
+            perFlight[l.toObject()["acquisition"].toString().toStdString()] +=
+                l.toObject()["readings"].toInteger();
+        return perFlight;
+    };
+    const std::map<std::string, long long> before = readings();
+    const Run r = Cli("qc " + P("qcd.Mag") + " --disable --current --acq 1 --threshold-4th 0.2");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const long long disabled = std::stoll(r.Out.substr(r.Out.rfind('\n', r.Out.size() - 2) + 1));
+    EXPECT_GT(disabled, 0);
+    const std::map<std::string, long long> after = readings();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(after.at("Flight1"), before.at("Flight1"));
+    EXPECT_EQ(after.at("Flight3"), before.at("Flight3"));
+    EXPECT_LE(after.at("Flight2"), before.at("Flight2"));
 }
 
 }  // namespace

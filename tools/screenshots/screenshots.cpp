@@ -1,6 +1,7 @@
-// kelvorate-screenshots PROJECT OUTDIR: opens the project in the real main window (1280 x 800)
-// and writes what a user sees as PNG files: main-<n>-<plot>.png for each entry of the plot-type
-// list, the first-use pictures, about.png, and the pictures of the dialogs and of mouse editing.
+// kelvorate-screenshots PROJECT OUTDIR [TIES]: opens the project in the real main window (1280 x
+// 800) and writes what a user sees as PNG files: main-<n>-<plot>.png for each entry of the
+// plot-type list, the first-use pictures, about.png, and the pictures of the dialogs and of mouse
+// editing; with a survey flown with tie lines, the levelling and quality-control windows on it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -93,8 +94,8 @@ bool TakeFirstUseScreenshots(kv::CKelvorateDoc& doc, kv::CMainFrame& frame, cons
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     kv::CKelvorateApp::SetIdentity();
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kelvorate-screenshots PROJECT.Mag OUTDIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: kelvorate-screenshots PROJECT.Mag OUTDIR [TIES.Mag]\n");
         return 2;
     }
     // The user's recent-file list is not touched.
@@ -132,5 +133,15 @@ int main(int argc, char** argv) {
 
     kv::TakeDialogScreenshots(kelvorate.Doc(), &frame, outDir);
     kv::TakeViewScreenshots(kelvorate.Doc(), frame.View(), &frame, outDir);
+    if (argc == 4) {
+        // The levelling and the quality checks on a survey flown with tie lines.
+        kv::CKelvorateDoc ties;
+        const std::string error = ties.Open(argv[3]);
+        if (!error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+        }
+        kv::TakeSurveyCheckScreenshots(ties, &frame, outDir);
+    }
     return ok ? 0 : 1;
 }

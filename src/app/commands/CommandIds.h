@@ -72,6 +72,8 @@ enum Id : int {
     kCombineAcquisitions = 32848,
     kDeleteCurrentAcq = 32844,
     kResampleLines = 32882,  // never had a handler: not offered
+    kTieLevel = 33120,
+    kQualityControl = 33121,
     // view
     kViewToolbar = 59392,
     kViewStatusBar = 59393,

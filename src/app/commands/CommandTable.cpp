@@ -5,6 +5,8 @@
 #include "app/MainFrame.h"
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/DialogRunners.h"
+#include "app/dialogs/QcReportDlg.h"
+#include "app/dialogs/TieLevelDlg.h"
 #include "app/view/KelvorateView.h"
 #include "document/KelvorateDoc.h"
 #include "view/PlotDraw.h"
@@ -176,6 +178,10 @@ std::vector<CommandSpec> BuildTable() {
          Dialog<RunBaseCorrectionDialog>},
         {cmd::kLevelCorrection, "Level Correction...", "", M::Edit, nullptr, false, nullptr,
          nullptr, Dialog<RunLevelCorrectionDialog>},
+        {cmd::kTieLevel, "Tie-Line Leveling...", "", M::Edit, nullptr, false, nullptr, nullptr,
+         Dialog<RunTieLevelDialog>},
+        {cmd::kQualityControl, "Quality Control...", "", M::Edit, nullptr, false, nullptr, nullptr,
+         Dialog<RunQualityControlDialog>},
         {cmd::kEnableAllCurrent, "Current Acquisition", "", M::Edit, "Enable All Records", true,
          nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, true, false>},
         {cmd::kEnableAllAll, "All Acquisitions", "", M::Edit, "Enable All Records", false, nullptr,

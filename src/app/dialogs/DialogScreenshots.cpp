@@ -16,8 +16,10 @@
 #include "app/dialogs/LineDefineDlg.h"
 #include "app/dialogs/LineEditSelDlg.h"
 #include "app/dialogs/LowPassFltDlg.h"
+#include "app/dialogs/QcReportDlg.h"
 #include "app/dialogs/SetImgClrLvlDlg.h"
 #include "app/dialogs/SplitAcqDlg.h"
+#include "app/dialogs/TieLevelDlg.h"
 #include "common/Text.h"
 #include "common/TimeStamp.h"
 #include "processing/EditSelection.h"
@@ -115,6 +117,20 @@ void TakeDialogScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QStrin
     Grab(new CImgDisplayDlg(doc, image, mainWindow), outDir, QStringLiteral("ImgDisplayDlg"));
     Grab(new CSetImgClrLvlDlg(image, mainWindow), outDir, QStringLiteral("SetImgClrLvlDlg"));
     doc.Survey.PlotType = plotType;
+}
+
+void TakeSurveyCheckScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QString& outDir) {
+    QDir().mkpath(outDir);
+    const std::optional<TieLevelModel> tie = OpenTieLevel(doc);
+    if (tie) {
+        Grab(new CTieLevelDlg(*tie, mainWindow), outDir, QStringLiteral("TieLevelDlg"));
+        const TieLevelResult result = ApplyTieLevel(doc, *tie);
+        if (result.Error.empty())
+            Grab(new CTieLevelReportDlg(doc, result, mainWindow), outDir,
+                 QStringLiteral("TieLevelReportDlg"));
+    }
+    if (const std::optional<QualityControlModel> qc = OpenQualityControl(doc))
+        Grab(new CQcReportDlg(doc, *qc, mainWindow), outDir, QStringLiteral("QcReportDlg"));
 }
 
 }  // namespace kv

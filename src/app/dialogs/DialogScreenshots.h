@@ -13,4 +13,8 @@ class CKelvorateDoc;
 // "dialog-<name>.png" into outDir and closes it again without applying anything.
 void TakeDialogScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QString& outDir);
 
+// The survey checks on a survey with tie lines: "Tie-Line Leveling" before and after (the
+// levelling is applied to `doc`) and the quality-control report.
+void TakeSurveyCheckScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QString& outDir);
+
 }  // namespace kv
