@@ -62,7 +62,8 @@ const Command kCommands[] = {
      CmdExportGrid},
     {"export-gpkg", "export-gpkg PROJECT.Mag OUT.gpkg", CmdExportGpkg},
     {"render",
-     "render PROJECT.Mag OUT.png|OUT.jpg|OUT.bmp [--plot 0..10] [--size WxH] [--page N] [--hide]",
+     "render PROJECT.Mag OUT.png|OUT.jpg|OUT.bmp [--plot 0..10] [--size WxH] [--page N] [--hide]\n"
+     "           [--fourth-difference]",
      CmdRender},
     {"export-kml", "export-kml PROJECT.Mag OUT.kml [--plot 4|8|9|10] [--size WxH]", CmdExportKml},
     {"info", "info PROJECT.Mag [--json]", CmdInfo},

@@ -82,8 +82,12 @@ void ApplyPageOption(CKelvorateDoc& doc, const CliArgs& args, int plot) {
 }
 
 int CmdRender(const Words& words, CliIo& io) {
-    const CliArgs args(words,
-                       {{"--plot", 1}, {"--size", 1}, {"--acq", 1}, {"--page", 1}, {"--hide", 0}});
+    const CliArgs args(words, {{"--plot", 1},
+                               {"--size", 1},
+                               {"--acq", 1},
+                               {"--page", 1},
+                               {"--hide", 0},
+                               {"--fourth-difference", 0}});
     CKelvorateDoc doc;
     OpenForDrawing(doc, args, "render takes a project and an output picture", io);
     const std::string out = args.Positional()[1];
@@ -107,6 +111,7 @@ int CmdRender(const Words& words, CliIo& io) {
         Fail("the project has no current acquisition; choose one with --acq N");
     ApplyPageOption(doc, args, plot);
     if (args.Has("--hide")) doc.Hide = true;
+    if (args.Has("--fourth-difference")) doc.ToggleFourthDifference();
     EnsureParentFolder(out);
     PlotViews views;
     const std::string error = SavePlotImage(doc, views, SizeOption(args), out, format, 1.0, 1.0);

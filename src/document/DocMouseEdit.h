@@ -72,7 +72,7 @@ bool ScaleSelectionWidth(CKelvorateDoc& doc, bool expand);
 
 // ---- the time series ----
 
-enum class SeriesPanel { Mag, FltMag, Base, Altitude, Track, Level };
+enum class SeriesPanel { Mag, FltMag, Base, Altitude, Track, Level, FourthDifference };
 
 // Rectangle edit on one panel. `collected` are the indices of the panel's points inside the
 // rectangle (record indices, or positions in the levelled series for the level panel); enable is

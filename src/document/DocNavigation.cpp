@@ -165,6 +165,12 @@ bool CKelvorateDoc::ToggleManualLineLeveling() {
     return Redisplay(*this, kChangeDisplay, true);
 }
 
+bool CKelvorateDoc::ToggleFourthDifference() {
+    FourthDifferenceShown = !FourthDifferenceShown;
+    // A way of looking, not kept with the project.
+    return Redisplay(*this, kChangeDisplay, false);
+}
+
 void CKelvorateDoc::ClearSelection() {
     MapView.Selection.clear();
     MapView.SelectionEast.clear();

@@ -77,6 +77,7 @@ public:
     bool DataPointEdit = false;
     bool AdvancedEdit = false;
     bool ManualLineLeveling = false;
+    bool FourthDifferenceShown = false;  // the time series' extra channel
     bool ResetByBaseFlag = false;
     bool ResetByAutoLineFlag = false;
     bool MapOption = false;
@@ -112,6 +113,8 @@ public:
     bool ToggleDataPointEdit();       // 32785, E
     bool ToggleAdvancedEdit();        // 32793, L
     bool ToggleManualLineLeveling();  // 1
+    // The fourth difference of the total field as an extra channel of the time series.
+    bool ToggleFourthDifference();
     // Empties the advanced-edit band and its segment data, zeroes the click positions and puts
     // the band width back to 10 m.
     void ClearSelection();

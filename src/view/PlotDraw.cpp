@@ -60,7 +60,7 @@ bool LayoutPlot(CKelvorateDoc& doc, const QRect& client, PlotViews& views) {
         ok = LayoutLocationMap(doc.Survey, doc.MapView, MapOptions(doc, type == kSurveyMap, true),
                                client, &views.LocalXY);
     else if (type == kTimeSeriesPlot) {
-        ok = views.TimeSeries.Build(doc.Survey, doc.Hide);
+        ok = views.TimeSeries.Build(doc.Survey, doc.Hide, doc.FourthDifferenceShown);
         if (ok) views.TimeSeries.Layout(client);
     } else if (IsProfilePlotType(type))
         ok = LayoutProfile(doc, client, views, type);

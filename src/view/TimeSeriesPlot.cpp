@@ -7,6 +7,7 @@
 #include "model/MagSurvey.h"
 #include "processing/BaseCorrection.h"
 #include "processing/LevelCorrection.h"
+#include "processing/QualityControl.h"
 #include "processing/SurveyLines.h"
 #include "view/PlotText.h"
 
@@ -87,18 +88,18 @@ int TimeDivisions(double spanSeconds) {
 }
 
 TimeSeriesPlot::TimeSeriesPlot() {
-    for (ChartPanel* p :
-         {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel, &BasePanel})
+    for (ChartPanel* p : {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel,
+                          &BasePanel, &FourthDiffPanel})
         p->Series.resize(1);
 }
 
-bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide) {
+bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide, bool fourthDifference) {
     const CMagAcq* acq = survey.Current();
     if (acq == nullptr || acq->Records.empty()) return false;
     AcqIndex = survey.CurrentAcq;
     const bool clock = TimeOf(acq->Records.front()) >= kFirstTimeStamp;
-    for (ChartPanel* p :
-         {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel, &BasePanel})
+    for (ChartPanel* p : {&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel, &LevelPanel,
+                          &BasePanel, &FourthDiffPanel})
         p->ClearSeries();
     auto& mag = MagPanel.Series.front();
     auto& flt = FltMagPanel.Series.front();
@@ -121,6 +122,18 @@ bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide) {
         if (baseValues)
             base.push_back(
                 {t, acq->BaseMode == 1 ? r.Base : BaseCorrectedValue(*acq, r, offset), on});
+    }
+
+    FourthDiffShown = fourthDifference;
+    if (FourthDiffShown) {
+        const std::vector<double> d4 = FourthDifference(*acq);
+        auto& pts = FourthDiffPanel.Series.front();
+        pts.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const CMagRecord& r = acq->Records[i];
+            pts.push_back({TimeOf(r), std::isnan(d4[i]) ? 0.0 : d4[i], r.MagValid});
+        }
+        SetValueChannel(FourthDiffPanel, hide, clock, "4th Diff(nT)");
     }
 
     LevelShown = !LinesOfAcquisition(survey, -1).empty();
@@ -165,11 +178,14 @@ bool TimeSeriesPlot::Build(const CMagSurvey& survey, bool hide) {
     for (ChartPanel* p : Shown()) p->XDivisions = divisions;
     if (!LevelShown) LevelPanel.XDivisions = divisions;
     if (!BaseShown) BasePanel.XDivisions = divisions;
+    if (!FourthDiffShown) FourthDiffPanel.XDivisions = divisions;
     return true;
 }
 
 std::vector<ChartPanel*> TimeSeriesPlot::Shown() {
-    std::vector<ChartPanel*> v{&MagPanel, &FltMagPanel, &TrackPanel, &AltitudePanel};
+    std::vector<ChartPanel*> v{&MagPanel, &FltMagPanel};
+    if (FourthDiffShown) v.push_back(&FourthDiffPanel);
+    v.insert(v.end(), {&TrackPanel, &AltitudePanel});
     if (LevelShown) v.push_back(&LevelPanel);
     if (BaseShown) v.push_back(&BasePanel);
     return v;

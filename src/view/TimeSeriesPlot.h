@@ -19,16 +19,21 @@ public:
     int AcqIndex = -1;  // list position of the acquisition last built
     std::string Title;
     ChartPanel MagPanel, FltMagPanel, TrackPanel, AltitudePanel, LevelPanel, BasePanel;
-    bool LevelShown = false;  // the current acquisition has lines
-    bool BaseShown = false;   // the current acquisition has base data
+    // The fourth difference of Mag, one point per record (0 where it has none).
+    ChartPanel FourthDiffPanel;
+    bool LevelShown = false;       // the current acquisition has lines
+    bool BaseShown = false;        // the current acquisition has base data
+    bool FourthDiffShown = false;  // asked for
 
     TimeSeriesPlot();
 
     // Fills every panel from the current acquisition; with hide, the ranges of the field and
     // altitude channels ignore disabled readings. False (nothing changed) without one.
-    bool Build(const CMagSurvey& survey, bool hide);
+    // fourthDifference adds its channel under the field channels.
+    bool Build(const CMagSurvey& survey, bool hide, bool fourthDifference = false);
 
-    // Panels in their top-to-bottom order: four, then the level and base panels when shown.
+    // Panels in their top-to-bottom order: the two field channels, the fourth difference when
+    // shown, track and altitude, then the level and base panels when shown.
     std::vector<ChartPanel*> Shown();
     std::vector<const ChartPanel*> Shown() const;
 

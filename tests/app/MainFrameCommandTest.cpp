@@ -67,6 +67,7 @@ const ExpectedCommand kCommands[] = {
     {32780, "Clear Acquisition List", "", ""},
     {59392, "&Toolbar", "", "&View"},
     {59393, "&Status Bar", "", "&View"},
+    {33122, "Fourth Difference Channel", "", "&View"},
     {32850, "Profile Display Setting...", "", "&View"},
     {32886, "Image Display Setting...", "", "&View"},
     {57664, "&About Kelvorate...", "", "&Help"},
@@ -213,7 +214,7 @@ const RuleCase kRules[] = {
     {32789, {1, 1, 1, 1, 1, 1}}, {32792, {1, 1, 1, 1, 1, 1}}, {57664, {1, 1, 1, 1, 1, 1}},
     {32860, {0, 0, 0, 0, 0, 1}}, {32861, {0, 0, 0, 0, 0, 1}}, {2, {0, 0, 0, 0, 0, 1}},
     {32863, {0, 0, 0, 0, 0, 1}}, {4, {0, 0, 0, 0, 0, 1}},     {5, {0, 0, 0, 0, 0, 0}},
-    {9, {0, 0, 0, 0, 0, 0}},
+    {9, {0, 0, 0, 0, 0, 0}},     {33122, {0, 1, 1, 1, 1, 1}},
 };
 
 TEST_F(MainFrameCommands, EnableRulesFollowTheDocumentInEveryState) {

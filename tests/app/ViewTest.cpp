@@ -184,6 +184,32 @@ TEST_F(ViewInput, TimeSeriesRightDragWithHideMakesALineAboveTenReadings) {
     EXPECT_EQ(doc.Survey.Current()->UndoList, Range(4, 13));
 }
 
+TEST_F(ViewInput, FourthDifferenceChannelTakesRectangleEditsLikeTheFieldChannels) {
+    // A spike on a straight ramp: the fourth difference is zero but around it.
+    doc.Survey.Current()->Records[15].Mag += 2.0f;
+    doc.Survey.PlotType = 1;
+    doc.DataPointEdit = true;
+    EXPECT_TRUE(doc.ToggleFourthDifference());
+    view->RedrawFromDocument();
+    const TimeSeriesPlot& ts = view->Views().TimeSeries;
+    ASSERT_TRUE(ts.FourthDiffShown);
+    const ChartPanel& d4 = ts.FourthDiffPanel;
+    EXPECT_NEAR(d4.Series.front()[15].Y, 12.0, 1e-3);  // 6 x 2 nT
+    EXPECT_NEAR(d4.Series.front()[14].Y, -8.0, 1e-3);
+    EXPECT_NEAR(d4.Series.front()[10].Y, 0.0, 1e-3);
+    const auto pixel = [&](int i) {
+        const ChartPoint& p = d4.Series.front()[static_cast<std::size_t>(i)];
+        return d4.PixelOf(p.X, p.Y);
+    };
+    // The readings whose fourth difference lies out of the band around zero.
+    // From just above zero up past the top of the panel, where the largest value is drawn.
+    const QPoint from(pixel(13).x() - 1, pixel(10).y() - 4);
+    const QPoint to(pixel(17).x() + 1, d4.PlotArea.top() - 3);
+    Drag(Qt::LeftButton, from, to);
+    EXPECT_EQ(doc.Survey.Current()->UndoList, (std::vector<int>{13, 15, 17}));
+    EXPECT_FALSE(doc.Survey.Current()->Records[15].MagValid);
+}
+
 TEST_F(ViewInput, ManualLevelingClickRaisesTheLineUnderTheClick) {
     CMagAcq& acq = *doc.Survey.Current();
     acq.LevelSource = 0;

@@ -121,6 +121,13 @@ int main(int argc, char** argv) {
         ok &= Save(frame, QDir(outDir).filePath(
                               QStringLiteral("main-%1-%2.png").arg(type).arg(kPlotNames[type])));
     }
+    // The time series with the fourth difference as its extra channel.
+    emit plotTypes->activated(1);
+    frame.RunCommand(33122);
+    Settle();
+    ok &=
+        Save(frame, QDir(outDir).filePath(QStringLiteral("main-1-time-series-4th-difference.png")));
+    frame.RunCommand(33122);
     emit plotTypes->activated(0);
     Settle();
     ok &= TakeFirstUseScreenshots(kelvorate.Doc(), frame, outDir);

@@ -74,6 +74,7 @@ enum Id : int {
     kResampleLines = 32882,  // never had a handler: not offered
     kTieLevel = 33120,
     kQualityControl = 33121,
+    kFourthDifference = 33122,
     // view
     kViewToolbar = 59392,
     kViewStatusBar = 59393,

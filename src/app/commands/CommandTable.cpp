@@ -81,6 +81,9 @@ bool IsHide(F f) {
 bool IsAdvancedEdit(F f) {
     return f.Doc().AdvancedEdit;
 }
+bool IsFourthDifferenceShown(F f) {
+    return f.Doc().FourthDifferenceShown;
+}
 bool IsManualLineLeveling(F f) {
     return f.Doc().ManualLineLeveling;
 }
@@ -245,6 +248,8 @@ std::vector<CommandSpec> BuildTable() {
          CanUseLists, IsPlotType<9>, PlotTypeItem<9>},
         {cmd::kPlotType0 + 10, "Downward Continuation Image", "", M::View, "Plot Type", false,
          CanUseLists, IsPlotType<10>, PlotTypeItem<10>},
+        {cmd::kFourthDifference, "Fourth Difference Channel", "", M::View, nullptr, true,
+         CanUseLists, IsFourthDifferenceShown, Navigate<&CKelvorateDoc::ToggleFourthDifference>},
         {cmd::kProfileSettings, "Profile Display Setting...", "", M::View, nullptr, true,
          CanProfileSettings, nullptr, Dialog<RunProfileDisplayDialog>},
         {cmd::kImageSettings, "Image Display Setting...", "", M::View, nullptr, false,

@@ -187,6 +187,9 @@ void MouseEditing::FinishSeriesRectangle() {
         case SeriesPanel::Level:
             panel = &ts.LevelPanel;
             break;
+        case SeriesPanel::FourthDifference:
+            panel = &ts.FourthDiffPanel;
+            break;
     }
     if (TrackRect.isEmpty()) return;
     const std::vector<int> collected = panel->PointsInRect(TrackRect);
@@ -208,7 +211,8 @@ const ChartPanel* MouseEditing::SeriesPanelAt(QPoint p, SeriesPanel& kind) const
                  {&ts.BasePanel, SeriesPanel::Base, base},
                  {&ts.AltitudePanel, SeriesPanel::Altitude, true},
                  {&ts.TrackPanel, SeriesPanel::Track, true},
-                 {&ts.LevelPanel, SeriesPanel::Level, ts.LevelShown}};
+                 {&ts.LevelPanel, SeriesPanel::Level, ts.LevelShown},
+                 {&ts.FourthDiffPanel, SeriesPanel::FourthDifference, ts.FourthDiffShown}};
     for (const auto& o : order)
         if (o.Shown && o.Panel->PlotArea.contains(p)) {
             kind = o.Kind;
