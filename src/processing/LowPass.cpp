@@ -33,11 +33,10 @@ double SteadyDelay(const SosSection& s, double x) {
     return std::isfinite(w) ? w : 0.0;  // a pole at z = 1 has no steady state
 }
 
-// One pass of a section over v in place, from the steady state of its first sample (each sample
-// is read before its output replaces it). The delay line holds w[n-1] at index 0 and w[n-2] at
-// index 1; each new w is pushed to the front.
-void SectionPass(const SosSection& s, std::vector<double>& v, bool backward) {
-    const std::size_t n = v.size();
+// One pass of a section over the n values at v in place, from the steady state of its first
+// sample (each sample is read before its output replaces it). The delay line holds w[n-1] at
+// index 0 and w[n-2] at index 1; each new w is pushed to the front.
+void SectionPass(const SosSection& s, double* v, std::size_t n, bool backward) {
     if (n == 0) return;
     const double start = SteadyDelay(s, backward ? v[n - 1] : v[0]);
     boost::circular_buffer<double> delay(2);
@@ -93,8 +92,7 @@ ButterworthDesign DesignButterworthLowPass(double sampleRateHz, double cutoffHz,
 std::vector<double> FilterSectionZeroPhase(const SosSection& section,
                                            const std::vector<double>& x) {
     std::vector<double> y = x;
-    SectionPass(section, y, false);
-    SectionPass(section, y, true);
+    FilterSectionZeroPhaseInPlace(section, y.data(), y.size());
     return y;
 }
 
@@ -114,6 +112,11 @@ std::string LowPassRefusal(const CMagAcq& acq, int number, double cutoffHz) {
         return text.str();
     }
     return {};
+}
+
+void FilterSectionZeroPhaseInPlace(const SosSection& section, double* values, std::size_t n) {
+    SectionPass(section, values, n, false);
+    SectionPass(section, values, n, true);
 }
 
 void ApplyLowPass(CMagAcq& acq, double cutoffHz) {

@@ -1,6 +1,7 @@
 // Fourth-order Butterworth low-pass filter of the total field, run forward and backward.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ ButterworthDesign DesignButterworthLowPass(double sampleRateHz, double cutoffHz,
 // One section forward and then backward, each from the steady state of its first input sample
 // (a constant passes unchanged, ends included); same length as the input.
 std::vector<double> FilterSectionZeroPhase(const SosSection& section, const std::vector<double>& x);
+// The same on n values in place (for stretches of a longer array).
+void FilterSectionZeroPhaseInPlace(const SosSection& section, double* values, std::size_t n);
 
 // Recomputes FltMag from Mag. cutoffHz <= 0 copies Mag; a cutoff at or above half the sample
 // rate, or an acquisition whose records were deleted, is left unchanged.

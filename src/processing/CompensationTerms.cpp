@@ -1,0 +1,172 @@
+// Sections, Tolles-Lawson term columns and the zero-phase band-pass of the compensation.
+#include "processing/CompensationTerms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kv {
+
+namespace {
+
+// A step longer than this many median steps is a gap: one lost reading (two steps) still counts
+// as continuous, since the derivatives use the true time stamps.
+constexpr double kGapFactor = 2.5;
+// The shortest section worth keeping: a central difference needs three readings.
+constexpr std::size_t kMinSectionReadings = 3;
+// Highest upper band edge, as a fraction of the sample rate: the low-pass design needs the
+// cutoff below half the rate, and its response near the Nyquist frequency is squeezed by the
+// bilinear map, so the edge stays clear of it.
+constexpr double kMaxBandFraction = 0.4;
+// The slowest pole of the fourth-order Butterworth decays as exp(-2 pi sin(pi/8) fc t): below
+// 1 % of its start after 4.6 / (2 pi 0.383) = 1.9 periods of the cutoff; two are trimmed.
+constexpr double kSettlingPeriods = 2.0;
+constexpr int kOrder = 4;
+
+// The direction cosines and the field along them at reading i.
+struct Direction {
+    double C[3];
+    double B;  // nT, the scalar reading
+};
+
+Direction DirectionOf(const CMagRecord& r) {
+    const double x = r.CompassX, y = r.CompassY, z = r.CompassZ;
+    const double norm = std::sqrt(x * x + y * y + z * z);
+    return {{x / norm, y / norm, z / norm}, static_cast<double>(r.Mag)};
+}
+
+}  // namespace
+
+double ReadingSeconds(const CMagRecord& r) {
+    return static_cast<double>(r.TimeSeconds) + 0.001 * r.Milliseconds;
+}
+
+bool HasFluxgateVector(const CMagRecord& r) {
+    const double n2 = double(r.CompassX) * r.CompassX + double(r.CompassY) * r.CompassY +
+                      double(r.CompassZ) * r.CompassZ;
+    return n2 > 0.0 && std::isfinite(n2) && std::isfinite(r.Mag);
+}
+
+std::vector<ReadingSection> SplitReadingSections(const std::vector<CMagRecord>& records,
+                                                 bool splitOnDisabled, double& sampleRateHz) {
+    std::vector<double> steps;
+    steps.reserve(records.size());
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        const double dt = ReadingSeconds(records[i]) - ReadingSeconds(records[i - 1]);
+        if (dt > 0.0) steps.push_back(dt);
+    }
+    sampleRateHz = 0.0;
+    std::vector<ReadingSection> sections;
+    if (steps.empty()) return sections;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const double median = steps[steps.size() / 2];
+    sampleRateHz = 1.0 / median;
+
+    const auto usable = [&](const CMagRecord& r) {
+        return HasFluxgateVector(r) && (!splitOnDisabled || r.MagValid);
+    };
+    ReadingSection current;
+    bool open = false;
+    const auto close = [&](std::size_t end) {
+        current.End = end;
+        if (open && current.Size() >= kMinSectionReadings) sections.push_back(current);
+        open = false;
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!usable(records[i])) {
+            close(i);
+            continue;
+        }
+        if (open) {
+            const double dt = ReadingSeconds(records[i]) - ReadingSeconds(records[i - 1]);
+            if (!(dt > 0.0) || dt > kGapFactor * median) close(i);
+        }
+        if (!open) {
+            current.Begin = i;
+            open = true;
+        }
+    }
+    close(records.size());
+    return sections;
+}
+
+void FillTermRows(const std::vector<CMagRecord>& records, const ReadingSection& section, int terms,
+                  Eigen::Ref<Eigen::MatrixXd> block) {
+    const auto n = static_cast<Eigen::Index>(section.Size());
+    const CMagRecord* r = records.data() + section.Begin;
+    Eigen::VectorXd b(n);  // B / B0
+    for (Eigen::Index k = 0; k < n; ++k) {
+        const Direction d = DirectionOf(r[k]);
+        for (int i = 0; i < 3; ++i) block(k, i) = d.C[i];
+        b(k) = d.B / kTermFieldScaleNt;
+    }
+    if (terms <= 3) return;
+    // Induced: B c_i c_j / B0 for i <= j; the 16-term set drops c_z c_z (the three squares sum
+    // to one, so they repeat the scalar field itself).
+    Eigen::Index col = 3;
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j) {
+            if (terms == 16 && i == 2 && j == 2) continue;
+            block.col(col++) = b.cwiseProduct(block.col(i)).cwiseProduct(block.col(j));
+        }
+    if (terms <= 9) return;
+    // Eddy: c_i d(B c_j)/dt / B0, central differences on the time stamps (one-sided at the ends).
+    Eigen::VectorXd invDt(n);
+    for (Eigen::Index k = 0; k < n; ++k) {
+        const Eigen::Index lo = k == 0 ? 0 : k - 1;
+        const Eigen::Index hi = k + 1 == n ? k : k + 1;
+        invDt(k) = 1.0 / (ReadingSeconds(r[hi]) - ReadingSeconds(r[lo]));
+    }
+    Eigen::MatrixXd rate(n, 3);
+    for (int j = 0; j < 3; ++j) {
+        const Eigen::VectorXd field = b.cwiseProduct(block.col(j));
+        rate(0, j) = field(1) - field(0);
+        rate.col(j).segment(1, n - 2) = field.tail(n - 2) - field.head(n - 2);
+        rate(n - 1, j) = field(n - 1) - field(n - 2);
+        rate.col(j) = rate.col(j).cwiseProduct(invDt);
+    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            if (terms == 16 && i == 2 && j == 2) continue;
+            block.col(col++) = block.col(i).cwiseProduct(rate.col(j));
+        }
+}
+
+bool BandPassFilter::Design(double sampleRateHz, double cutoffHz, std::array<SosSection, 2>& out) {
+    const ButterworthDesign design = DesignButterworthLowPass(sampleRateHz, cutoffHz, kOrder);
+    if (!design.Ok || design.Sections.size() != 2) return false;
+    out[0] = design.Sections[0];
+    out[0].Gain = design.Gain;
+    out[1] = design.Sections[1];
+    out[1].Gain = 1.0;
+    return true;
+}
+
+BandPassFilter::BandPassFilter(double sampleRateHz, double lowHz, double highHz) {
+    ok_ = lowHz > 0.0 && highHz > lowHz && highHz < 0.5 * sampleRateHz &&
+          Design(sampleRateHz, lowHz, low_) && Design(sampleRateHz, highHz, high_);
+}
+
+void BandPassFilter::Apply(double* values, std::size_t n, std::vector<double>& scratch) const {
+    scratch.assign(values, values + n);
+    for (const SosSection& s : high_) FilterSectionZeroPhaseInPlace(s, values, n);
+    for (const SosSection& s : low_) FilterSectionZeroPhaseInPlace(s, scratch.data(), n);
+    for (std::size_t i = 0; i < n; ++i) values[i] -= scratch[i];
+}
+
+Band UsableBand(double sampleRateHz, double lowHz, double highHz) {
+    Band band{lowHz, highHz, false};
+    const double limit = kMaxBandFraction * sampleRateHz;
+    if (highHz > limit && highHz > 0.0) {
+        const double factor = limit / highHz;
+        band = {lowHz * factor, limit, true};
+    }
+    return band;
+}
+
+std::size_t SettlingReadings(double sampleRateHz, double lowHz) {
+    if (!(lowHz > 0.0) || !(sampleRateHz > 0.0)) return 0;
+    return static_cast<std::size_t>(std::ceil(kSettlingPeriods * sampleRateHz / lowHz));
+}
+
+}  // namespace kv
