@@ -30,6 +30,7 @@ void CKelvorateDoc::NewDocument() {
     Survey.Acquisitions.clear();
     Survey.Lines.clear();
     Extras.Clear();
+    compensationUndo_.reset();
     Survey.CutoffFrequency = kCloseCutoffHz;
     Survey.BaseCorrectedOffset = 0.0;
     Survey.SurveySetting = kCloseSurveySetting;
@@ -70,6 +71,7 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
     // Moving the list keeps its nodes, so the lines' acquisition references stay valid.
     Survey = std::move(contents.Survey);
     Extras = std::move(extras);
+    compensationUndo_.reset();
     ApplyFileSettings(contents.Settings);
     ForgetGrids(Images);
     MapView.Selection.clear();

@@ -5,11 +5,13 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/SafeFile.h"
+#include "document/DocCompensation.h"
 #include "document/DocState.h"
 #include "imaging/MagImage.h"
 #include "model/MagSurvey.h"
@@ -370,7 +372,22 @@ public:
                                                MinCurvReport* report = nullptr,
                                                const ProgressFn& progress = {});
 
+    // ---- heading compensation (DocCompensation.cpp) ----
+    // "Heading Compensation...": fits the Tolles-Lawson model on HeadingCalRecords and, unless
+    // FitOnly, removes the modelled interference from the chosen acquisitions (then filters them
+    // as an import does). Refuses acquisitions compensated before. Undoable once.
+    CompensationOutcome CompensateCommand(const CompensationRequest& request,
+                                          const ProgressFn& progress = {});
+    // Names of the compensated acquisitions, in list order (from the project's sidecar).
+    std::vector<std::string> CompensatedAcquisitions() const;
+    // Undo of the last compensation: the project's data as before it. Error text when nothing can
+    // be undone or the data changed since (the undo would lose that change).
+    bool CanUndoCompensation() const { return compensationUndo_ != nullptr; }
+    std::string UndoCompensation();
+
 private:
+    struct CompensationUndo;
+    std::shared_ptr<CompensationUndo> compensationUndo_;
     DocObserver* observer_ = nullptr;
     bool modified_ = false;
     FileIdentity diskIdentity_;  // PathName's file as this document last opened or saved it
