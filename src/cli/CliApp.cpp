@@ -75,6 +75,10 @@ const Command kCommands[] = {
      "transform IN.tif OUT.tif --op upward --height M | vd [--order N] | dx | dy |\n"
      "           rtp [--inclination DEG --declination DEG] [--date YYYY-MM-DD] | tga | tilt",
      CmdTransform},
+    {"compensate",
+     "compensate PROJECT.Mag [--terms 3|9|16|18] [--band LO,HI] [--lambda X|auto] [--fit-only]\n"
+     "           [--current] [--json]",
+     CmdCompensate},
 };
 
 const Command* FindCommand(const std::string& name) {

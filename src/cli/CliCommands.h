@@ -39,6 +39,7 @@ int CmdTransform(const Words& words, CliIo& io);
 int CmdGrid(const Words& words, CliIo& io);
 int CmdQc(const Words& words, CliIo& io);
 int CmdDeleteLines(const Words& words, CliIo& io);
+int CmdCompensate(const Words& words, CliIo& io);
 
 // Runs one command line (words after the program name). Prints errors on io.Err.
 int RunCli(const Words& words, CliIo& io);

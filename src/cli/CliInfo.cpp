@@ -1,5 +1,7 @@
 // kelvorate-cli info: the survey settings, every acquisition and every line, as text or as JSON
 // whose member names are the model's.
+#include <algorithm>
+
 #include "cli/CliCommands.h"
 #include "common/JsonWriter.h"
 #include "common/Text.h"
@@ -59,6 +61,7 @@ void WriteJson(const CKelvorateDoc& doc, const std::string& project, CliIo& io) 
     j.Key("SplitGapMinutes").Value(sv.SplitGapMinutes);
     j.Key("HeadingCalRecords").Value(static_cast<long long>(sv.HeadingCalRecords.size()));
     j.EndObject();
+    const std::vector<std::string> compensated = doc.CompensatedAcquisitions();
     j.Key("Acquisitions").BeginArray();
     for (const CMagAcq& acq : sv.Acquisitions) {
         const AcqSummary s = Summarise(acq);
@@ -82,6 +85,9 @@ void WriteJson(const CKelvorateDoc& doc, const std::string& project, CliIo& io) 
         j.Key("MeanFltMag").Value(s.MeanFltMag);
         j.Key("FirstTime").Value(s.First);
         j.Key("LastTime").Value(s.Last);
+        j.Key("HeadingCompensated")
+            .Value(std::find(compensated.begin(), compensated.end(), acq.Name) !=
+                   compensated.end());
         j.EndObject();
     }
     j.EndArray();

@@ -233,7 +233,7 @@ std::string BuildCompensationSystem(const std::vector<CMagRecord>& cal,
         return "The heading-calibration readings carry no fluxgate values (CompassX, CompassY, "
                "CompassZ): compensation needs a log with the three-axis compass.";
     s = CompensationSystem();
-    s.Sections = SplitReadingSections(cal, true, s.SampleRateHz);
+    s.Sections = SplitReadingSections(cal, DisabledReadings::Excluded, s.SampleRateHz);
     s.UsedBand = UsableBand(s.SampleRateHz, options.BandLowHz, options.BandHighHz);
     if (s.UsedBand.Scaled)
         s.Warnings.push_back("The pass band was scaled to " + FormatHz(s.UsedBand.LowHz) + "-" +

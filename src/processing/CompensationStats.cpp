@@ -140,8 +140,11 @@ void CalibrationFigures(const std::vector<CMagRecord>& cal, const CompensationSy
     for (int h = 0; h < kHeadings; ++h) {
         if (count[h] < kMinHeadingSeconds * rate) continue;
         ++flownHeadings;
-        report.Headings.push_back({Wrap360(orientation + 90.0 * h), static_cast<int>(count[h]),
-                                   Rms(ssBefore[h], count[h]), Rms(ssAfter[h], count[h])});
+        constexpr double kHeadingDecimals = 100.0;  // a hundredth of a degree says enough
+        const double heading =
+            std::round(Wrap360(orientation + 90.0 * h) * kHeadingDecimals) / kHeadingDecimals;
+        report.Headings.push_back({heading, static_cast<int>(count[h]), Rms(ssBefore[h], count[h]),
+                                   Rms(ssAfter[h], count[h])});
         for (int kind = 0; kind < kKinds; ++kind) {
             if (kindCount[h][kind] < kMinManoeuvreSeconds * rate) continue;
             kindFlown[kind] = true;
@@ -177,7 +180,8 @@ std::vector<double> CompensationInterference(const std::vector<CMagRecord>& reco
     if (p != model.Terms || !IsCompensationTermSet(model.Terms)) return interference;
     const Eigen::Map<const Eigen::VectorXd> beta(model.Coefficients.data(), p);
     double rate = 0.0;
-    const std::vector<ReadingSection> sections = SplitReadingSections(records, false, rate);
+    const std::vector<ReadingSection> sections =
+        SplitReadingSections(records, DisabledReadings::SectionsOfTheirOwn, rate);
     // Stretches of a section at a time, each with one neighbour on either side so that the
     // central differences are those of the whole section: the block stays in the cache.
     constexpr std::size_t kStretch = 2048;
@@ -213,7 +217,8 @@ void AddBandPassedSpread(const std::vector<CMagRecord>& records,
                          const std::vector<double>& interference, const CompensationReport& report,
                          BandPassedSpread& spread) {
     double rate = 0.0;
-    const std::vector<ReadingSection> sections = SplitReadingSections(records, true, rate);
+    const std::vector<ReadingSection> sections =
+        SplitReadingSections(records, DisabledReadings::Excluded, rate);
     const Band band = UsableBand(rate, report.BandLowHz, report.BandHighHz);
     const BandPassFilter filter(rate, band.LowHz, band.HighHz);
     if (!filter.Ok()) return;

@@ -48,7 +48,7 @@ bool HasFluxgateVector(const CMagRecord& r) {
 }
 
 std::vector<ReadingSection> SplitReadingSections(const std::vector<CMagRecord>& records,
-                                                 bool splitOnDisabled, double& sampleRateHz) {
+                                                 DisabledReadings disabled, double& sampleRateHz) {
     std::vector<double> steps;
     steps.reserve(records.size());
     for (std::size_t i = 1; i < records.size(); ++i) {
@@ -62,8 +62,9 @@ std::vector<ReadingSection> SplitReadingSections(const std::vector<CMagRecord>& 
     const double median = steps[steps.size() / 2];
     sampleRateHz = 1.0 / median;
 
+    const bool exclude = disabled == DisabledReadings::Excluded;
     const auto usable = [&](const CMagRecord& r) {
-        return HasFluxgateVector(r) && (!splitOnDisabled || r.MagValid);
+        return HasFluxgateVector(r) && (!exclude || r.MagValid);
     };
     ReadingSection current;
     bool open = false;
@@ -79,7 +80,8 @@ std::vector<ReadingSection> SplitReadingSections(const std::vector<CMagRecord>& 
         }
         if (open) {
             const double dt = ReadingSeconds(records[i]) - ReadingSeconds(records[i - 1]);
-            if (!(dt > 0.0) || dt > kGapFactor * median) close(i);
+            const bool stateChange = records[i].MagValid != records[i - 1].MagValid;
+            if (!(dt > 0.0) || dt > kGapFactor * median || stateChange) close(i);
         }
         if (!open) {
             current.Begin = i;

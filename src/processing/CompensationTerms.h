@@ -30,13 +30,19 @@ double ReadingSeconds(const CMagRecord& r);
 // True when the reading has a fluxgate vector and a finite total field.
 bool HasFluxgateVector(const CMagRecord& r);
 
+// What becomes of disabled readings when data are cut into sections.
+enum class DisabledReadings {
+    Excluded,            // they belong to no section (the fit, the spreads)
+    SectionsOfTheirOwn,  // runs of them form sections apart from the enabled ones, so a wild
+                         // disabled reading never enters an enabled one's derivative
+};
+
 // Sections of continuous readings: split where the time step is not positive or longer than
-// kGapFactor median steps, where a reading has no fluxgate vector (it belongs to no section)
-// and, with splitOnDisabled, at disabled readings (which belong to none either). Sections of
-// fewer than three readings are dropped. `sampleRateHz` receives the reciprocal of the median
-// step (0 when there is none).
+// kGapFactor median steps and where a reading has no fluxgate vector (it belongs to no
+// section); disabled readings as `disabled` says. Sections of fewer than three readings are
+// dropped. `sampleRateHz` receives the reciprocal of the median step (0 when there is none).
 std::vector<ReadingSection> SplitReadingSections(const std::vector<CMagRecord>& records,
-                                                 bool splitOnDisabled, double& sampleRateHz);
+                                                 DisabledReadings disabled, double& sampleRateHz);
 
 // Writes the unfiltered terms of the readings of `section` into rows 0.. of `block` (one column
 // per term of the set, in CompensationTermNames order). The eddy derivatives are central

@@ -161,18 +161,21 @@ TEST(Compensation, SectionsSplitAtGapsDisabledReadingsAndMissingFluxgate) {
     r[12].MagValid = false;
     r[16].CompassX = 0.0f;
     double rate = 0.0;
-    const auto withDisabled = SplitReadingSections(r, false, rate);
+    r[13].MagValid = r[14].MagValid = r[15].MagValid = false;
+    const auto withDisabled = SplitReadingSections(r, DisabledReadings::SectionsOfTheirOwn, rate);
     EXPECT_DOUBLE_EQ(rate, 1.0);
-    ASSERT_EQ(withDisabled.size(), 3u);
-    EXPECT_EQ(withDisabled[0].Begin, 0u);
+    // 0-8, 8-12, [12-16 disabled], 17-20: the disabled run is a section of its own.
+    ASSERT_EQ(withDisabled.size(), 4u);
     EXPECT_EQ(withDisabled[0].End, 8u);
     EXPECT_EQ(withDisabled[1].Begin, 8u);
-    EXPECT_EQ(withDisabled[1].End, 16u);
-    EXPECT_EQ(withDisabled[2].Begin, 17u);
-    const auto fit = SplitReadingSections(r, true, rate);
-    ASSERT_EQ(fit.size(), 4u);  // 0-8, 8-12, 13-16, 17-20
+    EXPECT_EQ(withDisabled[1].End, 12u);
+    EXPECT_EQ(withDisabled[2].Begin, 12u);
+    EXPECT_EQ(withDisabled[2].End, 16u);
+    EXPECT_EQ(withDisabled[3].Begin, 17u);
+    const auto fit = SplitReadingSections(r, DisabledReadings::Excluded, rate);
+    ASSERT_EQ(fit.size(), 3u);  // 0-8, 8-12, 17-20
     EXPECT_EQ(fit[1].End, 12u);
-    EXPECT_EQ(fit[2].Begin, 13u);
+    EXPECT_EQ(fit[2].Begin, 17u);
 }
 
 }  // namespace

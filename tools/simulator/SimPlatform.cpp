@@ -50,14 +50,15 @@ std::array<double, 3> BodyRates(const SimAttitude& a) {
 
 SimPlatformField SimPlatformField::Random(SimRandom& rng) {
     SimPlatformField f;
-    // Magnitudes of a small drone with its sensor on a boom: a few nT permanent and induced,
-    // eddy currents of a few nT s.
+    // Magnitudes of a small drone with its sensor on a short boom: permanent and induced
+    // fields of 5 to 20 nT, eddy currents of 1 to 5 nT s, so manoeuvres swing the scalar
+    // reading by a few nT.
     const auto signedIn = [&](double lo, double hi) {
         return (rng.Uniform() < 0.5 ? -1.0 : 1.0) * rng.Uniform(lo, hi);
     };
-    for (int i = 0; i < 3; ++i) f.beta_[i] = signedIn(2.0, 8.0);
-    for (int i = 3; i < 9; ++i) f.beta_[i] = signedIn(1.0, 5.0);
-    for (int i = 9; i < 18; ++i) f.beta_[i] = signedIn(0.5, 3.0);
+    for (int i = 0; i < 3; ++i) f.beta_[i] = signedIn(5.0, 20.0);
+    for (int i = 3; i < 9; ++i) f.beta_[i] = signedIn(5.0, 20.0);
+    for (int i = 9; i < 18; ++i) f.beta_[i] = signedIn(1.0, 5.0);
     return f;
 }
 

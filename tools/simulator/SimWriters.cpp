@@ -123,7 +123,7 @@ std::string LoggerRow(const SimLogRow& row, int csvFormat) {
                     Fixed(row.Latitude, 8) + "," + Fixed(row.Longitude, 8) + "," +
                     Fixed(row.Mag, 3) + "," + (row.MagValid ? "1" : "0") + ",";
     if (csvFormat == 1) s += Int(row.Signal) + ",";
-    for (double c : row.Compass) s += Fixed(c, 0) + ",";
+    for (double c : row.Compass) s += Fixed(c, 2) + ",";  // 1 nT: enough for compensation
     for (double g : row.Gyro) s += Fixed(g, 3) + ",";
     for (double a : row.Accel) s += Fixed(a, 5) + ",";
     s += Fixed(row.ImuTemperature, 1) + "," + Fixed(row.Course, 1) + ",";

@@ -15,6 +15,7 @@
 #include "common/JsonWriter.h"
 #include "simulator/SimField.h"
 #include "simulator/SimFlightPlan.h"
+#include "simulator/SimHeadingCal.h"
 #include "simulator/SimLineErrors.h"
 #include "simulator/SimWriters.h"
 
@@ -32,7 +33,9 @@ constexpr double kFirstFlightStartS = 9.5 * 3600.0;          // 09:30 logged clo
 constexpr double kBetweenFlightsS = 35.0 * 60.0;             // battery change and new mission
 constexpr double kBaseMarginS = 20.0 * 60.0;                 // base station runs before and after
 constexpr double kBaseEastM = -250.0, kBaseNorthM = -220.0;  // base station site
-constexpr double kTurnSpikeChance = 0.05;  // share of invalid turn readings that are wild
+constexpr double kTurnSpikeChance = 0.05;         // share of invalid turn readings that are wild
+constexpr double kCalBeforeSurveyS = 5.0 * 60.0;  // the heading-calibration box ends this early
+constexpr std::uint64_t kPlatformSeedMix = 0x9E3779B97F4A7C15ull;  // its own random stream
 
 struct LocalToGeodetic {
     double lat0, lon0, metresPerDegLat, metresPerDegLon;
@@ -56,12 +59,14 @@ double DecimalYearOf(const SimulationSettings& s) {
 struct FlightWriteResult {
     std::string Error;
     int Rows = 0, Disabled = 0, Dropout = 0;
+    std::vector<SimTruthRow> Truth;  // the platform's field in every written row
 };
 
 FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight& flown,
                               const std::string& path, const SimulationSettings& s,
                               const LocalToGeodetic& geo, const SimFieldModel& field,
-                              const MainFieldFunction& mainField, SimRandom& rng) {
+                              const MainFieldFunction& mainField, const SimPlatformField& platform,
+                              const SimGusts& gusts, SimRandom& rng) {
     FlightWriteResult out;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
@@ -82,8 +87,11 @@ FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight
         row.GeoidSeparation = kGeoidSeparationM;
         const MainFieldVector main = mainField(lat, lon, row.AltitudeMsl * 0.001, year);
         const double t = p.TimeMs / 1000.0;
+        // The platform's own field (attitude from the wind and the turns) is its heading error.
+        const SimAttitude attitude = gusts.At(t - startS, p.Heading, p.YawRate);
+        const double interference = platform.Interference(main, attitude);
         row.Mag = main.F + field.Anomaly(p.East, p.North, p.HeightAgl, main) + field.Diurnal(t) +
-                  field.HeadingError(p.Heading) + rng.Normal(kNoiseNt) + LineErrorAt(flown.Legs, t);
+                  interference + rng.Normal(kNoiseNt) + LineErrorAt(flown.Legs, t);
         // Banking through a turn takes the sensor out of its working range: the logger flags
         // the readings, and some of them are wild.
         row.MagValid = !p.Turn;
@@ -95,13 +103,10 @@ FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight
         row.Longitude = geo.Lon(p.East + p.ImuEast);
         if (p.Dropout) ++out.Dropout;
         row.Signal = 950 + rng.UniformInt(0, 49);
-        const double h = p.Heading * kDegToRad;
-        row.Compass[0] = (main.X * std::cos(h) + main.Y * std::sin(h)) / 100.0;
-        row.Compass[1] = (-main.X * std::sin(h) + main.Y * std::cos(h)) / 100.0;
-        row.Compass[2] = main.Z / 100.0;
-        row.Gyro[0] = rng.Normal(0.05);
-        row.Gyro[1] = rng.Normal(0.05);
-        row.Gyro[2] = p.YawRate + rng.Normal(0.05);
+        const auto body = BodyField(main, attitude);
+        const auto rates = BodyRates(attitude);
+        for (int k = 0; k < 3; ++k) row.Compass[k] = body[k] / 100.0;  // logged in 100 nT
+        for (int k = 0; k < 3; ++k) row.Gyro[k] = rates[k] + rng.Normal(0.05);
         row.Accel[0] = rng.Normal(0.01);
         row.Accel[1] = rng.Normal(0.01);
         row.Accel[2] = -1.0 + rng.Normal(0.01);
@@ -113,6 +118,7 @@ FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight
         // The seven-column logger has no validity flag: it does not write invalid readings.
         if (plan.CsvFormat == 2 && !row.MagValid) continue;
         file << LoggerRow(row, plan.CsvFormat);
+        out.Truth.push_back({row.TimeMs, interference});
         ++out.Rows;
         out.Disabled += !row.MagValid;
     }
@@ -231,6 +237,16 @@ std::string WriteManifest(const std::string& path, const SimulationSettings& s,
         j.EndObject();
     }
     j.EndArray();
+    j.Key("HeadingCal").BeginObject();
+    j.Key("File").Value(boost::filesystem::path(result.HeadingCal.Path).filename().string());
+    j.Key("Rows").Value(result.HeadingCal.Rows);
+    j.EndObject();
+    // The platform's Tolles-Lawson coefficients, in the compensation's order and units; the
+    // interference of every reading is in PlatformTruth.csv.
+    j.Key("PlatformCoefficients").BeginArray();
+    for (double c : result.PlatformCoefficients) j.Value(c);
+    j.EndArray();
+    j.Key("PlatformTruth").Value("PlatformTruth.csv");
     j.Key("Dipoles").BeginArray();
     for (const SimDipole& d : field.Dipoles()) {
         j.BeginObject();
@@ -294,12 +310,34 @@ SimulationResult SimulateSurvey(const SimulationSettings& s, const std::string& 
     std::int64_t startMs =
         (DaySeconds(s.Year, s.Month, s.Day) + static_cast<std::int64_t>(kFirstFlightStartS)) * 1000;
     const std::int64_t firstMs = startMs;
+    SimRandom platformRng(s.Seed ^ kPlatformSeedMix);
+    const SimPlatformField platform = SimPlatformField::Random(platformRng);
+    const SimGusts gusts(platformRng);
+    std::vector<std::pair<std::string, std::vector<SimTruthRow>>> truth;
+    {
+        const auto calStartS =
+            static_cast<std::int64_t>(std::ceil(HeadingCalDurationS(s) + kCalBeforeSurveyS));
+        const SimHeadingCalResult cal = WriteHeadingCalFlight(
+            folder, firstMs - calStartS * 1000, s,
+            [&geo](double east, double north) {
+                return std::make_pair(geo.Lat(north), geo.Lon(east));
+            },
+            mainField, platform, platformRng);
+        if (!cal.Error.empty()) {
+            result.Error = cal.Error;
+            return result;
+        }
+        result.HeadingCal = cal.File;
+        truth.emplace_back("HeadingCal.csv", cal.Truth);
+        result.PlatformCoefficients.assign(platform.Coefficients().begin(),
+                                           platform.Coefficients().end());
+    }
     for (const SimPlannedFlight& plan : plans) {
         SimFlownFlight flown = FlyPlan(plan, startMs, s, rng);
         AssignLineErrors(flown.Legs, s, static_cast<int>(result.Flights.size()));
         const std::string path = (boost::filesystem::path(folder) / (plan.Name + ".csv")).string();
         const FlightWriteResult written =
-            WriteFlight(plan, flown, path, s, geo, field, mainField, rng);
+            WriteFlight(plan, flown, path, s, geo, field, mainField, platform, gusts, rng);
         if (!written.Error.empty()) {
             result.Error = written.Error;
             return result;
@@ -313,6 +351,7 @@ SimulationResult SimulateSurvey(const SimulationSettings& s, const std::string& 
         f.PauseSeconds = flown.PauseSeconds;
         f.Legs = flown.Legs;
         result.Flights.push_back(f);
+        truth.emplace_back(plan.Name + ".csv", written.Truth);
         // The next mission starts on a whole second after the battery change.
         startMs = (flown.EndMs / 1000 + static_cast<std::int64_t>(kBetweenFlightsS)) * 1000;
     }
@@ -325,6 +364,9 @@ SimulationResult SimulateSurvey(const SimulationSettings& s, const std::string& 
         return result;
     }
     result.BaseFiles = base.Files;
+    result.PlatformTruthPath = (boost::filesystem::path(folder) / "PlatformTruth.csv").string();
+    result.Error = WritePlatformTruth(result.PlatformTruthPath, truth);
+    if (!result.Error.empty()) return result;
     result.ManifestPath = (boost::filesystem::path(folder) / "simulation.json").string();
     result.Error = WriteManifest(result.ManifestPath, s, mainFieldName, field, result);
     return result;

@@ -77,7 +77,10 @@ struct SimulationResult {
     std::vector<std::string> Warnings;
     std::vector<SimulatedFlight> Flights;
     std::vector<SimulatedFile> BaseFiles;
-    std::string ManifestPath;  // simulation.json: what was simulated, for checks
+    SimulatedFile HeadingCal;                  // HeadingCal.csv, flown before the survey
+    std::vector<double> PlatformCoefficients;  // the platform's 18 Tolles-Lawson coefficients
+    std::string PlatformTruthPath;             // PlatformTruth.csv: interference of every reading
+    std::string ManifestPath;                  // simulation.json: what was simulated, for checks
 };
 
 // Writes the survey into `folder` (created when missing). `mainField` gives the background
