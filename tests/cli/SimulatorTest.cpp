@@ -2,6 +2,7 @@
 // the layout, row count and timing that was simulated; the base stations carry the diurnal
 // variation the airborne readings see.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,28 @@ TEST_F(SimulatorTest, SameSeedGivesIdenticalFilesAndAnotherSeedDifferentOnes) {
         EXPECT_EQ(ReadAll(a / name), ReadAll(b / name)) << name;
         EXPECT_NE(ReadAll(a / name), ReadAll(c / name)) << name;
     }
+}
+
+// A survey simulated over an earlier one replaces its files through links, and a pipe where a
+// log would go is refused instead of waited on for ever.
+TEST_F(SimulatorTest, WritesFollowLinksAndRefusePipes) {
+    const fs::path dir = Folder("targets"), elsewhere = Folder("elsewhere");
+    fs::create_directories(dir);
+    fs::create_directories(elsewhere);
+    {
+        std::ofstream(elsewhere / "Flight1.csv") << "old";
+    }
+    fs::create_symlink(elsewhere / "Flight1.csv", dir / "Flight1.csv");
+    Simulate(SmallSurvey(4), dir);
+    EXPECT_TRUE(fs::is_symlink(dir / "Flight1.csv"));
+    EXPECT_NE(ReadAll(elsewhere / "Flight1.csv").rfind("Counter,", 0), std::string::npos);
+
+    fs::remove(dir / "Base_T314.txt");
+    ASSERT_EQ(::mkfifo((dir / "Base_T314.txt").c_str(), 0600), 0);
+    const SimulationResult r = SimulateSurvey(SmallSurvey(4), dir.string(),
+                                              ConstantMainField(kConstantFieldNt), "constant");
+    EXPECT_NE(r.Error.find("Base_T314.txt"), std::string::npos) << r.Error;
+    EXPECT_NE(r.Error.find("not a regular file"), std::string::npos) << r.Error;
 }
 
 TEST_F(SimulatorTest, LogsReadBackWithTheirLayoutRowsRateAndFlags) {

@@ -3,9 +3,9 @@
 
 #include <boost/filesystem.hpp>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 
+#include "simulator/SimFileOut.h"
 #include "simulator/SimWriters.h"
 
 namespace kv {
@@ -37,63 +37,58 @@ SimHeadingCalResult WriteHeadingCalFlight(const std::string& folder, std::int64_
     SimHeadingCalResult out;
     const std::string path = (boost::filesystem::path(folder) / "HeadingCal.csv").string();
     out.File = {path, "standard", 0};
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        out.Error = "Cannot write " + path;
-        return out;
-    }
-    file << LoggerHeader(0);
-    std::vector<double> track;
-    const std::vector<SimAttitude> box =
-        CalibrationBoxAttitudes(s.SampleRate, kBoxOrientationDeg, track);
-    const double year = s.Year + (s.Month - 1) / 12.0 + (s.Day - 1) / 365.0;
-    double east = kCalOffsetEastM, north = kCalOffsetNorthM;
-    const double stepS = 1.0 / s.SampleRate;
-    for (std::size_t i = 0; i < box.size(); ++i) {
-        SimLogRow row;
-        row.Counter = static_cast<long long>(i) + 1;
-        row.TimeMs = startMs + static_cast<std::int64_t>(std::llround(1000.0 * i * stepS));
-        const auto [lat, lon] = geo(east, north);
-        row.Latitude = lat;
-        row.Longitude = lon;
-        row.AltitudeMsl = kCalHeightMslM;
-        row.GeoidSeparation = 47.3;
-        const MainFieldVector main = mainField(lat, lon, kCalHeightMslM * 0.001, year);
-        const double interference = platform.Interference(main, box[i]);
-        row.Mag = main.F + interference + rng.Normal(kScalarNoiseNt);
-        const auto body = BodyField(main, box[i]);
-        const auto rates = BodyRates(box[i]);
-        for (int k = 0; k < 3; ++k) {
-            row.Compass[k] = (body[k] + rng.Normal(kFluxgateNoiseNt)) / 100.0;  // logged in 100 nT
-            row.Gyro[k] = rates[k] + rng.Normal(kGyroNoiseDegS);
+    out.Error = WriteSimulatedFile(path, [&](std::ostream& file) {
+        file << LoggerHeader(0);
+        std::vector<double> track;
+        const std::vector<SimAttitude> box =
+            CalibrationBoxAttitudes(s.SampleRate, kBoxOrientationDeg, track);
+        const double year = s.Year + (s.Month - 1) / 12.0 + (s.Day - 1) / 365.0;
+        double east = kCalOffsetEastM, north = kCalOffsetNorthM;
+        const double stepS = 1.0 / s.SampleRate;
+        for (std::size_t i = 0; i < box.size(); ++i) {
+            SimLogRow row;
+            row.Counter = static_cast<long long>(i) + 1;
+            row.TimeMs = startMs + static_cast<std::int64_t>(std::llround(1000.0 * i * stepS));
+            const auto [lat, lon] = geo(east, north);
+            row.Latitude = lat;
+            row.Longitude = lon;
+            row.AltitudeMsl = kCalHeightMslM;
+            row.GeoidSeparation = 47.3;
+            const MainFieldVector main = mainField(lat, lon, kCalHeightMslM * 0.001, year);
+            const double interference = platform.Interference(main, box[i]);
+            row.Mag = main.F + interference + rng.Normal(kScalarNoiseNt);
+            const auto body = BodyField(main, box[i]);
+            const auto rates = BodyRates(box[i]);
+            for (int k = 0; k < 3; ++k) {
+                row.Compass[k] =
+                    (body[k] + rng.Normal(kFluxgateNoiseNt)) / 100.0;  // logged in 100 nT
+                row.Gyro[k] = rates[k] + rng.Normal(kGyroNoiseDegS);
+            }
+            row.Accel[2] = -1.0;
+            row.ImuTemperature = 30.0;
+            row.Course = track[i];
+            row.Hdop = 0.7;
+            row.Satellites = 20;
+            row.SpeedKnots = s.Speed * kMpsToKnots;
+            file << LoggerRow(row, 0);
+            out.Truth.push_back({row.TimeMs, interference});
+            ++out.File.Rows;
+            east += s.Speed * stepS * std::sin(track[i] * kDegToRad);
+            north += s.Speed * stepS * std::cos(track[i] * kDegToRad);
         }
-        row.Accel[2] = -1.0;
-        row.ImuTemperature = 30.0;
-        row.Course = track[i];
-        row.Hdop = 0.7;
-        row.Satellites = 20;
-        row.SpeedKnots = s.Speed * kMpsToKnots;
-        file << LoggerRow(row, 0);
-        out.Truth.push_back({row.TimeMs, interference});
-        ++out.File.Rows;
-        east += s.Speed * stepS * std::sin(track[i] * kDegToRad);
-        north += s.Speed * stepS * std::cos(track[i] * kDegToRad);
-    }
-    file.flush();
-    if (!file) out.Error = "Cannot write " + path;
+    });
     return out;
 }
 
 std::string WritePlatformTruth(
     const std::string& path,
     const std::vector<std::pair<std::string, std::vector<SimTruthRow>>>& flights) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << "File,TimeMs,InterferenceNt\n";
-    for (const auto& [name, rows] : flights)
-        for (const SimTruthRow& r : rows)
-            file << name << "," << r.TimeMs << "," << Fixed(r.InterferenceNt, 4) << "\n";
-    file.flush();
-    return file ? std::string() : "Cannot write " + path;
+    return WriteSimulatedFile(path, [&](std::ostream& file) {
+        file << "File,TimeMs,InterferenceNt\n";
+        for (const auto& [name, rows] : flights)
+            for (const SimTruthRow& r : rows)
+                file << name << "," << r.TimeMs << "," << Fixed(r.InterferenceNt, 4) << "\n";
+    });
 }
 
 }  // namespace kv

@@ -8,12 +8,12 @@
 
 #include <boost/filesystem.hpp>
 #include <cmath>
-#include <fstream>
 #include <numbers>
 
 #include "common/Geodesy.h"
 #include "common/JsonWriter.h"
 #include "simulator/SimField.h"
+#include "simulator/SimFileOut.h"
 #include "simulator/SimFlightPlan.h"
 #include "simulator/SimHeadingCal.h"
 #include "simulator/SimLineErrors.h"
@@ -68,62 +68,58 @@ FlightWriteResult WriteFlight(const SimPlannedFlight& plan, const SimFlownFlight
                               const MainFieldFunction& mainField, const SimPlatformField& platform,
                               const SimGusts& gusts, SimRandom& rng) {
     FlightWriteResult out;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        out.Error = "Cannot write " + path;
-        return out;
-    }
-    file << LoggerHeader(plan.CsvFormat);
-    const double year = DecimalYearOf(s);
-    const double startS = flown.Samples.empty() ? 0.0 : flown.Samples[0].TimeMs / 1000.0;
-    long long counter = 1 + rng.UniformInt(0, 5000);
-    for (std::size_t i = 0; i < flown.Samples.size(); ++i) {
-        const SimSample& p = flown.Samples[i];
-        SimLogRow row;
-        row.Counter = counter++;
-        row.TimeMs = p.TimeMs;
-        const double lat = geo.Lat(p.North), lon = geo.Lon(p.East);
-        row.AltitudeMsl = kGroundMslM + p.HeightAgl;
-        row.GeoidSeparation = kGeoidSeparationM;
-        const MainFieldVector main = mainField(lat, lon, row.AltitudeMsl * 0.001, year);
-        const double t = p.TimeMs / 1000.0;
-        // The platform's own field (attitude from the wind and the turns) is its heading error.
-        const SimAttitude attitude = gusts.At(t - startS, p.Heading, p.YawRate);
-        const double interference = platform.Interference(main, attitude);
-        row.Mag = main.F + field.Anomaly(p.East, p.North, p.HeightAgl, main) + field.Diurnal(t) +
-                  interference + rng.Normal(kNoiseNt) + LineErrorAt(flown.Legs, t);
-        // Banking through a turn takes the sensor out of its working range: the logger flags
-        // the readings, and some of them are wild.
-        row.MagValid = !p.Turn;
-        if (p.Turn && rng.Uniform() < kTurnSpikeChance)
-            row.Mag += (rng.Uniform() < 0.5 ? -1.0 : 1.0) * rng.Uniform(150.0, 900.0);
-        // The logger writes its inertial solution while GNSS is lost.
-        row.HasFix = !p.Dropout;
-        row.Latitude = geo.Lat(p.North + p.ImuNorth);
-        row.Longitude = geo.Lon(p.East + p.ImuEast);
-        if (p.Dropout) ++out.Dropout;
-        row.Signal = 950 + rng.UniformInt(0, 49);
-        const auto body = BodyField(main, attitude);
-        const auto rates = BodyRates(attitude);
-        for (int k = 0; k < 3; ++k) row.Compass[k] = body[k] / 100.0;  // logged in 100 nT
-        for (int k = 0; k < 3; ++k) row.Gyro[k] = rates[k] + rng.Normal(0.05);
-        row.Accel[0] = rng.Normal(0.01);
-        row.Accel[1] = rng.Normal(0.01);
-        row.Accel[2] = -1.0 + rng.Normal(0.01);
-        row.ImuTemperature = 31.0 + 0.04 * (t - startS) / 60.0;
-        row.Course = p.Course;
-        row.Hdop = 0.6 + 0.2 * rng.Uniform();
-        row.Satellites = 18 + rng.UniformInt(0, 6);
-        row.SpeedKnots = p.Speed * kMpsToKnots;
-        // The seven-column logger has no validity flag: it does not write invalid readings.
-        if (plan.CsvFormat == 2 && !row.MagValid) continue;
-        file << LoggerRow(row, plan.CsvFormat);
-        out.Truth.push_back({row.TimeMs, interference});
-        ++out.Rows;
-        out.Disabled += !row.MagValid;
-    }
-    file.flush();
-    if (!file) out.Error = "Cannot write " + path;
+    out.Error = WriteSimulatedFile(path, [&](std::ostream& file) {
+        file << LoggerHeader(plan.CsvFormat);
+        const double year = DecimalYearOf(s);
+        const double startS = flown.Samples.empty() ? 0.0 : flown.Samples[0].TimeMs / 1000.0;
+        long long counter = 1 + rng.UniformInt(0, 5000);
+        for (std::size_t i = 0; i < flown.Samples.size(); ++i) {
+            const SimSample& p = flown.Samples[i];
+            SimLogRow row;
+            row.Counter = counter++;
+            row.TimeMs = p.TimeMs;
+            const double lat = geo.Lat(p.North), lon = geo.Lon(p.East);
+            row.AltitudeMsl = kGroundMslM + p.HeightAgl;
+            row.GeoidSeparation = kGeoidSeparationM;
+            const MainFieldVector main = mainField(lat, lon, row.AltitudeMsl * 0.001, year);
+            const double t = p.TimeMs / 1000.0;
+            // The platform's own field (attitude from the wind and the turns) is its heading error.
+            const SimAttitude attitude = gusts.At(t - startS, p.Heading, p.YawRate);
+            const double interference = platform.Interference(main, attitude);
+            row.Mag = main.F + field.Anomaly(p.East, p.North, p.HeightAgl, main) +
+                      field.Diurnal(t) + interference + rng.Normal(kNoiseNt) +
+                      LineErrorAt(flown.Legs, t);
+            // Banking through a turn takes the sensor out of its working range: the logger flags
+            // the readings, and some of them are wild.
+            row.MagValid = !p.Turn;
+            if (p.Turn && rng.Uniform() < kTurnSpikeChance)
+                row.Mag += (rng.Uniform() < 0.5 ? -1.0 : 1.0) * rng.Uniform(150.0, 900.0);
+            // The logger writes its inertial solution while GNSS is lost.
+            row.HasFix = !p.Dropout;
+            row.Latitude = geo.Lat(p.North + p.ImuNorth);
+            row.Longitude = geo.Lon(p.East + p.ImuEast);
+            if (p.Dropout) ++out.Dropout;
+            row.Signal = 950 + rng.UniformInt(0, 49);
+            const auto body = BodyField(main, attitude);
+            const auto rates = BodyRates(attitude);
+            for (int k = 0; k < 3; ++k) row.Compass[k] = body[k] / 100.0;  // logged in 100 nT
+            for (int k = 0; k < 3; ++k) row.Gyro[k] = rates[k] + rng.Normal(0.05);
+            row.Accel[0] = rng.Normal(0.01);
+            row.Accel[1] = rng.Normal(0.01);
+            row.Accel[2] = -1.0 + rng.Normal(0.01);
+            row.ImuTemperature = 31.0 + 0.04 * (t - startS) / 60.0;
+            row.Course = p.Course;
+            row.Hdop = 0.6 + 0.2 * rng.Uniform();
+            row.Satellites = 18 + rng.UniformInt(0, 6);
+            row.SpeedKnots = p.Speed * kMpsToKnots;
+            // The seven-column logger has no validity flag: it does not write invalid readings.
+            if (plan.CsvFormat == 2 && !row.MagValid) continue;
+            file << LoggerRow(row, plan.CsvFormat);
+            out.Truth.push_back({row.TimeMs, interference});
+            ++out.Rows;
+            out.Disabled += !row.MagValid;
+        }
+    });
     return out;
 }
 
@@ -150,33 +146,28 @@ BaseWriteResult WriteBaseFiles(const std::string& folder, std::int64_t firstS, s
         {"T314", "Base_T314.txt", 1}, {"T209", "Base_T209.stn", 3}, {"csv", "Base_Bexora.csv", 1}};
     for (const Kind& k : kinds) {
         const std::string path = (boost::filesystem::path(folder) / k.file).string();
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        if (!file) {
-            out.Error = "Cannot write " + path;
-            return out;
-        }
         SimulatedFile info{path, k.name, 0};
-        file << (k.stepS == 3 ? T209Header() : (k.name[0] == 'c' ? BexoraHeader() : T314Header()));
-        for (std::int64_t t = firstS; t <= lastS; t += k.stepS) {
-            const double value = mainF + siteOffset + field.Diurnal(static_cast<double>(t)) +
-                                 rng.Normal(kBaseNoiseNt);
-            if (k.stepS == 3) {
-                file << T209Row(t, value, 1);
-            } else if (k.name[0] == 'c') {
-                const double backup = mainF + siteOffset + backupOffset +
-                                      field.Diurnal(static_cast<double>(t)) +
-                                      rng.Normal(kBaseNoiseNt);
-                file << BexoraRow(t, value, backup, 21.0 + 2.0 * std::sin((t - firstS) / 5000.0));
-            } else {
-                file << T314Row(t, value);
+        out.Error = WriteSimulatedFile(path, [&](std::ostream& file) {
+            file << (k.stepS == 3 ? T209Header()
+                                  : (k.name[0] == 'c' ? BexoraHeader() : T314Header()));
+            for (std::int64_t t = firstS; t <= lastS; t += k.stepS) {
+                const double value = mainF + siteOffset + field.Diurnal(static_cast<double>(t)) +
+                                     rng.Normal(kBaseNoiseNt);
+                if (k.stepS == 3) {
+                    file << T209Row(t, value, 1);
+                } else if (k.name[0] == 'c') {
+                    const double backup = mainF + siteOffset + backupOffset +
+                                          field.Diurnal(static_cast<double>(t)) +
+                                          rng.Normal(kBaseNoiseNt);
+                    file << BexoraRow(t, value, backup,
+                                      21.0 + 2.0 * std::sin((t - firstS) / 5000.0));
+                } else {
+                    file << T314Row(t, value);
+                }
+                ++info.Rows;
             }
-            ++info.Rows;
-        }
-        file.flush();
-        if (!file) {
-            out.Error = "Cannot write " + path;
-            return out;
-        }
+        });
+        if (!out.Error.empty()) return out;
         out.Files.push_back(info);
     }
     return out;
@@ -258,10 +249,7 @@ std::string WriteManifest(const std::string& path, const SimulationSettings& s,
     }
     j.EndArray();
     j.EndObject();
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << j.Text() << "\n";
-    file.flush();
-    return file ? std::string() : "Cannot write " + path;
+    return WriteSimulatedFile(path, [&](std::ostream& file) { file << j.Text() << "\n"; });
 }
 
 }  // namespace
