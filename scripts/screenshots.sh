@@ -24,6 +24,7 @@ export QT_QPA_PLATFORM=offscreen
 "$cli" simulate "$work/sim" --seed 1 >/dev/null
 "$cli" import "$project" "$work/sim/Flight1.csv" "$work/sim/Flight2.csv" >/dev/null
 "$cli" base "$project" "$work/sim/Base_T314.txt" >/dev/null
+"$cli" heading-cal "$project" "$work/sim/HeadingCal.csv" >/dev/null
 "$cli" filter "$project" --cutoff 0.2 --background on >/dev/null
 "$cli" basecorr "$project" --mode flt >/dev/null
 "$cli" autolines "$project" >/dev/null

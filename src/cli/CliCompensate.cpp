@@ -5,7 +5,7 @@
 
 #include "cli/CliCommands.h"
 #include "common/JsonWriter.h"
-#include "document/KelvorateDoc.h"
+#include "document/CompensationModels.h"
 
 namespace kv {
 
@@ -82,23 +82,8 @@ void WriteJson(const CompensationOutcome& o, CliIo& io) {
 }
 
 void WriteText(const CompensationOutcome& o, CliIo& io) {
-    const CompensationReport& r = o.Report;
-    io.Out << r.Model.Terms << " terms, lambda " << r.Lambda
-           << (r.LambdaFromCrossValidation ? " (cross-validated)" : "") << ", band " << r.BandLowHz
-           << "-" << r.BandHighHz << " Hz, " << r.FitReadings << " readings\n"
-           << "condition number " << r.ConditionNumber << "\n"
-           << "improvement ratio " << r.ImprovementRatio << " (calibration), " << o.Survey.Ratio()
-           << " (survey)\n"
-           << "figure of merit " << r.FigureOfMeritNt << " nT over " << r.Manoeuvres
-           << " manoeuvres, " << r.FigureOfMeritResidualNt << " nT left\n"
-           << "band-passed spread " << r.StdBeforeNt << " nT before, " << r.StdAfterNt
-           << " nT after\n";
-    for (const HeadingFigures& h : r.Headings)
-        io.Out << "  heading " << h.HeadingDeg << ": " << h.RmsBeforeNt << " -> " << h.RmsAfterNt
-               << " nT RMS\n";
+    for (const std::string& line : CompensationReportLines(o)) io.Out << line << "\n";
     for (const std::string& w : o.Warnings) io.Err << "warning: " << w << "\n";
-    if (o.Compensated.empty()) io.Out << "Nothing compensated (fit only)\n";
-    for (const std::string& name : o.Compensated) io.Out << "Compensated " << name << "\n";
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST(DialogScreenshots, EveryDialogIsPictured) {
     QTemporaryDir dir;
     TakeDialogScreenshots(doc, nullptr, dir.path());
     const QStringList names = QDir(dir.path()).entryList({QStringLiteral("dialog-*.png")});
-    EXPECT_EQ(names.size(), 12) << names.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(names.size(), 13) << names.join(QLatin1Char(' ')).toStdString();
     for (const QString& name : names) EXPECT_FALSE(QImage(dir.filePath(name)).isNull());
     EXPECT_EQ(doc.Survey.PlotType, 0);  // put back after the display settings
 }

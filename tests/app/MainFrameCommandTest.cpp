@@ -47,6 +47,8 @@ const ExpectedCommand kCommands[] = {
     {32809, "Level Correction...", "", "&Edit"},
     {33120, "Tie-Line Leveling...", "", "&Edit"},
     {33121, "Quality Control...", "", "&Edit"},
+    {33130, "Heading Compensation...", "", "&Edit"},
+    {33131, "Undo Heading Compensation", "", "&Edit"},
     {32830, "Current Acquisition", "", "&Edit"},
     {32831, "All Acquisitions", "", "&Edit"},
     {32879, "Current Acquisition", "", "&Edit"},

@@ -75,6 +75,8 @@ enum Id : int {
     kTieLevel = 33120,
     kQualityControl = 33121,
     kFourthDifference = 33122,
+    kHeadingCompensation = 33130,
+    kUndoHeadingCompensation = 33131,
     // view
     kViewToolbar = 59392,
     kViewStatusBar = 59393,

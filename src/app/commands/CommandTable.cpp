@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/commands/CommandIds.h"
 #include "app/dialogs/DialogRunners.h"
+#include "app/dialogs/HeadingCompDlg.h"
 #include "app/dialogs/QcReportDlg.h"
 #include "app/dialogs/TieLevelDlg.h"
 #include "app/view/KelvorateView.h"
@@ -44,6 +45,9 @@ bool CanExportKml(F f) {
 }
 bool CanExportPicture(F f) {
     return f.View().CanExportPicture();
+}
+bool CanUndoCompensation(F f) {
+    return f.Doc().CanUndoCompensation();
 }
 bool CanSplitByTimeGap(F f) {
     return f.Doc().CanSplitByTimeGap();
@@ -185,6 +189,10 @@ std::vector<CommandSpec> BuildTable() {
          Dialog<RunTieLevelDialog>},
         {cmd::kQualityControl, "Quality Control...", "", M::Edit, nullptr, false, nullptr, nullptr,
          Dialog<RunQualityControlDialog>},
+        {cmd::kHeadingCompensation, "Heading Compensation...", "", M::Edit, nullptr, false, nullptr,
+         nullptr, Dialog<RunHeadingCompensationDialog>},
+        {cmd::kUndoHeadingCompensation, "Undo Heading Compensation", "", M::Edit, nullptr, false,
+         CanUndoCompensation, nullptr, Dialog<RunUndoHeadingCompensation>},
         {cmd::kEnableAllCurrent, "Current Acquisition", "", M::Edit, "Enable All Records", true,
          nullptr, nullptr, DocCommand<&CKelvorateDoc::EnableAllRecords, true, false>},
         {cmd::kEnableAllAll, "All Acquisitions", "", M::Edit, "Enable All Records", false, nullptr,

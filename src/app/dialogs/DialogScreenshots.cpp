@@ -11,6 +11,8 @@
 #include "app/dialogs/AutoLineDlg.h"
 #include "app/dialogs/BaseCorDlg.h"
 #include "app/dialogs/DisplaySettingDlg.h"
+#include "app/dialogs/HeadingCompDlg.h"
+#include "app/dialogs/HeadingCompReportDlg.h"
 #include "app/dialogs/ImgDisplayDlg.h"
 #include "app/dialogs/LevelCorDlg.h"
 #include "app/dialogs/LineDefineDlg.h"
@@ -117,6 +119,16 @@ void TakeDialogScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QStrin
     Grab(new CImgDisplayDlg(doc, image, mainWindow), outDir, QStringLiteral("ImgDisplayDlg"));
     Grab(new CSetImgClrLvlDlg(image, mainWindow), outDir, QStringLiteral("SetImgClrLvlDlg"));
     doc.Survey.PlotType = plotType;
+
+    // Heading compensation and the report of a fit only, which leaves the project as it is.
+    HeadingCompensationModel compensation = OpenHeadingCompensation(doc);
+    Grab(new CHeadingCompDlg(compensation, mainWindow), outDir, QStringLiteral("HeadingCompDlg"));
+    compensation.FitOnly = true;
+    const CompensationOutcome fit = doc.CompensateCommand(CompensationRequestOf(compensation));
+    if (fit.Error.empty())
+        Grab(new CHeadingCompReportDlg(
+                 fit, CalibrationTrace(doc.Survey.HeadingCalRecords, fit.Report), mainWindow),
+             outDir, QStringLiteral("HeadingCompReportDlg"));
 }
 
 void TakeSurveyCheckScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QString& outDir) {
