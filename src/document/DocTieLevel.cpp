@@ -4,6 +4,37 @@
 
 namespace kv {
 
+namespace {
+
+const LineTrack* TrackOf(const std::vector<LineTrack>& tracks, int line) {
+    for (const LineTrack& t : tracks)
+        if (t.Line == line) return &t;
+    return nullptr;
+}
+
+// The model's correction a + b s on the line. The level correction (all that other readers of
+// the project see) takes the value at the middle of the line, the best constant for it; the
+// drift about that middle goes into the sidecar. The constant model clears any drift.
+void ApplyTieCorrection(SurveyLine& line, const TieLineCorrection& c, TieModel model,
+                        const LineTrack* track) {
+    const double a = c.Coefficients[0];
+    const double b = c.Coefficients.size() > 1 ? c.Coefficients[1] : 0.0;
+    line.DriftAxis = 0;
+    line.DriftRate = line.DriftOrigin = 0.0;
+    line.LevelCorrection = a;
+    if (model == TieModel::Constant || b == 0.0 || !track || track->Dist.empty()) return;
+    // s from the line's first enabled reading, as the crossovers measure it.
+    const double middle = model == TieModel::Distance
+                              ? track->Dist.back() / 2.0
+                              : (track->Time.back() - track->Time.front()) / 2.0;
+    line.LevelCorrection = a + b * middle;
+    line.DriftAxis = static_cast<char>(model);
+    line.DriftRate = b;
+    line.DriftOrigin = model == TieModel::Distance ? middle : track->Time.front() + middle;
+}
+
+}  // namespace
+
 CrossoverTable CKelvorateDoc::Crossovers(int source, const ProgressFn& progress) const {
     return ComputeCrossoverTable(Survey, source, progress);
 }
@@ -36,12 +67,10 @@ TieLevelResult CKelvorateDoc::TieLevelCommand(TieModel model, int source,
     }
     result = SolveTieLevelling(table.Crossings, static_cast<int>(Survey.Lines.size()), model);
     if (!result.Error.empty()) return result;
-    // A drift model's constant alone would level the lines worse than the constant model, so
-    // only the constant model writes the level corrections.
-    if (model != TieModel::Constant) return result;
     for (const TieLineCorrection& line : result.Lines) {
         if (line.Crossings == 0) continue;
-        Survey.Lines[line.Line].LevelCorrection = line.Coefficients[0];
+        ApplyTieCorrection(Survey.Lines[static_cast<std::size_t>(line.Line)], line, model,
+                           TrackOf(table.Tracks, line.Line));
     }
     MarkChanged(kChangeData);
     NotifyRedraw();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/LineDriftExtras.h"
+
 namespace kv {
 
 namespace {
@@ -72,6 +74,8 @@ std::string CKelvorateDoc::Open(const std::string& path, const ProgressFn& progr
     Survey = std::move(contents.Survey);
     Extras = std::move(extras);
     compensationUndo_.reset();
+    if (const std::string* drift = Extras.Find(kLineDriftSection))
+        DecodeLineDrifts(*drift, Survey.Lines);
     ApplyFileSettings(contents.Settings);
     ForgetGrids(Images);
     MapView.Selection.clear();
@@ -90,6 +94,7 @@ std::string CKelvorateDoc::Save(const std::string& path, const ProgressFn& progr
     FileIdentity written;
     std::string error = WriteProjectFile(path, Survey, FileSettings(), progress, &written);
     if (!error.empty()) return error;
+    Extras.Set(kLineDriftSection, EncodeLineDrifts(Survey.Lines));
     error = WriteProjectExtras(path, Extras);
     if (!error.empty()) return error;
     PathName = path;

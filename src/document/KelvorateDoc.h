@@ -347,8 +347,10 @@ public:
     std::vector<std::string> ExportCrossovers(const std::string& path, int source,
                                               const ProgressFn& progress = {});
     // "Tie-Line Leveling...": solves the model on the crossovers of the source and applies it to
-    // the lines that cross others: the constant model sets their LevelCorrection; the drift
-    // models only report. Nothing changes on an error.
+    // the lines that cross others: the constant model sets their LevelCorrection (and clears a
+    // drift); a drift model sets LevelCorrection to its correction at the middle of the line and
+    // the line's drift about it, which the project keeps in its sidecar. Nothing changes on an
+    // error.
     TieLevelResult TieLevelCommand(TieModel model, int source, const ProgressFn& progress = {});
     // Quality-control report of the survey with the given thresholds.
     QcReport QualityControl(const QcThresholds& thresholds) const;

@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "common/TimeStamp.h"
 #include "export/TextExport.h"
+#include "processing/LineLeveller.h"
 
 namespace kv {
 
@@ -28,7 +29,7 @@ void WriteLine(AtomicFileOutput& out, const std::string& text) {
 template <typename Fn>
 void ForRange(const CMagAcq& acq, int first, int last, Fn&& fn) {
     const int count = static_cast<int>(acq.Records.size());
-    for (int i = first < 0 ? 0 : first; i <= last && i < count; ++i) fn(acq.Records[i]);
+    for (int i = first < 0 ? 0 : first; i <= last && i < count; ++i) fn(acq.Records[i], i);
 }
 
 }  // namespace
@@ -115,11 +116,12 @@ std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey
                 const CMagAcq* acq =
                     survey.AcqAt(line.AcqIndex < 0 ? survey.CurrentAcq : line.AcqIndex);
                 if (!acq || !out.Ok()) continue;
-                ForRange(*acq, line.StartIndex, line.EndIndex, [&](const CMagRecord& r) {
+                const LineLeveller leveller(*acq, line, offset);
+                ForRange(*acq, line.StartIndex, line.EndIndex, [&](const CMagRecord& r, int i) {
                     if (!r.MagValid) return;
                     ++counter;
                     WriteLine(out, ExportRow(r, counter,
-                                             ExportValue(*acq, r, line.LevelCorrection, offset),
+                                             ExportValue(*acq, r, leveller.Correction(i), offset),
                                              kTimeSeriesDecimals));
                 });
             }

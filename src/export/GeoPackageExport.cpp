@@ -10,13 +10,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "common/TimeStamp.h"
 #include "export/CsvExport.h"
 #include "export/GdalOutput.h"
 #include "export/GisExport.h"
-#include "processing/LevelCorrection.h"
+#include "processing/LineLeveller.h"
 
 namespace kv {
 
@@ -172,6 +173,8 @@ bool WriteReadings(OGRLayer& layer, const CMagSurvey& survey, Work& work, bool& 
         feature.SetField(kRAcq, AcqLabel(acq, ++number).c_str());
         const std::vector<int> lineOf = LineOfEachReading(survey, acq);
         int shownLine = -2;  // the line whose name the feature holds
+        std::optional<LineLeveller> leveller;
+        int levelledLine = -1;  // the line `leveller` levels
         for (std::size_t i = 0; i < acq.Records.size(); ++i) {
             const CMagRecord& r = acq.Records[i];
             point->setX(r.Longitude);
@@ -182,9 +185,12 @@ bool WriteReadings(OGRLayer& layer, const CMagSurvey& survey, Work& work, bool& 
             feature.SetField(kRFiltered, r.FltMag);
             SetOptionalReal(feature, kRBase, acq.HasBase, r.Base);
             const int l = lineOf[i];
-            SetOptionalReal(
-                feature, kRLevelled, l >= 0,
-                l >= 0 ? LevelledValue(acq, r, survey.Lines[l], survey.BaseCorrectedOffset) : 0.0);
+            if (l >= 0 && l != levelledLine) {
+                leveller.emplace(acq, survey.Lines[l], survey.BaseCorrectedOffset);
+                levelledLine = l;
+            }
+            SetOptionalReal(feature, kRLevelled, l >= 0,
+                            l >= 0 ? leveller->Value(static_cast<int>(i)) : 0.0);
             if (l != shownLine) {
                 if (l >= 0)
                     feature.SetField(kRLine, survey.Lines[l].Name.c_str());

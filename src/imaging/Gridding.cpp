@@ -14,6 +14,7 @@
 #include "imaging/AlongLine.h"
 #include "model/LocalFrame.h"
 #include "processing/LevelCorrection.h"
+#include "processing/LineLeveller.h"
 
 namespace kv {
 
@@ -57,6 +58,7 @@ std::vector<float> ResampleLine(SurveyLine& line, bool reversed, double h, doubl
     std::vector<double> distance;
     std::vector<double> value;
     const int step = reversed ? -1 : 1;
+    const LineLeveller leveller(*range.Acq, line, offsetNt);
     for (int i = reversed ? range.Last : range.First; i >= range.First && i <= range.Last;
          i += step) {
         const CMagRecord& r = records[i];
@@ -65,7 +67,7 @@ std::vector<float> ResampleLine(SurveyLine& line, bool reversed, double h, doubl
                                          r.Latitude, r.Longitude)
                              .Distance;
         distance.push_back(d);
-        value.push_back(LevelledValue(*range.Acq, r, line, offsetNt));
+        value.push_back(leveller.Value(i));
     }
     if (distance.empty()) return values;
 

@@ -23,7 +23,13 @@ struct SurveyLine {
     int EnabledCount = 0;
     int DirectionSign = 0;         // -1 or +1
     double LevelCorrection = 0.0;  // nT
-    double ResampleSpace = 2.0;    // m
+    // Drift of the correction along the line, from tie-line levelling with a drift model (kept in
+    // the project's sidecar): at abscissa s the correction is LevelCorrection + DriftRate * (s -
+    // DriftOrigin), s being m along the line's enabled readings ('d') or s since 1970 ('t').
+    char DriftAxis = 0;          // 0: none
+    double DriftRate = 0.0;      // nT/m or nT/s
+    double DriftOrigin = 0.0;    // m or s
+    double ResampleSpace = 2.0;  // m
     bool Reversed = false;
 };
 

@@ -7,6 +7,7 @@
 #include "common/Geodesy.h"
 #include "common/TimeStamp.h"
 #include "processing/BaseCorrection.h"
+#include "processing/LineLeveller.h"
 #include "processing/SurveyLines.h"
 
 namespace kv {
@@ -54,14 +55,19 @@ void MergeSort(std::vector<SurveyLine>& lines) {
 
 double LevelledValue(const CMagAcq& acq, const CMagRecord& record, const SurveyLine& line,
                      double offsetNt) {
+    return LevelledValueWith(acq, record, line.LevelCorrection, offsetNt);
+}
+
+double LevelledValueWith(const CMagAcq& acq, const CMagRecord& record, double correctionNt,
+                         double offsetNt) {
     switch (acq.LevelSource) {
         case kLevelSourceMag:
-            return static_cast<double>(record.Mag) + line.LevelCorrection - offsetNt;
+            return static_cast<double>(record.Mag) + correctionNt - offsetNt;
         case kLevelSourceFiltered:
-            return static_cast<double>(record.FltMag) + line.LevelCorrection - offsetNt;
+            return static_cast<double>(record.FltMag) + correctionNt - offsetNt;
         case kLevelSourceBaseCorrected:
             if (HasBaseCorrectedValue(acq))
-                return BaseCorrectedValue(acq, record, offsetNt) + line.LevelCorrection;
+                return BaseCorrectedValue(acq, record, offsetNt) + correctionNt;
             return 0.0;
         default:
             return 0.0;
@@ -92,12 +98,10 @@ LevelledSeriesResult LevelledSeries(const CMagSurvey& survey) {
         const int count = static_cast<int>(acq->Records.size());
         const int first = std::max(line.StartIndex, 0);
         const int last = std::min(line.EndIndex, count - 1);
-        for (int i = first; i <= last; ++i) {
-            const CMagRecord& r = acq->Records[i];
-            out.Points.push_back(
-                {TimeValue(r), r.MagValid,
-                 static_cast<float>(LevelledValue(*acq, r, line, survey.BaseCorrectedOffset))});
-        }
+        const LineLeveller leveller(*acq, line, survey.BaseCorrectedOffset);
+        for (int i = first; i <= last; ++i)
+            out.Points.push_back({TimeValue(acq->Records[i]), acq->Records[i].MagValid,
+                                  static_cast<float>(leveller.Value(i))});
     }
     return out;
 }
@@ -135,8 +139,10 @@ void ComputeLevelCorrections(CMagSurvey& survey, bool removeMedian) {
         ++pairs;
     }
     const double e = pairs > 0 ? 0.5 * sum / pairs : 0.0;
-    for (auto& line : lines)
+    for (auto& line : lines) {
         line.LevelCorrection = removeMedian ? -line.MedianMag : -line.DirectionSign * e;
+        line.DriftAxis = 0;
+    }
 }
 
 bool ApplyLevelSource(CMagSurvey& survey, int source, bool applyToAll) {

@@ -12,6 +12,9 @@ namespace kv {
 // 2 (with a base-corrected value): BaseCorrectedValue + LevelCorrection; otherwise 0. nT.
 double LevelledValue(const CMagAcq& acq, const CMagRecord& record, const SurveyLine& line,
                      double offsetNt);
+// The same with a correction of the caller's (a line's correction at the record, drift included).
+double LevelledValueWith(const CMagAcq& acq, const CMagRecord& record, double correctionNt,
+                         double offsetNt);
 
 struct LevelledPoint {
     double TimeS = 0.0;  // TimeSeconds + Milliseconds / 1000
@@ -33,7 +36,8 @@ LevelledSeriesResult LevelledSeries(const CMagSurvey& survey);
 void SortLinesForLeveling(std::vector<SurveyLine>& lines);
 
 // Stores removeMedian and, with two lines or more, sorts all lines across the flight direction
-// and sets every LevelCorrection (also NextLineDistance and DirectionSign).
+// and sets every LevelCorrection (also NextLineDistance and DirectionSign); a drift from tie-line
+// levelling goes with the constant it came with.
 void ComputeLevelCorrections(CMagSurvey& survey, bool removeMedian);
 
 // The level-correction command's data side: with applyToAll, every acquisition whose BaseMode is

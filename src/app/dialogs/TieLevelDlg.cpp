@@ -53,8 +53,8 @@ CTieLevelDlg::CTieLevelDlg(const TieLevelModel& model, QWidget* parent)
                                       &source, QStringLiteral("tieSource"));
     auto* note = new QLabel(
         tr("The lines are levelled against each other where they cross, by least squares on the "
-           "mis-ties. The constant model sets every crossing line's level correction; the drift "
-           "models report their fit."),
+           "mis-ties. Every crossing line's level correction is set (with a drift model, to its "
+           "value at the middle of the line); the drift is kept beside the project."),
         this);
     note->setWordWrap(true);
     auto* groups = new QHBoxLayout;
