@@ -76,7 +76,7 @@ CMagSurvey QcSurvey() {
     std::normal_distribution<float> noise(0.0f, 0.01f);
     for (int a = 0; a < 10; ++a) {
         CMagAcq acq;
-        acq.Name = "A" + std::to_string(a);
+        acq.Name = std::to_string(a).insert(0, 1, 'A');  // no literal: GCC 12 -Wrestrict
         acq.HasBase = true;
         acq.Records.resize(1000000);
         for (int i = 0; i < 1000000; ++i) {

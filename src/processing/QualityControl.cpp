@@ -20,9 +20,11 @@
 #include "processing/QualityControl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <thread>
 
 #include "processing/SurveyLines.h"
 
@@ -405,16 +407,31 @@ QcReport RunQualityControl(const CMagSurvey& survey, const QcThresholds& thresho
         report.Lines[l].Line = static_cast<int>(l);
         report.Lines[l].Figures = TallyAll(CMagAcq{}, {}, Flags{}, thresholds);
     }
-    int acqIndex = 0;
-    for (const CMagAcq& acq : survey.Acquisitions) {
-        const std::vector<int> e = EnabledIndices(acq);
-        const Flags f = FlagAcquisition(survey, acqIndex, acq, e, g, thresholds);
-        AddFigures(report.Survey, TallyAll(acq, e, f, thresholds));
-        for (int l : LinesOfAcquisition(survey, acqIndex)) {
-            report.Lines[l].Figures = TallyAll(acq, LineRecords(e, survey.Lines[l]), f, thresholds);
+    // The acquisitions are checked independently, on every core; each line belongs to one
+    // acquisition, so the workers write disjoint entries of the report's line list.
+    std::vector<const CMagAcq*> acqs;
+    for (const CMagAcq& acq : survey.Acquisitions) acqs.push_back(&acq);
+    std::vector<QcFigures> figures(acqs.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t a = next++; a < acqs.size(); a = next++) {
+            const CMagAcq& acq = *acqs[a];
+            const int acqIndex = static_cast<int>(a);
+            const std::vector<int> e = EnabledIndices(acq);
+            const Flags f = FlagAcquisition(survey, acqIndex, acq, e, g, thresholds);
+            figures[a] = TallyAll(acq, e, f, thresholds);
+            for (int l : LinesOfAcquisition(survey, acqIndex))
+                report.Lines[l].Figures =
+                    TallyAll(acq, LineRecords(e, survey.Lines[l]), f, thresholds);
         }
-        ++acqIndex;
-    }
+    };
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t helpers = acqs.size() > 1 ? std::min(acqs.size(), cores) - 1 : 0;
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads) t.join();
+    for (const QcFigures& f : figures) AddFigures(report.Survey, f);
     return report;
 }
 
