@@ -7,8 +7,10 @@
 // float arrays; the inner loop runs eight points per AVX2 instruction for two nodes of a row at
 // once, sharing the row's squared north differences (p = 1, 2 in single precision with
 // Newton-refined reciprocals, partial sums widened to double every 128 points; higher powers in
-// double, where d^-p would leave the float range); two threads share the rows. Against the
-// double-precision reference the relative difference stays near 1e-7.
+// double, where d^-p would leave the float range); two threads share the rows. Where the
+// processor has AVX-512, sixteen points per instruction for four nodes at once, the points
+// taken in chunks that stay in the first-level cache while every node of the row passes over
+// them. Against the double-precision reference the relative difference stays near 1e-7.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -25,8 +27,10 @@ namespace kv {
 namespace {
 
 constexpr float kLargestFloat = 3.4028235e38f;
-constexpr std::size_t kBlock = 128;  // points summed in float before widening to double
-constexpr float kFarAway = 1e18f;    // padding points: weight ~1e-36, value 0
+constexpr std::size_t kBlock = 128;   // points summed in float before widening to double
+constexpr float kFarAway = 1e18f;     // padding points: weight ~1e-36, value 0
+constexpr std::size_t kChunk = 2048;  // points per pass of a row: 24 KB of E, N^2 and V
+constexpr int kQuad = 4;              // nodes per pass of the AVX-512 loop
 constexpr int kWorkers = 2;
 constexpr auto kProgressInterval = std::chrono::milliseconds(30);
 
@@ -160,6 +164,72 @@ __attribute__((target("avx2,fma"))) void SumsLowPowerPair(const PointArrays& p, 
     for (int k = 0; k < 4; ++k) sums[k] = HorizontalSum(_mm256_add_pd(acc[2 * k], acc[2 * k + 1]));
 }
 
+// The masked forms with every lane set: the unmasked intrinsics start from an undefined register,
+// which the compiler warns of.
+constexpr __mmask16 kAllLanes = 0xFFFF;
+constexpr __mmask8 kAllPairs = 0xFF;
+
+__attribute__((target("avx512f,avx2,fma"))) inline __m512 Weight12x16(__m512 d2, int power) {
+    if (power == 2) {
+        const __m512 r = _mm512_maskz_rcp14_ps(kAllLanes, d2);
+        return _mm512_mul_ps(r, _mm512_fnmadd_ps(d2, r, _mm512_set1_ps(2.0f)));
+    }
+    const __m512 y = _mm512_maskz_rsqrt14_ps(kAllLanes, d2);
+    const __m512 h = _mm512_fnmadd_ps(_mm512_mul_ps(_mm512_set1_ps(0.5f), d2), _mm512_mul_ps(y, y),
+                                      _mm512_set1_ps(1.5f));
+    return _mm512_mul_ps(y, h);
+}
+
+__attribute__((target("avx512f,avx2,fma"))) inline void Widen16(__m512d& lo, __m512d& hi,
+                                                                __m512 x) {
+    const __m512d bits = _mm512_castps_pd(x);
+    const __m256 low = _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(kAllPairs, bits, 0));
+    const __m256 high = _mm256_castpd_ps(_mm512_maskz_extractf64x4_pd(kAllPairs, bits, 1));
+    lo = _mm512_add_pd(lo, _mm512_maskz_cvtps_pd(kAllPairs, low));
+    hi = _mm512_add_pd(hi, _mm512_maskz_cvtps_pd(kAllPairs, high));
+}
+
+__attribute__((target("avx512f,avx2,fma"))) inline double HorizontalSum16(__m512d a) {
+    return HorizontalSum(_mm256_add_pd(_mm512_maskz_extractf64x4_pd(kAllPairs, a, 0),
+                                       _mm512_maskz_extractf64x4_pd(kAllPairs, a, 1)));
+}
+
+// Powers 1 and 2 for four nodes of one row over the points [from, to) (whole blocks), sixteen
+// points per instruction; adds (weight sum, weighted sum) of node k to sums[2k], sums[2k + 1].
+// The same single-precision terms as the AVX2 loop, with 14-bit reciprocal estimates before the
+// Newton step instead of 12-bit ones.
+__attribute__((target("avx512f,avx2,fma"))) void SumsLowPowerQuad(
+    const PointArrays& p, const float* dn2, std::size_t from, std::size_t to,
+    const float east[kQuad], int power, double sums[2 * kQuad]) {
+    __m512 ce[kQuad];
+    __m512d acc[4 * kQuad];
+    for (int k = 0; k < kQuad; ++k) ce[k] = _mm512_set1_ps(east[k]);
+    for (auto& a : acc) a = _mm512_setzero_pd();
+    const float* E = p.E.data();
+    const float* V = p.Dev.data();
+    for (std::size_t b = from; b < to; b += kBlock) {
+        __m512 w[kQuad], v[kQuad];
+        for (int k = 0; k < kQuad; ++k) w[k] = v[k] = _mm512_setzero_ps();
+        for (std::size_t i = b; i < b + kBlock; i += 16) {
+            const __m512 e = _mm512_loadu_ps(E + i);
+            const __m512 n2 = _mm512_loadu_ps(dn2 + i);
+            const __m512 val = _mm512_loadu_ps(V + i);
+            for (int k = 0; k < kQuad; ++k) {
+                const __m512 de = _mm512_sub_ps(ce[k], e);
+                const __m512 r = Weight12x16(_mm512_fmadd_ps(de, de, n2), power);
+                w[k] = _mm512_add_ps(w[k], r);
+                v[k] = _mm512_fmadd_ps(r, val, v[k]);
+            }
+        }
+        for (int k = 0; k < kQuad; ++k) {
+            Widen16(acc[4 * k], acc[4 * k + 1], w[k]);
+            Widen16(acc[4 * k + 2], acc[4 * k + 3], v[k]);
+        }
+    }
+    for (int k = 0; k < 2 * kQuad; ++k)
+        sums[k] += HorizontalSum16(_mm512_add_pd(acc[2 * k], acc[2 * k + 1]));
+}
+
 // Powers 3..10: d in single precision as the method has it, d^-p and the sums in double.
 __attribute__((target("avx2,fma"))) bool SumsHighPower(const PointArrays& p, float east,
                                                        float north, int power, double& sw,
@@ -211,6 +281,7 @@ struct RowJob {
     int Power = 2;
     bool Blank = false;  // polygon too small: every node blank
     bool Avx2 = false;
+    bool Avx512 = false;
     std::vector<std::vector<float>>* Out = nullptr;
     std::atomic<int> NextRow{0};
     std::atomic<int> DoneRows{0};
@@ -219,9 +290,33 @@ struct RowJob {
 
 // Scratch of one worker, sized once per gridding.
 struct RowScratch {
-    std::vector<float> Dn2;   // squared north difference of every point to the row
-    std::vector<int> Inside;  // columns of the row inside the polygon
+    std::vector<float> Dn2;    // squared north difference of every point to the row
+    std::vector<int> Inside;   // columns of the row inside the polygon
+    std::vector<double> Sums;  // weight sum and weighted sum of each inside column
+    std::vector<float> East;   // of each inside column, padded to whole quadruples
 };
+
+// The AVX-512 row: chunks of points outer, quadruples of columns inner, so that a chunk is
+// read from memory once per row rather than once per node pair.
+void RowLowPower512(RowJob& job, RowScratch& scratch, float north, float* out) {
+    const PointArrays& p = *job.Points;
+    const std::size_t n = scratch.Inside.size();
+    const std::size_t quads = (n + kQuad - 1) / kQuad;
+    scratch.Sums.assign(quads * 2 * kQuad, 0.0);
+    std::vector<float>& east = scratch.East;
+    east.resize(quads * kQuad);
+    for (std::size_t k = 0; k < east.size(); ++k)
+        east[k] = job.Geo.EastAt(scratch.Inside[std::min(k, n - 1)]);
+    for (std::size_t from = 0; from < p.V.size(); from += kChunk) {
+        const std::size_t to = std::min(from + kChunk, p.V.size());
+        for (std::size_t q = 0; q < quads; ++q)
+            SumsLowPowerQuad(p, scratch.Dn2.data(), from, to, &east[q * kQuad], job.Power,
+                             &scratch.Sums[q * 2 * kQuad]);
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        out[scratch.Inside[k]] =
+            FromSums(p, scratch.Sums[2 * k], scratch.Sums[2 * k + 1], east[k], north, job.Power);
+}
 
 void ComputeRow(RowJob& job, RowScratch& scratch, int r) {
     const PointArrays& p = *job.Points;
@@ -248,6 +343,10 @@ void ComputeRow(RowJob& job, RowScratch& scratch, int r) {
         const float dn = north - p.N[i];
         scratch.Dn2[i] = dn * dn;
     }
+    if (job.Avx512) {
+        RowLowPower512(job, scratch, north, out);
+        return;
+    }
     for (std::size_t k = 0; k < scratch.Inside.size(); k += 2) {
         const int c0 = scratch.Inside[k];
         const int c1 = k + 1 < scratch.Inside.size() ? scratch.Inside[k + 1] : c0;
@@ -263,6 +362,8 @@ void Work(RowJob& job) {
     RowScratch scratch;
     scratch.Dn2.resize(job.Points->V.size());
     scratch.Inside.reserve(job.Geo.Cols);
+    scratch.Sums.reserve(2 * (job.Geo.Cols + kQuad));
+    scratch.East.reserve(job.Geo.Cols + kQuad);
     for (int r = job.NextRow++; r < job.Geo.Rows && !job.Cancel; r = job.NextRow++) {
         ComputeRow(job, scratch, r);
         ++job.DoneRows;
@@ -328,6 +429,7 @@ bool IdwGrid(CMagImage& image, const std::vector<ResampledLine>& lines, const Po
     job.Power = std::clamp(image.IdwPower, 1, 10);  // a power read from a file stays in range
     job.Blank = polygon.X.size() < kMinPolygonVertices || polygon.X.size() != polygon.Y.size();
     job.Avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    job.Avx512 = job.Avx2 && __builtin_cpu_supports("avx512f");
     std::vector<std::vector<float>> grid(job.Geo.Rows, std::vector<float>(job.Geo.Cols));
     job.Out = &grid;
     if (!RunRows(job, progress)) return false;
