@@ -201,4 +201,26 @@ void CloseLineDefinition(CKelvorateDoc& doc, int choice) {
     doc.LineDefinitionClosed(choice);
 }
 
+// ---- grid transforms ----
+
+std::optional<GridTransformsModel> OpenGridTransforms(const CKelvorateDoc& doc) {
+    if (!doc.CanGridTransforms()) return std::nullopt;
+    return GridTransformsModel{};
+}
+
+TransformRequest GridTransformRequest(const GridTransformsModel& model) {
+    TransformRequest request;
+    TransformParams& p = request.Params;
+    p.Op = static_cast<TransformOp>(
+        std::clamp(model.Operation, 0, static_cast<int>(TransformOp::Tilt)));
+    p.Height = model.HeightM;
+    p.Order = model.Order;
+    request.DirectionGiven = model.DirectionGiven;
+    if (model.DirectionGiven) {
+        p.FieldInclination = model.InclinationDeg;
+        p.FieldDeclination = model.DeclinationDeg;
+    }
+    return request;
+}
+
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/DialogRanges.h"
+#include "document/GridProducts.h"
 #include "document/KelvorateDoc.h"
 #include "processing/AutoLines.h"
 #include "processing/BaseCorrection.h"
@@ -103,6 +104,20 @@ struct ColorRangeModel {
 ColorRangeModel OpenColorRange(const ImageDisplayModel& image);
 // Equally spaced levels; returns the refusal message (levels untouched) for equal values.
 std::string ApplyColorRange(ImageDisplayModel& image, const ColorRangeModel& range);
+
+// ---- "Grid Transforms" ----
+struct GridTransformsModel {
+    // 0 upward continuation, 1 vertical derivative, 2 derivative east, 3 derivative north,
+    // 4 reduction to the pole, 5 total gradient amplitude, 6 tilt derivative
+    int Operation = 0;
+    double HeightM = 10.0;         // upward continuation
+    int Order = 1;                 // vertical derivative
+    bool DirectionGiven = false;   // reduction to the pole: else the World Magnetic Model's
+    double InclinationDeg = 60.0;  // positive downward
+    double DeclinationDeg = 0.0;   // clockwise from north
+};
+std::optional<GridTransformsModel> OpenGridTransforms(const CKelvorateDoc& doc);
+TransformRequest GridTransformRequest(const GridTransformsModel& model);
 
 // ---- "Line Definition" ----
 struct LineDefinitionModel {

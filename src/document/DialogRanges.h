@@ -27,6 +27,11 @@ inline constexpr IntRange kLinesPerPageRange{1, 10000};                // profil
 inline constexpr RealRange kProfileResampleRangeM{0.1, 1000000000.0};  // profiles: resampling
 inline constexpr IntRange kIdwPowerRange{1, 10};                       // image: IDW power
 inline constexpr RealRange kImageResampleRangeM{0.1, 10000.0};         // image: resampling
-inline constexpr RealRange kContinuationHeightRangeM{0.1, 10000.0};    // upward and downward
+inline constexpr RealRange kTensionRange{0.0, 1.0};
+inline constexpr RealRange kTransformHeightRangeM{0.0, 10000.0};     // grid transforms: upward
+inline constexpr IntRange kDerivativeOrderRange{1, 4};               // vertical derivative order
+inline constexpr RealRange kInclinationRangeDeg{-90.0, 90.0};        // field direction
+inline constexpr RealRange kDeclinationRangeDeg{-180.0, 180.0};      // image: minimum curvature
+inline constexpr RealRange kContinuationHeightRangeM{0.1, 10000.0};  // upward and downward
 
 }  // namespace kv

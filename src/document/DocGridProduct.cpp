@@ -9,6 +9,7 @@
 #include "export/GisExport.h"
 #include "export/GridExport.h"
 #include "imaging/Gridding.h"
+#include "imaging/ImageMinCurv.h"
 
 namespace kv {
 
@@ -16,14 +17,6 @@ namespace {
 
 constexpr int kMinNodes = 8;
 constexpr int kMaxNodes = 8192;  // per axis: 67 M nodes, half a gigabyte of doubles
-
-std::vector<ScatteredPoint> Flatten(const std::vector<ResampledLine>& lines) {
-    std::vector<ScatteredPoint> points;
-    for (const auto& l : lines)
-        for (std::size_t k = 0; k < l.Values.size() && k < l.East.size() && k < l.North.size(); ++k)
-            points.push_back({l.East[k], l.North[k], l.Values[k]});
-    return points;
-}
 
 // Rows and columns of the product: the image's resolution, or cells of cellM over the extent
 // (the extent then grows to whole cells, so that the image's node rule gives that spacing).
@@ -40,23 +33,6 @@ bool ProductSize(CMagImage& image, double cellM, int& rows, int& cols) {
     image.EastMax = static_cast<float>(image.EastMin + cols * cellM);
     image.NorthMax = static_cast<float>(image.NorthMin + rows * cellM);
     return true;
-}
-
-void StoreProduct(CMagImage& image, const GridData& grid, const GridGeometry& geo,
-                  const Polygon& polygon, bool outlined) {
-    image.Grid.assign(grid.Rows, std::vector<float>(grid.Cols, CMagImage::BlankValue));
-    image.ValueMin = 3.4028235e38f;
-    image.ValueMax = -3.4028235e38f;
-    for (int r = 0; r < grid.Rows; ++r)
-        for (int c = 0; c < grid.Cols; ++c) {
-            const double v = grid.At(r, c);
-            if (!std::isfinite(v) ||
-                !(outlined && InsidePolygon(polygon, geo.EastAt(c), geo.NorthAt(r))))
-                continue;
-            image.Grid[r][c] = static_cast<float>(v);
-            image.ValueMin = std::min(image.ValueMin, image.Grid[r][c]);
-            image.ValueMax = std::max(image.ValueMax, image.Grid[r][c]);
-        }
 }
 
 std::string WriteProduct(const std::string& path, const CMagImage& image, int plotType,
@@ -76,9 +52,12 @@ std::vector<std::string> CKelvorateDoc::ExportGridProduct(int plotType, const st
                                                           const GridProductParams& params,
                                                           MinCurvReport* report,
                                                           const ProgressFn& progress) {
-    if (params.Method == GridMethod::InverseDistance) return ExportGrid(plotType, path, progress);
-    const CMagImage* image = ImageOfPlotType(plotType);
+    CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return {"The plot is not an image."};
+    // The image's own grid when it is made the way asked for.
+    if (params.Method == GridMethod::InverseDistance &&
+        StoredGridding(plotType).Method == GridMethod::InverseDistance)
+        return ExportGrid(plotType, path, progress);
     if (std::string refused = RefuseOverwritingProject(path); !refused.empty()) return {refused};
     CMagImage product = *image;
     if (product.ResampleSpace <= 0) product.ResampleSpace = Profile.ResampleSpace;
@@ -87,21 +66,20 @@ std::vector<std::string> CKelvorateDoc::ExportGridProduct(int plotType, const st
                    SubProgress(progress, 0.0, 0.1)))
         return {"The survey has no lines to grid."};
     Polygon polygon;
-    const bool outlined = BoundaryPolygon(lines, polygon) && polygon.X.size() >= 4;
-    int rows = 0, cols = 0;
-    if (!ProductSize(product, params.CellM, rows, cols))
-        return {"The cell size gives more than " + std::to_string(kMaxNodes) +
-                " nodes along an axis."};
-    const GridGeometry geo = GridNodes(product, rows, cols);
-    const Lattice lattice{rows, cols, geo.East0, geo.North0, geo.StepE, geo.StepN};
-    MinCurvParams mc;
-    mc.Tension = params.Tension;
-    GridData grid;
-    const std::string error = MinimumCurvatureGrid(Flatten(lines), lattice, mc, grid, report,
-                                                   SubProgress(progress, 0.1, 0.9));
+    BoundaryPolygon(lines, polygon);
+    std::string error;
+    if (params.Method == GridMethod::InverseDistance) {
+        if (!IdwGrid(product, lines, polygon, SubProgress(progress, 0.1, 0.9))) error = "cancelled";
+    } else {
+        int rows = 0, cols = 0;
+        if (!ProductSize(product, params.CellM, rows, cols))
+            return {"The cell size gives more than " + std::to_string(kMaxNodes) +
+                    " nodes along an axis."};
+        error = MinCurvImageGrid(product, lines, polygon, GridNodes(product, rows, cols),
+                                 params.Tension, report, SubProgress(progress, 0.1, 0.9));
+    }
     if (error == "cancelled") return {ExportCancelledText(path)};
     if (!error.empty()) return {error};
-    StoreProduct(product, grid, geo, polygon, outlined);
     SetImageTitle(product, plotType, UpwardHeight, DownwardHeight);
     if (std::string failed = WriteProduct(path, product, plotType, SubProgress(progress, 0.9, 1.0));
         !failed.empty())

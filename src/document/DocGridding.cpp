@@ -1,10 +1,13 @@
 // Grid transforms of images and raster files.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include "document/GridProducts.h"
 #include "document/KelvorateDoc.h"
 #include "export/GisExport.h"
+#include "imaging/ColorTable.h"
 #include "processing/BackgroundField.h"
 #include "processing/FieldDirection.h"
 
@@ -106,9 +109,51 @@ std::vector<std::string> CKelvorateDoc::TransformImage(int plotType, TransformRe
     return {};
 }
 
+bool CKelvorateDoc::CanGridTransforms() const {
+    return CanImageSettings() && !Survey.Lines.empty();
+}
+
+CMagImage CKelvorateDoc::TransformedImage(int plotType, const GeoRaster& raster) const {
+    CMagImage shown;
+    if (const int i = ImageIndexOfPlotType(plotType); i >= 0) {
+        const CMagImage& source = Images[static_cast<std::size_t>(i)];
+        shown.NorthMin = source.NorthMin;
+        shown.NorthMax = source.NorthMax;
+        shown.EastMin = source.EastMin;
+        shown.EastMax = source.EastMax;
+        shown.LatMin = source.LatMin;
+        shown.LatMax = source.LatMax;
+        shown.LonMin = source.LonMin;
+        shown.LonMax = source.LonMax;
+    }
+    const GridData& grid = raster.Grid;
+    shown.Resolution = grid.Rows;
+    shown.Grid.assign(grid.Rows, std::vector<float>(grid.Cols, CMagImage::BlankValue));
+    shown.ValueMin = 3.4028235e38f;
+    shown.ValueMax = -3.4028235e38f;
+    for (int r = 0; r < grid.Rows; ++r)
+        for (int c = 0; c < grid.Cols; ++c) {
+            const double v = grid.At(r, c);
+            if (!std::isfinite(v)) continue;
+            const float f = static_cast<float>(v);
+            shown.Grid[r][c] = f;
+            shown.ValueMin = std::min(shown.ValueMin, f);
+            shown.ValueMax = std::max(shown.ValueMax, f);
+        }
+    if (shown.ValueMin <= shown.ValueMax) {
+        ColorTable table = DefaultColorTable(shown.ValueMin, shown.ValueMax);
+        shown.Colors = std::move(table.Colors);
+        shown.Levels = std::move(table.Levels);
+    }
+    shown.Title = raster.Description;
+    shown.Unit = "     (" + raster.Unit + ")";
+    return shown;
+}
+
 std::vector<std::string> CKelvorateDoc::ExportRaster(const GeoRaster& raster,
                                                      const std::string& path,
                                                      const ProgressFn& progress) {
+    if (std::string refused = RefuseOverwritingProject(path); !refused.empty()) return {refused};
     const std::string error = WriteGeoRaster(path, raster, progress);
     if (error.empty()) return {};
     return {error};

@@ -1,8 +1,11 @@
 // Image commands of the document: preparing and refreshing the four images and the settings of
 // the "Image Display Setting" dialog.
 #include <algorithm>
+#include <map>
+#include <sstream>
 
 #include "common/Text.h"
+#include "document/DialogRanges.h"
 #include "document/KelvorateDoc.h"
 #include "imaging/ColorTable.h"
 
@@ -26,7 +29,48 @@ int ResolutionIndex(int resolution) {
     }
 }
 
+// Sidecar section of the images not gridded by inverse distance, one line each:
+// "<plot type> mincurv <tension>".
+constexpr char kGriddingSection[] = "image-gridding";
+constexpr char kMinCurvName[] = "mincurv";
+
+using GriddingTable = std::map<int, CKelvorateDoc::ImageGridding>;
+
+GriddingTable ReadGridding(const ProjectExtras& extras) {
+    GriddingTable table;
+    const std::string* body = extras.Find(kGriddingSection);
+    if (!body) return table;
+    std::istringstream in(*body);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        int plotType = 0;
+        std::string method;
+        double tension = 0.0;
+        // A line this program cannot read leaves that image to inverse distance.
+        if (fields >> plotType >> method >> tension && method == kMinCurvName &&
+            tension >= kTensionRange.Min && tension <= kTensionRange.Max)
+            table[plotType] = {GridMethod::MinimumCurvature, tension};
+    }
+    return table;
+}
+
+void WriteGridding(ProjectExtras& extras, const GriddingTable& table) {
+    std::ostringstream out;
+    out.precision(17);
+    for (const auto& [plotType, g] : table)
+        if (g.Method == GridMethod::MinimumCurvature)
+            out << plotType << ' ' << kMinCurvName << ' ' << g.Tension << '\n';
+    extras.Set(kGriddingSection, out.str());  // empty: the section goes
+}
+
 }  // namespace
+
+CKelvorateDoc::ImageGridding CKelvorateDoc::StoredGridding(int plotType) const {
+    const GriddingTable table = ReadGridding(Extras);
+    const auto found = table.find(plotType);
+    return found == table.end() ? ImageGridding{} : found->second;
+}
 
 CMagImage* CKelvorateDoc::ImageOfPlotType(int plotType) {
     const int i = ImageIndexOfPlotType(plotType);
@@ -36,6 +80,12 @@ CMagImage* CKelvorateDoc::ImageOfPlotType(int plotType) {
 bool CKelvorateDoc::PrepareImage(int plotType, const ProgressFn& progress) {
     CMagImage* image = ImageOfPlotType(plotType);
     if (!image) return false;
+    const ImageGridding gridding = StoredGridding(plotType);
+    if (gridding.Method != image->Method || gridding.Tension != image->Tension) {
+        image->Method = gridding.Method;
+        image->Tension = gridding.Tension;
+        image->NeedsRegrid = true;
+    }
     const bool drawn = image->Prepare(Survey, plotType, Profile.ResampleSpace, UpwardHeight,
                                       DownwardHeight, progress);
     // The new table is saved with the project like one the user chose.
@@ -74,6 +124,9 @@ CKelvorateDoc::ImageSettings CKelvorateDoc::CurrentImageSettings() const {
     settings.ResampleSpace = image.ResampleSpace;
     settings.UpwardHeight = UpwardHeight;
     settings.DownwardHeight = DownwardHeight;
+    const ImageGridding gridding = StoredGridding(Survey.PlotType);
+    settings.MethodIndex = gridding.Method == GridMethod::MinimumCurvature ? 1 : 0;
+    settings.Tension = gridding.Tension;
     return settings;
 }
 
@@ -106,6 +159,19 @@ void CKelvorateDoc::ApplyImageSettings(const ImageSettings& settings) {
         image->NeedsRegrid = true;
         MarkChanged(kChangeImageGrid);
     } else if (coloursChanged) {
+        MarkChanged(kChangeImageGrid);
+    }
+    const ImageGridding gridding{
+        settings.MethodIndex == 1 ? GridMethod::MinimumCurvature : GridMethod::InverseDistance,
+        std::clamp(settings.Tension, kTensionRange.Min, kTensionRange.Max)};
+    const ImageGridding stored = StoredGridding(Survey.PlotType);
+    // The tension of an inverse-distance image is not kept: nothing would use it.
+    if (gridding.Method != stored.Method ||
+        (gridding.Method == GridMethod::MinimumCurvature && gridding.Tension != stored.Tension)) {
+        GriddingTable table = ReadGridding(Extras);
+        table[Survey.PlotType] = gridding;
+        WriteGridding(Extras, table);
+        image->NeedsRegrid = true;
         MarkChanged(kChangeImageGrid);
     }
     NotifyRedraw();

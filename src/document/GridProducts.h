@@ -8,6 +8,7 @@
 #include "common/Progress.h"
 #include "export/GeoRaster.h"
 #include "imaging/GridTransforms.h"
+#include "imaging/MagImage.h"
 #include "imaging/MinimumCurvature.h"
 
 namespace kv {
@@ -35,10 +36,9 @@ std::string TransformGridFile(const std::string& in, const std::string& out,
                               TransformRequest& request, const std::string& coefficientDir,
                               const ProgressFn& progress = {});
 
-// How an image plot type's grid product is made: the image's own inverse-distance grid, or
+// How an image plot type's grid product is made: inverse distance on the image's nodes, or
 // minimum curvature on the image's lattice (CellM 0) or on square cells of CellM metres; both
 // blank outside the image's line-end outline.
-enum class GridMethod { InverseDistance, MinimumCurvature };
 struct GridProductParams {
     GridMethod Method = GridMethod::InverseDistance;
     double Tension = 0.25;  // minimum curvature, 0..1

@@ -289,14 +289,23 @@ public:
         double ResampleSpace = 2.0;   // m, 0.1..10000
         double UpwardHeight = 10.0;   // m, continuation height of plot types 6 and 9
         double DownwardHeight = 4.0;  // m, continuation height of plot types 7 and 10
+        int MethodIndex = 0;          // 0 inverse distance, 1 minimum curvature
+        double Tension = 0.25;        // minimum curvature, 0..1
     };
+    // How an image plot type is gridded: inverse distance unless the project's sidecar says
+    // otherwise (the ".Mag" image record has no place for it).
+    struct ImageGridding {
+        GridMethod Method = GridMethod::InverseDistance;
+        double Tension = 0.25;
+    };
+    ImageGridding StoredGridding(int plotType) const;
     // Stores the continuation heights (m); the continued images are gridded again when one
     // changed. Returns whether one changed.
     bool SetContinuationHeights(double upwardM, double downwardM);
     // Settings as the dialog opens them for the current plot type's image.
     ImageSettings CurrentImageSettings() const;
-    // OK of the dialog: stores colours and levels; a changed resolution, power or resampling
-    // distance marks the image for gridding. Redraws.
+    // OK of the dialog: stores colours and levels; a changed resolution, power, resampling
+    // distance, method or tension marks the image for gridding. Redraws.
     void ApplyImageSettings(const ImageSettings& settings);
     // Dialog buttons on the settings being edited: "Default Table" for the image's value range,
     // "Reverse Color", and "Set Color Range" (returns the refusal message, empty when accepted).
@@ -366,6 +375,11 @@ public:
                                             GeoRaster& result, const ProgressFn& progress = {});
     std::vector<std::string> ExportRaster(const GeoRaster& raster, const std::string& path,
                                           const ProgressFn& progress = {});
+    // "Grid Transforms...": an image plot type with lines to grid.
+    bool CanGridTransforms() const;
+    // A transformed raster of a plot type's image as an image to draw: the image's extents, the
+    // raster's values and the default colour table for their range. Never one of the four images.
+    CMagImage TransformedImage(int plotType, const GeoRaster& raster) const;
     // The grid of an image plot type by a chosen method, written like ExportGrid (".tif", ".grd"
     // or ".csv"); the image itself and the project are left as they are. report, when given,
     // receives what the minimum-curvature relaxation did.

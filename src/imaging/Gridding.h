@@ -72,6 +72,9 @@ struct GridGeometry {
     float NorthAt(int r) const { return North0 + static_cast<float>(r) * StepN; }
 };
 GridGeometry GridNodes(const CMagImage& image, int rows, int cols);
+// The nodes of the image's own grid: Resolution rows and columns, kept within 8..4096 and to a
+// multiple of 8 (whole 32-bit words per row of the 4-bit bitmap).
+GridGeometry ImageGeometry(const CMagImage& image);
 
 // Inverse-distance grid of image.Resolution rows and columns with image.IdwPower over every
 // point, blank outside the polygon; sets Grid, ValueMin, ValueMax. Uses two threads; false when

@@ -67,12 +67,6 @@ constexpr int kMinResolution = 8;
 constexpr int kMaxResolution = 4096;    // a resolution read from a file is kept in bounds
 constexpr int kResolutionMultiple = 8;  // whole 32-bit words per row of the 4-bit bitmap
 
-GridGeometry Geometry(const CMagImage& image) {
-    const int n = std::clamp(image.Resolution, kMinResolution, kMaxResolution) /
-                  kResolutionMultiple * kResolutionMultiple;
-    return GridNodes(image, n, n);
-}
-
 bool Inside(const Polygon& poly, float east, float north) {
     bool inside = false;
     const std::size_t n = poly.X.size();
@@ -419,13 +413,19 @@ GridGeometry GridNodes(const CMagImage& image, int rows, int cols) {
     return g;
 }
 
+GridGeometry ImageGeometry(const CMagImage& image) {
+    const int n = std::clamp(image.Resolution, kMinResolution, kMaxResolution) /
+                  kResolutionMultiple * kResolutionMultiple;
+    return GridNodes(image, n, n);
+}
+
 bool IdwGrid(CMagImage& image, const std::vector<ResampledLine>& lines, const Polygon& polygon,
              const ProgressFn& progress) {
     const PointArrays points = Flatten(lines);
     RowJob job;
     job.Points = &points;
     job.Poly = &polygon;
-    job.Geo = Geometry(image);
+    job.Geo = ImageGeometry(image);
     job.Power = std::clamp(image.IdwPower, 1, 10);  // a power read from a file stays in range
     job.Blank = polygon.X.size() < kMinPolygonVertices || polygon.X.size() != polygon.Y.size();
     job.Avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -440,7 +440,7 @@ bool IdwGrid(CMagImage& image, const std::vector<ResampledLine>& lines, const Po
 void IdwGridReference(CMagImage& image, const std::vector<ResampledLine>& lines,
                       const Polygon& polygon) {
     const PointArrays points = Flatten(lines);
-    const GridGeometry geo = Geometry(image);
+    const GridGeometry geo = ImageGeometry(image);
     const bool blank = polygon.X.size() < kMinPolygonVertices;
     std::vector<std::vector<float>> grid(geo.Rows, std::vector<float>(geo.Cols));
     for (int r = 0; r < geo.Rows; ++r)

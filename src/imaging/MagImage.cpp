@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "imaging/ColorTable.h"
 #include "imaging/Gridding.h"
+#include "imaging/ImageMinCurv.h"
 #include "model/MagSurvey.h"
 
 namespace kv {
@@ -61,6 +62,19 @@ bool OverlapsLevels(const std::vector<double>& levels, float minValue, float max
 // Share of the progress bar that resampling the lines takes; gridding takes the rest.
 constexpr double kResamplingShare = 0.1;
 
+// The grid by the image's method; false when cancelled. Minimum curvature that cannot relax on
+// these nodes (too few of them for its coarsest lattice) leaves the grid to inverse distance.
+bool GridPoints(CMagImage& image, const std::vector<ResampledLine>& lines, const Polygon& polygon,
+                const ProgressFn& progress) {
+    if (image.Method == GridMethod::MinimumCurvature) {
+        const std::string error = MinCurvImageGrid(image, lines, polygon, ImageGeometry(image),
+                                                   image.Tension, nullptr, progress);
+        if (error.empty()) return true;
+        if (error == "cancelled") return false;
+    }
+    return IdwGrid(image, lines, polygon, progress);
+}
+
 }  // namespace
 
 void CMagImage::Refresh() {
@@ -103,7 +117,7 @@ bool CMagImage::Prepare(CMagSurvey& survey, int plotType, double defaultResample
             return stopped ? cancelled() : false;
         Polygon polygon;
         if (BoundaryPolygon(lines, polygon) &&
-            !IdwGrid(*this, lines, polygon, SubProgress(progress, kResamplingShare, 1.0)))
+            !GridPoints(*this, lines, polygon, SubProgress(progress, kResamplingShare, 1.0)))
             return cancelled();
         // A grid without a single inside node has no value range to build a table from. The bare
         // picture of a ground overlay needs the colour classes as much as the framed plot: a

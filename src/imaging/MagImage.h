@@ -14,6 +14,10 @@ namespace kv {
 
 class CMagSurvey;
 
+// How an image's grid is made from the resampled line points: inverse distance over every point,
+// or minimum curvature with tension (the standard for line data) on the same nodes.
+enum class GridMethod { InverseDistance, MinimumCurvature };
+
 class CMagImage {
 public:
     static constexpr float BlankValue = 9e30f;  // written into cells outside the blanking polygon
@@ -38,6 +42,9 @@ public:
     int Resolution = 64;                   // grid rows and columns
     int IdwPower = 2;                      // 1..10
     double ResampleSpace = 0.0;            // m; <= 0 takes the profile's
+    // Not part of the project file's image record: the document keeps them beside the project.
+    GridMethod Method = GridMethod::InverseDistance;
+    double Tension = 0.25;  // minimum curvature, 0..1
     bool BareImage = false;
     double WidthRatio = 1.0;
     double HeightRatio = 1.0;

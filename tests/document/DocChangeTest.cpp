@@ -316,6 +316,46 @@ TEST_F(DocChange, ATransformOfAStaleImageGridsItFirst) {
     }
 }
 
+// Minimum curvature is chosen per image, kept beside the project (never in its image record) and
+// grids the image on the same nodes; going back to inverse distance leaves no trace.
+TEST_F(DocChange, AnImageGriddedByMinimumCurvatureKeepsItsMethodBesideTheProject) {
+    doc_.Survey.PlotType = 4;
+    ASSERT_TRUE(doc_.PrepareImage(4));
+    const auto idw = doc_.Images[0].Grid;
+    const std::vector<std::uint8_t> idwProject = Saved();
+    CKelvorateDoc::ImageSettings settings = doc_.CurrentImageSettings();
+    EXPECT_EQ(settings.MethodIndex, 0);
+    settings.MethodIndex = 1;
+    settings.Tension = 0.5;
+    doc_.ApplyImageSettings(settings);
+    EXPECT_TRUE(doc_.Images[0].NeedsRegrid);
+    EXPECT_TRUE(doc_.IsModified());
+    ASSERT_NE(doc_.Extras.Find("image-gridding"), nullptr);
+    EXPECT_EQ(*doc_.Extras.Find("image-gridding"), "4 mincurv 0.5\n");
+    EXPECT_EQ(Saved(), idwProject);
+    ASSERT_TRUE(doc_.PrepareImage(4));
+    const auto mincurv = doc_.Images[0].Grid;
+    ASSERT_EQ(mincurv.size(), idw.size());
+    EXPECT_NE(mincurv, idw);
+    EXPECT_EQ(doc_.Images[1].Method, GridMethod::InverseDistance) << "the other images stay";
+
+    const std::string path = dir_.PathOf("m.Mag");
+    ASSERT_EQ(doc_.Save(path), "");
+    CKelvorateDoc reopened;
+    ASSERT_EQ(reopened.Open(path), "");
+    reopened.Survey.PlotType = 4;
+    EXPECT_EQ(reopened.CurrentImageSettings().MethodIndex, 1);
+    EXPECT_EQ(reopened.CurrentImageSettings().Tension, 0.5);
+    ASSERT_TRUE(reopened.PrepareImage(4));
+    EXPECT_EQ(reopened.Images[0].Grid, mincurv);
+
+    settings.MethodIndex = 0;
+    doc_.ApplyImageSettings(settings);
+    EXPECT_EQ(doc_.Extras.Find("image-gridding"), nullptr);
+    ASSERT_TRUE(doc_.PrepareImage(4));
+    EXPECT_EQ(doc_.Images[0].Grid, idw);
+}
+
 TEST_F(DocChange, AColourTableOutsideTheNewValuesGivesWayToTheDefault) {
     BaseCorrected(doc_, base_);
     ASSERT_TRUE(doc_.PrepareImage(4));
