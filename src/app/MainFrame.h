@@ -76,6 +76,8 @@ public:
     void ExportXyz();
     void ExportGrid();
     void ExportGeoPackage();
+    // "Grid Transforms...": the dialog on the image shown.
+    void GridTransforms();
     void ShowAbout();
 
     // ---- the tool bar lists ----

@@ -5,6 +5,7 @@
 #include "app/AboutDlg.h"
 #include "app/MainFrame.h"
 #include "app/commands/CommandIds.h"
+#include "app/dialogs/GridTransformsDlg.h"
 #include "app/framework/MessageBoxes.h"
 #include "app/framework/ProgressRunner.h"
 #include "view/PlotDraw.h"
@@ -141,6 +142,14 @@ QStringList CMainFrame::AskOpenFiles(FileDialogSpec spec) {
     const QStringList files = fileDialogs_.OpenFiles(this, spec);
     if (!files.isEmpty()) RememberFolder(spec.Kind, files.front());
     return files;
+}
+
+void CMainFrame::GridTransforms() {
+    const std::optional<GridTransformsModel> model = OpenGridTransforms(doc_);
+    if (!model) return;
+    CGridTransformsDlg dialog(
+        doc_, *model, [this] { return AskSaveFile(dialogs::ExportTransform()); }, this);
+    dialog.exec();
 }
 
 QString CMainFrame::AskSaveFile(FileDialogSpec spec) {

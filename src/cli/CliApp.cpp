@@ -56,7 +56,7 @@ const Command kCommands[] = {
     {"image",
      "image PROJECT.Mag [--plot 4|8|9|10] [--resolution 64|128|256|512] [--power 1..10]\n"
      "           [--resample M] [--levels MIN MAX] [--reverse-colors] [--default-colors]\n"
-     "           [--upward M] [--downward M]",
+     "           [--upward M] [--downward M] [--method idw|mincurv] [--tension 0..1]",
      CmdImage},
     {"export-grid", "export-grid PROJECT.Mag OUT.grd|OUT.csv|OUT.tif [--plot 4|8|9|10]",
      CmdExportGrid},
@@ -72,7 +72,8 @@ const Command kCommands[] = {
      "           [--plot 4|8|9|10]",
      CmdGrid},
     {"transform",
-     "transform IN.tif OUT.tif --op upward --height M | vd [--order N] | dx | dy |\n"
+     "transform IN.tif|PROJECT.Mag OUT.tif [--plot 4|8|9|10] --op upward --height M |\n"
+     "           vd [--order N] | dx | dy |\n"
      "           rtp [--inclination DEG --declination DEG] [--date YYYY-MM-DD] | tga | tilt",
      CmdTransform},
     {"compensate",

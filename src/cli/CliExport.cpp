@@ -129,6 +129,8 @@ int CmdImage(const Words& words, CliIo& io) {
                                {"--default-colors", 0},
                                {"--upward", 1},
                                {"--downward", 1},
+                               {"--method", 1},
+                               {"--tension", 1},
                                {"--acq", 1}});
     CKelvorateDoc doc;
     const std::string project = OpenProject(doc, args, 1, "image takes one project", io);
@@ -153,6 +155,14 @@ int CmdImage(const Words& words, CliIo& io) {
         settings.UpwardHeight = RangedDouble(args, "--upward", settings.UpwardHeight, height);
     if (args.Has("--downward"))
         settings.DownwardHeight = RangedDouble(args, "--downward", settings.DownwardHeight, height);
+    if (args.Has("--method")) {
+        const std::string method = args.Text("--method", "");
+        if (method != "idw" && method != "mincurv") FailUsage("--method must be idw or mincurv");
+        settings.MethodIndex = method == "mincurv" ? 1 : 0;
+    }
+    if (args.Has("--tension"))
+        settings.Tension = RangedDouble(args, "--tension", settings.Tension,
+                                        Named(kTensionRange, "minimum-curvature tension", ""));
     ApplyImageDisplay(doc, settings);
 
     // The project keeps image settings with a gridded image only; colours also need the grid's

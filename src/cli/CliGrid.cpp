@@ -1,5 +1,6 @@
 // kelvorate-cli grid products: an image's grid by inverse distance or minimum curvature, and
 // wavenumber-domain transforms of a GeoTIFF grid.
+#include <boost/algorithm/string/predicate.hpp>
 #include <cmath>
 
 #include "cli/CliCommands.h"
@@ -53,6 +54,27 @@ TransformRequest Request(const CliArgs& args) {
     return request;
 }
 
+// The transform of a project's image, as the desktop's "Grid Transforms..." makes and exports it.
+std::string TransformProjectImage(const CliArgs& args, TransformRequest& request, CliIo& io) {
+    const int plot = args.Int("--plot", 4);
+    if (plot != 4 && plot != 8 && plot != 9 && plot != 10)
+        FailUsage("--plot must be 4, 8, 9 or 10");
+    if (args.Has("--date")) FailUsage("--date applies to raster files; a project has its own");
+    CKelvorateDoc doc;
+    const std::string project = args.Positional()[0], out = args.Positional()[1];
+    LoadProject(doc, project, false, io);
+    RequireAcquisitions(doc, project);
+    SelectAcquisition(doc, args);
+    doc.Survey.PlotType = plot;
+    ProgressLine progress(io, "Transforming");
+    GeoRaster result;
+    std::vector<std::string> messages =
+        doc.TransformImage(plot, request, result, SubProgress(progress.Callback(), 0.0, 0.8));
+    if (messages.empty())
+        messages = doc.ExportRaster(result, out, SubProgress(progress.Callback(), 0.8, 1.0));
+    return messages.empty() ? std::string() : messages.front();
+}
+
 }  // namespace
 
 int CmdTransform(const Words& words, CliIo& io) {
@@ -61,13 +83,21 @@ int CmdTransform(const Words& words, CliIo& io) {
                                {"--order", 1},
                                {"--inclination", 1},
                                {"--declination", 1},
-                               {"--date", 1}});
-    if (args.Positional().size() != 2) FailUsage("transform takes an input and an output GeoTIFF");
+                               {"--date", 1},
+                               {"--plot", 1},
+                               {"--acq", 1}});
+    if (args.Positional().size() != 2)
+        FailUsage("transform takes an input GeoTIFF or project and an output GeoTIFF");
     TransformRequest request = Request(args);
     const std::string in = args.Positional()[0], out = args.Positional()[1];
+    const bool project = boost::algorithm::iends_with(in, ".mag");
+    if (!project && (args.Has("--plot") || args.Has("--acq")))
+        FailUsage("--plot and --acq apply to a project");
     EnsureParentFolder(out);
     std::string error;
-    {
+    if (project) {
+        error = TransformProjectImage(args, request, io);
+    } else {
         ProgressLine progress(io, "Transforming");
         error = TransformGridFile(in, out, request, ProgramDirectory(), progress.Callback());
     }

@@ -82,7 +82,8 @@ enum Id : int {
     kViewStatusBar = 59393,
     kProfileSettings = 32850,
     kImageSettings = 32886,
-    kPlotType0 = 32920,  // the plot-type list's entries as menu items, 32920..32930
+    kGridTransforms = 32940,  // transforms of the image shown, as a picture and a GeoTIFF
+    kPlotType0 = 32920,       // the plot-type list's entries as menu items, 32920..32930
     // help
     kAppAbout = 57664,
 };

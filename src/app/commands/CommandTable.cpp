@@ -58,6 +58,9 @@ bool CanProfileSettings(F f) {
 bool CanImageSettings(F f) {
     return f.Doc().CanImageSettings();
 }
+bool CanGridTransforms(F f) {
+    return f.Doc().CanGridTransforms();
+}
 bool CanNavigate(F f) {
     return f.Doc().CanNavigate();
 }
@@ -262,6 +265,8 @@ std::vector<CommandSpec> BuildTable() {
          CanProfileSettings, nullptr, Dialog<RunProfileDisplayDialog>},
         {cmd::kImageSettings, "Image Display Setting...", "", M::View, nullptr, false,
          CanImageSettings, nullptr, Dialog<RunImageDisplayDialog>},
+        {cmd::kGridTransforms, "Grid Transforms...", "", M::View, nullptr, false, CanGridTransforms,
+         nullptr, [](CMainFrame& f) { f.GridTransforms(); }},
         // Help
         {cmd::kAppAbout, "&About Kelvorate...", "", M::Help, nullptr, false, nullptr, nullptr,
          [](CMainFrame& f) { f.ShowAbout(); }},

@@ -11,6 +11,7 @@
 #include "app/dialogs/AutoLineDlg.h"
 #include "app/dialogs/BaseCorDlg.h"
 #include "app/dialogs/DisplaySettingDlg.h"
+#include "app/dialogs/GridTransformsDlg.h"
 #include "app/dialogs/HeadingCompDlg.h"
 #include "app/dialogs/HeadingCompReportDlg.h"
 #include "app/dialogs/ImgDisplayDlg.h"
@@ -118,6 +119,20 @@ void TakeDialogScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QStrin
     if (image.Levels.empty()) doc.DefaultImageColors(image);
     Grab(new CImgDisplayDlg(doc, image, mainWindow), outDir, QStringLiteral("ImgDisplayDlg"));
     Grab(new CSetImgClrLvlDlg(image, mainWindow), outDir, QStringLiteral("SetImgClrLvlDlg"));
+    // The transforms as a user sees them after "Apply": the reduction to the pole with the
+    // model's field direction, and the tilt derivative.
+    if (const std::optional<GridTransformsModel> transforms = OpenGridTransforms(doc)) {
+        for (const auto& [operation, name] :
+             {std::pair{4, QStringLiteral("GridTransformsDlg-rtp")},
+              std::pair{6, QStringLiteral("GridTransformsDlg-tilt")}}) {
+            GridTransformsModel m = *transforms;
+            m.Operation = operation;
+            auto* dialog = new CGridTransformsDlg(doc, m, {}, mainWindow);
+            dialog->show();
+            dialog->ApplyTransform();
+            Grab(dialog, outDir, name);
+        }
+    }
     doc.Survey.PlotType = plotType;
 
     // Heading compensation and the report of a fit only, which leaves the project as it is.

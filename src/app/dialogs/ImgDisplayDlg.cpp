@@ -1,5 +1,6 @@
 #include "app/dialogs/ImgDisplayDlg.h"
 
+#include <QButtonGroup>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -68,6 +69,11 @@ CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel
     QGroupBox* resolutionBox = RadioGroup(
         this, tr("Grid Resolution"), {tr("64X64"), tr("128X128"), tr("256X256"), tr("512X512")},
         &resolution, QStringLiteral("resolution"));
+    QButtonGroup* method = nullptr;
+    QGroupBox* methodBox =
+        RadioGroup(this, tr("Gridding Method"), {tr("Inverse Distance"), tr("Minimum Curvature")},
+                   &method, QStringLiteral("gridMethod"));
+    auto* tension = NumberEdit(this, QStringLiteral("tension"));
     auto* power = NumberEdit(this, QStringLiteral("idwPower"));
     auto* resample = NumberEdit(this, QStringLiteral("resampleSpace"));
     auto* upward = NumberEdit(this, QStringLiteral("upwardHeight"));
@@ -75,11 +81,13 @@ CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel
     auto* gridForm = new QFormLayout;
     gridForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     gridForm->addRow(tr("Inverse Distance Power For Grid:"), power);
+    gridForm->addRow(tr("Tension (0 to 1):"), tension);
     gridForm->addRow(tr("Resample Space for Image Display:"), resample);
     gridForm->addRow(tr("Upward Continuation Height (m):"), upward);
     gridForm->addRow(tr("Downward Continuation Height (m):"), downward);
     auto* right = new QVBoxLayout;
     right->addWidget(resolutionBox);
+    right->addWidget(methodBox);
     right->addLayout(gridForm);
     right->addStretch();
 
@@ -91,11 +99,20 @@ CImgDisplayDlg::CImgDisplayDlg(const CKelvorateDoc& doc, const ImageDisplayModel
     layout->addWidget(OkCancelButtons());
 
     fields_.BindRadio(resolution, &model_.ResolutionIndex);
+    fields_.BindRadio(method, &model_.MethodIndex);
+    fields_.BindReal(tension, &model_.Tension, kTensionRange);
     fields_.BindInt(power, &model_.IdwPower, kIdwPowerRange);
     fields_.BindReal(resample, &model_.ResampleSpace, kImageResampleRangeM);
     fields_.BindReal(upward, &model_.UpwardHeight, kContinuationHeightRangeM);
     fields_.BindReal(downward, &model_.DownwardHeight, kContinuationHeightRangeM);
     fields_.Load();
+    // The power serves inverse distance, the tension minimum curvature.
+    const auto methodChosen = [power, tension](int id) {
+        power->setEnabled(id == 0);
+        tension->setEnabled(id == 1);
+    };
+    connect(method, &QButtonGroup::idClicked, this, methodChosen);
+    methodChosen(model_.MethodIndex);
     FillTable();
 }
 

@@ -1,5 +1,6 @@
 // "Image Display Setting": the colour table of the image shown (colours and class levels) and
-// its gridding settings (resolution, inverse-distance power, resampling distance).
+// its gridding settings (resolution, method, inverse-distance power or minimum-curvature tension,
+// resampling distance).
 #pragma once
 
 #include "app/dialogs/DialogParts.h"

@@ -95,6 +95,12 @@ FileDialogSpec ExportGrid() {
                 folders::kExports);
 }
 
+FileDialogSpec ExportTransform() {
+    return Spec(QStringLiteral("Export Grid Transform"), QStringLiteral("tif"),
+                QStringLiteral("GeoTIFF (*.tif)|*.tif; *.tiff|All Files (*.*)|*.*||"), false,
+                folders::kExports);
+}
+
 FileDialogSpec ExportGeoPackage() {
     return Spec(QStringLiteral("Export GeoPackage"), QStringLiteral("gpkg"),
                 QStringLiteral("GeoPackage (*.gpkg)|*.gpkg|All Files (*.*)|*.*||"), false,

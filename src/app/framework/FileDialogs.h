@@ -52,6 +52,7 @@ FileDialogSpec ExportTimeSeriesCsv();
 FileDialogSpec ExportXyz();
 FileDialogSpec ExportGrid();
 FileDialogSpec ExportGeoPackage();
+FileDialogSpec ExportTransform();          // a grid transform's GeoTIFF
 FileDialogSpec ExportPlot(int commandId);  // 32892 BMP, 32895 JPG, 32897 KML, 32899 PNG
 inline const QString kAcqCsvFolderTitle = QStringLiteral("Choose Folder To Export CSV Files");
 inline const QString kGpxFolderTitle = QStringLiteral("Choose Folder To Export GPX Files");
