@@ -175,6 +175,10 @@ double DifferenceFromGdal(const std::vector<ResampledLine>& lines, const std::st
 
 void BM_GdalGrid512(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    if (std::system("command -v gdal_grid > /dev/null 2>&1") != 0) {
+        state.SkipWithError("gdal_grid not found: nothing to compare with");
+        return;
+    }
     std::string pattern = (std::filesystem::temp_directory_path() / "kv-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         state.SkipWithError("no scratch folder");
@@ -279,14 +283,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The ratio to gdal_grid's whole run, and to its gridding alone (its run less the run of a
+    // 1 x 1 grid over the same points: starting, reading the points and writing the file).
     std::printf("\nGridding 512 x 512 nodes, best of runs (s):\n");
-    std::printf("%10s %12s %12s %18s %14s\n", "points", "Kelvorate", "gdal_grid", "gdal 1x1 (I/O)",
-                "gdal/Kelvorate");
+    std::printf("%10s %12s %12s %18s %14s %20s\n", "points", "Kelvorate", "gdal_grid",
+                "gdal 1x1 (I/O)", "Kelvorate/gdal", "Kelvorate/gdal grid");
     for (const auto& [count, ours] : gKelvorateSeconds) {
         const auto g = gGdalSeconds.find(count);
         if (g == gGdalSeconds.end()) continue;
-        std::printf("%10d %12.3f %12.3f %18.3f %14.2f\n", count, ours, g->second,
-                    gGdalOverheadSeconds[count], g->second / ours);
+        const double overhead = gGdalOverheadSeconds[count];
+        std::printf("%10d %12.3f %12.3f %18.3f %14.2f %20.2f\n", count, ours, g->second, overhead,
+                    ours / g->second, ours / (g->second - overhead));
     }
+    if (gGdalSeconds.empty()) std::printf("gdal_grid not run (see above).\n");
     return 0;
 }
