@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -39,24 +37,6 @@ private:
     bool done_ = false;
 };
 
-// A survey of a million readings is some two million small heap blocks (the readings' GNSS
-// sentences); backing the heap with transparent huge pages cuts the page faults of opening it
-// about tenfold and its processor time by about two thirds. glibc takes the setting only at
-// start-up, so the program starts itself once more with it, unless the user chose otherwise.
-void UseHugePagesForTheHeap(char** argv) {
-#ifdef __GLIBC__
-    const char* tunables = std::getenv("GLIBC_TUNABLES");
-    std::string value = tunables ? tunables : "";
-    if (value.find("glibc.malloc.hugetlb") != std::string::npos) return;
-    value += (value.empty() ? "" : ":");
-    value += "glibc.malloc.hugetlb=1";
-    setenv("GLIBC_TUNABLES", value.c_str(), 1);
-    execv("/proc/self/exe", argv);  // returns only on failure: carry on as we are
-#else
-    (void)argv;
-#endif
-}
-
 // --version and --help only print: they need no display, so a terminal without one (a remote
 // shell, a packaging script) gets its answer instead of a failed platform plugin.
 void PrintOnlyWithoutDisplay(int argc, char** argv) {
@@ -75,7 +55,6 @@ void PrintOnlyWithoutDisplay(int argc, char** argv) {
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
-    UseHugePagesForTheHeap(argv);
     PrintOnlyWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     kv::CKelvorateApp::SetIdentity();

@@ -26,11 +26,9 @@ bool EndsWithCsv(const std::string& path) {
 
 // One file per acquisition in the folder, named after it; every failure is reported, the other
 // acquisitions are still written.
-std::vector<std::string> WritePerAcquisition(const CKelvorateDoc& doc, const std::string& folder,
-                                             const std::string& extension,
-                                             std::string (*write)(const std::string&,
-                                                                  const std::vector<CMagRecord>&),
-                                             const ProgressFn& progress) {
+std::vector<std::string> WritePerAcquisition(
+    const CKelvorateDoc& doc, const std::string& folder, const std::string& extension,
+    std::string (*write)(const std::string&, const RecordArray&), const ProgressFn& progress) {
     std::vector<std::string> messages;
     const std::string base = WithTrailingSeparator(folder);
     const double count = static_cast<double>(doc.Survey.Acquisitions.size());

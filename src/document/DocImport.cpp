@@ -30,7 +30,7 @@ bool StartsEarlier(const CMagAcq& a, const CMagAcq& b) {
 // Appends the imported acquisition. Its records are moved rather than copied (the next import
 // replaces them anyway), which keeps the peak memory of a large log to one record array.
 void AppendImported(std::list<CMagAcq>& acquisitions, CMagAcq& imported) {
-    std::vector<CMagRecord> records = std::move(imported.Records);
+    RecordArray records = std::move(imported.Records);
     imported.Records.clear();
     CMagAcq copy(imported);
     copy.Records = std::move(records);

@@ -25,7 +25,7 @@ void WriteLine(AtomicFileOutput& out, const std::string& text) {
     out.Write(kLineEnd);
 }
 
-// Records from first to last inclusive, kept inside the acquisition.
+// Records from first to last inclusive, kept inside the acquisition, with their sentences.
 template <typename Fn>
 void ForRange(const CMagAcq& acq, int first, int last, Fn&& fn) {
     const int count = static_cast<int>(acq.Records.size());
@@ -47,9 +47,10 @@ const std::string& CsvExportHeader() {
     return header;
 }
 
-std::string ExportRow(const CMagRecord& r, long long counter, double v, int decimals) {
+std::string ExportRow(const CMagRecord& r, const SentencePair& s, long long counter, double v,
+                      int decimals) {
     std::string row;
-    row.reserve(256 + r.GgaSentence.size() + r.RmcSentence.size());
+    row.reserve(256 + s.Gga.size() + s.Rmc.size());
     auto field = [&row](const std::string& text) {
         row += text;
         row += ',';
@@ -66,13 +67,17 @@ std::string ExportRow(const CMagRecord& r, long long counter, double v, int deci
     for (float a : {r.AccelerometerX, r.AccelerometerY, r.AccelerometerZ}) field(FormatFixed(a, 5));
     field(FormatFixed(r.ImuTemperature, 3));
     field(FormatFixed(r.Track, 1));
-    row += r.GgaSentence.empty() ? "I" : "G";
-    if (!r.GgaSentence.empty() && !r.RmcSentence.empty()) {
+    row += s.Gga.empty() ? "I" : "G";
+    if (!s.Gga.empty() && !s.Rmc.empty()) {
         row += ",";
-        row += GgaColumns(r.GgaSentence);
+        row += GgaColumns(s.Gga);
         row += ",";
-        row += RmcColumns(r.RmcSentence);
-        row += ",'" + r.GgaSentence + "','" + r.RmcSentence + "',,,,,,";
+        row += RmcColumns(s.Rmc);
+        row += ",'";
+        row += s.Gga;
+        row += "','";
+        row += s.Rmc;
+        row += "',,,,,,";
     } else {
         row += kEmptyGnssColumns;
     }
@@ -107,7 +112,7 @@ std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey
                     const CMagRecord& r = acq.Records[i];
                     if (!r.MagValid) continue;
                     WriteLine(out,
-                              ExportRow(r, static_cast<long long>(i),
+                              ExportRow(r, acq.Records.Pair(i), static_cast<long long>(i),
                                         ExportValue(acq, r, 0.0, offset), kTimeSeriesDecimals));
                 }
         } else {
@@ -120,9 +125,10 @@ std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey
                 ForRange(*acq, line.StartIndex, line.EndIndex, [&](const CMagRecord& r, int i) {
                     if (!r.MagValid) return;
                     ++counter;
-                    WriteLine(out, ExportRow(r, counter,
-                                             ExportValue(*acq, r, leveller.Correction(i), offset),
-                                             kTimeSeriesDecimals));
+                    WriteLine(out,
+                              ExportRow(r, acq->Records.Pair(static_cast<std::size_t>(i)), counter,
+                                        ExportValue(*acq, r, leveller.Correction(i), offset),
+                                        kTimeSeriesDecimals));
                 });
             }
         }
@@ -130,15 +136,15 @@ std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey
     });
 }
 
-std::string WriteAcquisitionCsv(const std::string& path, const std::vector<CMagRecord>& records) {
+std::string WriteAcquisitionCsv(const std::string& path, const RecordArray& records) {
     const std::string target = UniqueFileName(path, "");
     if (target.empty()) return OpenError(path);
     return WriteFileAtomically(target, [&](AtomicFileOutput& out) {
         WriteLine(out, CsvExportHeader());
         for (std::size_t i = 0; i < records.size() && out.Ok(); ++i)
             if (records[i].MagValid)
-                WriteLine(out, ExportRow(records[i], static_cast<long long>(i + 1), records[i].Mag,
-                                         kAcquisitionDecimals));
+                WriteLine(out, ExportRow(records[i], records.Pair(i), static_cast<long long>(i + 1),
+                                         records[i].Mag, kAcquisitionDecimals));
         return std::string();
     });
 }

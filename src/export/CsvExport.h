@@ -12,8 +12,9 @@ namespace kv {
 const std::string& CsvExportHeader();
 
 // One row without its line end: counter, date, time, position with `decimals` decimals, the
-// output value v (nT), sensors, GNSS columns.
-std::string ExportRow(const CMagRecord& record, long long counter, double v, int decimals);
+// output value v (nT), sensors, GNSS columns from the record's sentences.
+std::string ExportRow(const CMagRecord& record, const SentencePair& sentences, long long counter,
+                      double v, int decimals);
 
 // Processed output value of a record (nT, single precision) with level correction (nT).
 float ExportValue(const CMagAcq& acq, const CMagRecord& record, double levelCorrection,
@@ -23,7 +24,7 @@ float ExportValue(const CMagAcq& acq, const CMagRecord& record, double levelCorr
 std::string WriteTimeSeriesCsv(const std::string& path, const CMagSurvey& survey);
 
 // One acquisition's enabled records with the raw field; never replaces a file (adds "(n)").
-std::string WriteAcquisitionCsv(const std::string& path, const std::vector<CMagRecord>& records);
+std::string WriteAcquisitionCsv(const std::string& path, const RecordArray& records);
 
 // File name of the acquisition numbered from 1: Name + extension, or "Acq<number>" + extension.
 std::string AcquisitionFileName(const CMagAcq& acq, int number, const std::string& extension);

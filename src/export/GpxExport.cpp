@@ -49,12 +49,13 @@ bool WritablePosition(const CMagRecord& r) {
 
 }  // namespace
 
-std::string WriteAcquisitionGpx(const std::string& path, const std::vector<CMagRecord>& records) {
+std::string WriteAcquisitionGpx(const std::string& path, const RecordArray& records) {
     if (records.empty()) return {};
     return WriteFileAtomically(path, [&](AtomicFileOutput& out) {
         out.Write(Head());
-        for (const auto& r : records) {
-            if (r.GgaSentence.empty() || !r.MagValid || !WritablePosition(r)) continue;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const CMagRecord& r = records[i];
+            if (records.GgaSentence(i).empty() || !r.MagValid || !WritablePosition(r)) continue;
             const std::string text =
                 "  <rtept lat=\"" + FormatFixed(r.Latitude, kCoordinateDecimals) + "\" lon=\"" +
                 FormatFixed(SchemaLongitude(r.Longitude), kCoordinateDecimals) + "\">" + kLineEnd +

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MagRecord.h"
+#include "model/RecordArray.h"
 
 namespace kv {
 
@@ -15,6 +15,6 @@ inline constexpr char kGpxExtensionNamespace[] = "urn:kelvorate:gpx:1";
 // Replaces an existing file; no file (and empty text) for no records; error text otherwise.
 // Positions no GPX reader takes (latitude beyond the poles, not a number) are left out, and
 // longitudes are written in -180 to 180 degrees.
-std::string WriteAcquisitionGpx(const std::string& path, const std::vector<CMagRecord>& records);
+std::string WriteAcquisitionGpx(const std::string& path, const RecordArray& records);
 
 }  // namespace kv

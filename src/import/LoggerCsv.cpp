@@ -1,6 +1,6 @@
 // Logger CSV reading: header layouts, row parsing and the reading of a whole log.
-// Rows are parsed from string views into the file text, so the only allocations per row are
-// the two NMEA sentence texts each record keeps.
+// Rows are parsed from string views into the file text; each stretch of rows appends its
+// sentences to a store of its own, and the stores are joined with the stretches.
 #include "import/LoggerCsv.h"
 
 #include <algorithm>
@@ -144,8 +144,6 @@ bool ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
     r.Altitude = ToFloat(f[5]);
     r.TimeSeconds = SysTimeSeconds(ToDouble(f[6]));
     r.MagValid = true;
-    r.GgaSentence.clear();
-    r.RmcSentence.clear();
     r.SpeedOverGround = 0.0f;
     r.HeightOverEllipsoid = 0.0f;
     r.CompassX = r.CompassY = r.CompassZ = 0.0f;
@@ -158,7 +156,8 @@ bool ParseSevenColumnRow(CMagRecord& r, const RowFields& f) {
 // False when the Date or Time text does not parse or names no real date and time, or when the
 // total field or the position is not a number: such a row is dropped rather than given a stale
 // time stamp or an invented reading.
-bool ParseStandardRow(CMagRecord& r, const RowPieces& a, const RowFields& f, int csvFormat) {
+bool ParseStandardRow(CMagRecord& r, const RowPieces& a, const RowFields& f, int csvFormat,
+                      SentencePair& sentences) {
     float mag = 0.0f;
     double lat = 0.0, lon = 0.0;
     if (!ReadFieldValue(f[5], mag) || !ReadPosition(f[3], f[4], lat, lon)) return false;
@@ -180,12 +179,9 @@ bool ParseStandardRow(CMagRecord& r, const RowPieces& a, const RowFields& f, int
     r.ImuTemperature = LowBitsOfTruncation<std::int8_t>(ToDouble(f[16 + k]));
     r.Track = ToFloat(f[17 + k]);
     if (a.Count() >= 4) {
-        r.GgaSentence.assign(a[1]);
-        r.RmcSentence.assign(a[3]);
+        sentences = {a[1], a[3]};
         ReadImportSentences(r, a[1], a[3]);
     } else {
-        r.GgaSentence.clear();
-        r.RmcSentence.clear();
         r.SpeedOverGround = 0.0f;
     }
     return true;
@@ -211,7 +207,9 @@ int DetectCsvFormat(std::string_view header) {
     return EqualsNoCase(t[7], "Signal") ? kCsvWithSignal : kCsvStandard;
 }
 
-bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat) {
+bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat,
+                    SentencePair& sentences) {
+    sentences = {};
     RowPieces a;
     a.Split(row, '\'');
     if (a.Count() == 0) return false;
@@ -220,7 +218,7 @@ bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat) {
     if (f.Count() < 7 || GapAmongReadFields(a[0], LastReadField(csvFormat))) return false;
     if (csvFormat == kCsvSevenColumn) {
         if (!ParseSevenColumnRow(record, f)) return false;
-    } else if (!ParseStandardRow(record, a, f, csvFormat)) {
+    } else if (!ParseStandardRow(record, a, f, csvFormat, sentences)) {
         return false;
     }
     return record.TimeSeconds >= kMinValidTimeSeconds;
@@ -267,6 +265,7 @@ struct RowBlock {
     std::size_t Filled = 0;           // records written
     DroppedRows Dropped;              // line numbers within the stretch
     CMagRecord Working;               // the working record after the last row
+    SentenceStore Sentences;          // sentences of the stretch's records
 };
 
 std::size_t DefaultBlockCount(std::size_t bytes) {
@@ -317,17 +316,21 @@ void CountCandidateRows(RowBlock& b, bool holdsHeader) {
 
 // Rows that yield a record are exactly the candidate rows that parse, so a block never writes
 // past its stretch of the array.
-void ParseBlockRows(RowBlock& b, std::vector<CMagRecord>& records, int format, bool holdsHeader) {
+void ParseBlockRows(RowBlock& b, RecordArray& records, int format, bool holdsHeader) {
     bool headerSeen = !holdsHeader;
+    SentencePair sentences;
     ForEachNumberedLine(b.Text, [&](std::string_view line, std::size_t number) {
         if (!headerSeen) {
             headerSeen = true;
             return;
         }
-        if (line.size() >= kMinRowChars && ParseLoggerRow(b.Working, line, format))
-            records[b.FirstRecord + b.Filled++] = b.Working;
-        else
+        if (line.size() >= kMinRowChars && ParseLoggerRow(b.Working, line, format, sentences)) {
+            CMagRecord& r = records[b.FirstRecord + b.Filled++];
+            r = b.Working;
+            r.SentencesAt = b.Sentences.Add(sentences.Gga, sentences.Rmc);
+        } else {
             b.Dropped.Add(number);
+        }
     });
 }
 
@@ -336,9 +339,10 @@ bool SameBits(const T& a, const T& b) {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
-// Every member compared bit for bit (a carried -0.0 is not 0.0).
+// Every member a row carries to the next compared bit for bit (a carried -0.0 is not 0.0); the
+// sentences are the row's own and never carried.
 bool SameRecord(const CMagRecord& a, const CMagRecord& b) {
-    static_assert(sizeof(CMagRecord) == 184, "a new member of CMagRecord must be compared here");
+    static_assert(sizeof(CMagRecord) == 120, "a new member of CMagRecord must be compared here");
     return SameBits(a.TimeSeconds, b.TimeSeconds) && SameBits(a.Milliseconds, b.Milliseconds) &&
            SameBits(a.Mag, b.Mag) && SameBits(a.MagValid, b.MagValid) &&
            SameBits(a.LocalX, b.LocalX) && SameBits(a.LocalY, b.LocalY) &&
@@ -348,7 +352,6 @@ bool SameRecord(const CMagRecord& a, const CMagRecord& b) {
            SameBits(a.SpeedOverGround, b.SpeedOverGround) &&
            SameBits(a.Acceleration, b.Acceleration) && SameBits(a.Track, b.Track) &&
            SameBits(a.Base, b.Base) && SameBits(a.FltMag, b.FltMag) &&
-           a.GgaSentence == b.GgaSentence && a.RmcSentence == b.RmcSentence &&
            SameBits(a.CompassX, b.CompassX) && SameBits(a.CompassY, b.CompassY) &&
            SameBits(a.CompassZ, b.CompassZ) && SameBits(a.GyroscopeX, b.GyroscopeX) &&
            SameBits(a.GyroscopeY, b.GyroscopeY) && SameBits(a.GyroscopeZ, b.GyroscopeZ) &&
@@ -362,31 +365,39 @@ bool SameRecord(const CMagRecord& a, const CMagRecord& b) {
 // them, and a block after the first began from a blank working record. Its rows are parsed
 // again from the true state until a record comes out as the block already has it; from there on
 // the two agree. Returns the true working record after the block.
-CMagRecord CarryStateInto(RowBlock& b, std::vector<CMagRecord>& records, int format,
-                          CMagRecord state) {
+CMagRecord CarryStateInto(RowBlock& b, RecordArray& records, int format, CMagRecord state) {
     bool agreed = false;
     std::size_t next = b.FirstRecord;
+    SentencePair unused;  // the record already holds the row's sentences
     ForEachNumberedLine(b.Text, [&](std::string_view line, std::size_t) {
-        if (agreed || line.size() < kMinRowChars || !ParseLoggerRow(state, line, format)) return;
+        if (agreed || line.size() < kMinRowChars || !ParseLoggerRow(state, line, format, unused))
+            return;
         CMagRecord& r = records[next++];
-        if (SameRecord(r, state))
+        if (SameRecord(r, state)) {
             agreed = true;
-        else
+        } else {
+            const std::uint64_t sentencesAt = r.SentencesAt;
             r = state;
+            r.SentencesAt = sentencesAt;
+        }
     });
     return agreed ? b.Working : state;
 }
 
 // Carries the working record across the block boundaries, closes up the stretches in file order
 // (moving, never copying) and adds up the dropped rows with their line numbers in the log.
-void JoinBlocks(std::vector<RowBlock>& blocks, std::vector<CMagRecord>& records, int format,
+void JoinBlocks(std::vector<RowBlock>& blocks, RecordArray& records, int format,
                 DroppedRows& dropped) {
     std::size_t out = 0;
     CMagRecord carried;
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         RowBlock& b = blocks[k];
         carried = k == 0 ? b.Working : CarryStateInto(b, records, format, std::move(carried));
+        const std::uint64_t shift = records.Sentences.Append(std::move(b.Sentences));
         const auto from = records.begin() + static_cast<std::ptrdiff_t>(b.FirstRecord);
+        if (shift != 0)
+            for (auto r = from; r != from + static_cast<std::ptrdiff_t>(b.Filled); ++r)
+                if (r->SentencesAt != 0) r->SentencesAt += shift;
         if (out != b.FirstRecord)
             std::move(from, from + static_cast<std::ptrdiff_t>(b.Filled),
                       records.begin() + static_cast<std::ptrdiff_t>(out));
@@ -397,6 +408,7 @@ void JoinBlocks(std::vector<RowBlock>& blocks, std::vector<CMagRecord>& records,
         }
     }
     records.resize(out);
+    records.Sentences.ShrinkToFit();
 }
 
 // Two readings at one time give a zero interval: no sample rate, no azimuth between them, no
@@ -413,9 +425,8 @@ std::size_t DropRepeatedTimes(std::vector<CMagRecord>& records) {
 
 }  // namespace
 
-std::string ReadLoggerText(std::string_view bytes, const std::string& path,
-                           std::vector<CMagRecord>& records, LoggerFileInfo& info,
-                           std::size_t blocks) {
+std::string ReadLoggerText(std::string_view bytes, const std::string& path, RecordArray& records,
+                           LoggerFileInfo& info, std::size_t blocks) {
     records.clear();
     info = LoggerFileInfo{};
     std::string converted;
@@ -457,8 +468,7 @@ std::string ReadLoggerText(std::string_view bytes, const std::string& path,
     return {};
 }
 
-std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& records,
-                          LoggerFileInfo& info) {
+std::string ReadLoggerCsv(const std::string& path, RecordArray& records, LoggerFileInfo& info) {
     FileBytes bytes;
     if (!ReadWholeFile(path, bytes)) return "Cannot open file:" + path;
     return ReadLoggerText(bytes.View(), path, records, info);

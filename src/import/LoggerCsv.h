@@ -29,8 +29,14 @@ int DetectCsvFormat(std::string_view header);
 
 // Fills the working record from one data row; true when the row yields a record (a time stamp
 // that parsed and lies at or after kMinValidTimeSeconds). Members a row does not write keep
-// their previous values.
-bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat);
+// their previous values. The row's GGA and RMC sentences (views into the row, empty when it
+// has none) come out in `sentences`.
+bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat,
+                    SentencePair& sentences);
+inline bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat) {
+    SentencePair unused;
+    return ParseLoggerRow(record, row, csvFormat, unused);
+}
 
 // What a logger file gives besides its records.
 struct LoggerFileInfo {
@@ -49,16 +55,14 @@ std::string LoggerDropWarning(const std::string& path, const LoggerFileInfo& inf
 std::string WrongChecksumWarning(const std::string& path, const LoggerFileInfo& info);
 
 // Reads a logger file whole into time-ordered records. Error text, empty on success.
-std::string ReadLoggerCsv(const std::string& path, std::vector<CMagRecord>& records,
-                          LoggerFileInfo& info);
+std::string ReadLoggerCsv(const std::string& path, RecordArray& records, LoggerFileInfo& info);
 
 // The same on the file's bytes already in memory (a byte-order mark skipped, UTF-16 converted);
 // `path` only names the file in messages. The rows are parsed in `blocks` stretches of lines on
 // threads of their own (0: as many as the size of the text and the processor cores call for);
 // the result does not depend on it.
-std::string ReadLoggerText(std::string_view bytes, const std::string& path,
-                           std::vector<CMagRecord>& records, LoggerFileInfo& info,
-                           std::size_t blocks = 0);
+std::string ReadLoggerText(std::string_view bytes, const std::string& path, RecordArray& records,
+                           LoggerFileInfo& info, std::size_t blocks = 0);
 
 // Low-pass filter of one acquisition at a cutoff in Hz (the processing layer supplies it).
 using AcqLowPass = std::function<void(CMagAcq& acq, double cutoffHz)>;
@@ -76,10 +80,10 @@ double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanc
 
 // Altitude, geoid separation and speed of every record (in time order), interpolated in time
 // between the records that carry a usable GGA sentence (one with a wrong checksum does not count).
-void InterpolateGnssFields(std::vector<CMagRecord>& records);
+void InterpolateGnssFields(RecordArray& records);
 
 // GGA and RMC sentences of the records whose checksum does not match their text.
-std::size_t CountWrongChecksums(const std::vector<CMagRecord>& records);
+std::size_t CountWrongChecksums(const RecordArray& records);
 
 // Sets Acceleration of every record; returns the six import statistics.
 std::array<double, 6> ComputeAccelerations(std::vector<CMagRecord>& records);

@@ -89,10 +89,10 @@ double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanc
     return Median(spacing);
 }
 
-void InterpolateGnssFields(std::vector<CMagRecord>& records) {
+void InterpolateGnssFields(RecordArray& records) {
     std::vector<std::size_t> gga;
     for (std::size_t i = 0; i < records.size(); ++i)
-        if (GgaState(records[i].GgaSentence) == SentenceState::Usable) gga.push_back(i);
+        if (GgaState(records.GgaSentence(i)) == SentenceState::Usable) gga.push_back(i);
     if (gga.empty()) return;
     if (gga.size() == 1) {
         const CMagRecord g = records[gga[0]];
@@ -133,11 +133,11 @@ void InterpolateGnssFields(std::vector<CMagRecord>& records) {
     }
 }
 
-std::size_t CountWrongChecksums(const std::vector<CMagRecord>& records) {
+std::size_t CountWrongChecksums(const RecordArray& records) {
     std::size_t count = 0;
-    for (const CMagRecord& r : records)
-        count += (GgaState(r.GgaSentence) == SentenceState::WrongChecksum) +
-                 (RmcState(r.RmcSentence) == SentenceState::WrongChecksum);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        count += (GgaState(records.GgaSentence(i)) == SentenceState::WrongChecksum) +
+                 (RmcState(records.RmcSentence(i)) == SentenceState::WrongChecksum);
     return count;
 }
 

@@ -34,7 +34,7 @@ namespace {
 
 // Settings and texts of an acquisition (its UndoList starts empty), without copying its records.
 CMagAcq CopyWithoutRecords(CMagAcq& source) {
-    std::vector<CMagRecord> parked = std::move(source.Records);
+    RecordArray parked = std::move(source.Records);
     source.Records.clear();
     CMagAcq copy = source;
     source.Records = std::move(parked);
@@ -52,8 +52,8 @@ bool SplitCurrentAcquisition(CMagSurvey& survey, int parts, bool deleteOriginal)
     for (std::size_t k = 1; k < points.size(); ++k) {
         CMagAcq part = CopyWithoutRecords(*source);
         part.Name = source->Name + "_" + std::to_string(k);
-        part.Records.assign(source->Records.begin() + points[k - 1],
-                            source->Records.begin() + points[k] + 1);
+        part.Records.AppendFrom(source->Records, static_cast<std::size_t>(points[k - 1]),
+                                static_cast<std::size_t>(points[k]) + 1);
         survey.Acquisitions.insert(insertAt, std::move(part));
     }
     RenumberLineAcqIndex(survey);
@@ -66,13 +66,13 @@ bool CombineAcquisitions(CMagSurvey& survey) {
     std::size_t total = 0;
     for (const CMagAcq& a : survey.Acquisitions) total += a.Records.size();
 
-    std::vector<CMagRecord> records;
-    records.reserve(total);
     CMagAcq combined = CopyWithoutRecords(survey.Acquisitions.front());
     combined.HasBase = false;
-    for (CMagAcq& a : survey.Acquisitions)
-        std::move(a.Records.begin(), a.Records.end(), std::back_inserter(records));
-    combined.Records = std::move(records);
+    combined.Records.reserve(total);
+    for (CMagAcq& a : survey.Acquisitions) {
+        combined.Records.AppendFrom(a.Records, 0, a.Records.size());
+        a.Records.clear();  // each flight's memory goes as soon as it is copied
+    }
 
     survey.Lines.clear();
     survey.Acquisitions.clear();

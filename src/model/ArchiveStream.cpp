@@ -41,7 +41,7 @@ std::uint64_t LengthBytes(std::uint64_t length) {
 enum class TextForm { Ascii, Narrow, Wide };
 
 // How a text is stored: 8-bit (converted to Windows-1252 unless plain ASCII) or wide.
-TextForm FormOf(const std::string& text, std::string& narrow, std::u16string& wide) {
+TextForm FormOf(std::string_view text, std::string& narrow, std::u16string& wide) {
     if (IsAscii(text)) return TextForm::Ascii;
     if (Utf8ToCp1252(text, narrow)) return TextForm::Narrow;
     wide = Utf8ToUtf16(text);
@@ -70,7 +70,7 @@ void ArchiveWriter::PutBytes(const void* data, std::uint64_t n) {
     if (stored) std::memcpy(Reserve(stored), data, stored);
 }
 
-void ArchiveWriter::PutText(const std::string& text) {
+void ArchiveWriter::PutText(std::string_view text) {
     std::string narrow;
     std::u16string wide;
     switch (FormOf(text, narrow, wide)) {
@@ -92,7 +92,7 @@ void ArchiveWriter::PutText(const std::string& text) {
     }
 }
 
-std::uint64_t ArchiveWriter::TextBytes(const std::string& text) {
+std::uint64_t ArchiveWriter::TextBytes(std::string_view text) {
     std::string narrow;
     std::u16string wide;
     switch (FormOf(text, narrow, wide)) {
@@ -159,6 +159,13 @@ bool ArchiveReader::GetText(std::string& text) {
         text.assign(raw);
     else
         text = Cp1252ToUtf8(raw);
+    return true;
+}
+
+bool ArchiveReader::FetchUpTo(std::size_t bytes) {
+    const std::size_t ready = fetch_ ? std::min(fetch_(bytes), Consumed() + Remaining()) : 0;
+    if (ready < bytes) return Fail("the file could not be read to its end");
+    ready_ = begin_ + ready;
     return true;
 }
 

@@ -4,12 +4,14 @@
 // then a length prefix counting UTF-16LE units, then the units). In memory texts are UTF-8.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/TextEncoding.h"
@@ -40,9 +42,9 @@ public:
     }
     void PutBool(bool value) { Put<std::uint8_t>(value ? 1 : 0); }
     void PutZeros(std::size_t n) { std::memset(Reserve(n), 0, n); }
-    void PutText(const std::string& text);
+    void PutText(std::string_view text);
     // Bytes PutText writes for the text.
-    static std::uint64_t TextBytes(const std::string& text);
+    static std::uint64_t TextBytes(std::string_view text);
 
     // Hands the rest to the sink. False when the sink failed at any point.
     bool Finish();
@@ -60,11 +62,26 @@ private:
 };
 
 // Reads values from a byte range. Each call checks the bytes left; on failure Error() says why.
+// With a fetch, the range is filled as the reading reaches it: fetch(n) makes at least the first
+// n bytes ready and returns how many are (fewer when they cannot be had), so a file need not be
+// read whole before decoding.
 class ArchiveReader {
 public:
-    ArchiveReader(const std::uint8_t* data, std::size_t size)
-        : begin_(data), p_(data), end_(data + size) {}
+    using Fetch = std::function<std::size_t(std::size_t bytesNeeded)>;
+    ArchiveReader(const std::uint8_t* data, std::size_t size, Fetch fetch = {})
+        : begin_(data),
+          p_(data),
+          end_(data + size),
+          ready_(fetch ? data : end_),
+          fetch_(std::move(fetch)) {}
 
+    // Makes the next n bytes (or as many as are left) ready for Next(); false on a failed fetch.
+    bool Ensure(std::size_t n) {
+        n = std::min(n, Remaining());
+        return static_cast<std::size_t>(ready_ - p_) >= n || FetchUpTo(Consumed() + n);
+    }
+
+    const std::uint8_t* Next() const { return p_; }
     std::size_t Remaining() const { return static_cast<std::size_t>(end_ - p_); }
     std::size_t Consumed() const { return static_cast<std::size_t>(p_ - begin_); }
     const std::string& Error() const { return error_; }
@@ -79,6 +96,7 @@ public:
             Fail("the file ends early");
             return nullptr;
         }
+        if (static_cast<std::size_t>(ready_ - p_) < n && !FetchUpTo(Consumed() + n)) return nullptr;
         const std::uint8_t* p = p_;
         p_ += n;
         return p;
@@ -97,9 +115,12 @@ public:
 
 private:
     bool GetLength(std::uint64_t& length, bool& wide, bool allowWide);
+    bool FetchUpTo(std::size_t bytes);
     const std::uint8_t* begin_;
     const std::uint8_t* p_;
     const std::uint8_t* end_;
+    const std::uint8_t* ready_;  // bytes before it are filled
+    Fetch fetch_;
     std::string error_;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/MagRecord.h"
+#include "model/RecordArray.h"
 
 namespace kv {
 
@@ -46,7 +46,7 @@ public:
     std::array<double, 6> ImportStats{};
     bool HasBase = false;
     bool RecordsDeleted = false;
-    std::vector<CMagRecord> Records;
+    RecordArray Records;
     std::vector<int> UndoList;  // last batch of enable/disable changes; never copied or stored
 
     CMagAcq() = default;

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "common/TimeStamp.h"
 
@@ -14,9 +13,13 @@ public:
     float Mag = 0.0f;  // total field, nT
 };
 
+// The GGA and RMC sentences of a reading live in the sentence store of the array that holds it
+// (RecordArray); the record keeps where they are. ImuTemperature sits beside MagValid so that
+// the record has no padding beyond the eight bytes of that place.
 class CMagRecord : public CMagBase {
 public:
     bool MagValid = false;             // the reading is enabled
+    std::int8_t ImuTemperature = 0;    // degrees C as logged
     float LocalX = 0.0f;               // m east of the survey reference corner
     float LocalY = 0.0f;               // m north of the survey reference corner
     double Latitude = 0.0;             // degrees
@@ -28,12 +31,10 @@ public:
     float Track = 0.0f;   // flight azimuth, degrees; -9999 where none
     float Base = 0.0f;    // base-station field at the reading's time, nT
     float FltMag = 0.0f;  // low-pass filtered total field, nT
-    std::string GgaSentence;
-    std::string RmcSentence;
     float CompassX = 0.0f, CompassY = 0.0f, CompassZ = 0.0f;
     float GyroscopeX = 0.0f, GyroscopeY = 0.0f, GyroscopeZ = 0.0f;
     float AccelerometerX = 0.0f, AccelerometerY = 0.0f, AccelerometerZ = 0.0f;
-    std::int8_t ImuTemperature = 0;
+    std::uint64_t SentencesAt = 0;  // place of the sentence pair in the array's store; 0 = none
 };
 
 }  // namespace kv

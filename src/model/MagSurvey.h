@@ -18,7 +18,7 @@ public:
     std::list<CMagAcq> Acquisitions;  // elements keep their address while the list changes
     std::vector<SurveyLine> Lines;
     int CurrentAcq = -1;
-    std::vector<CMagRecord> HeadingCalRecords;
+    RecordArray HeadingCalRecords;
     double CutoffFrequency = 0.2;      // Hz
     double BaseCorrectedOffset = 0.0;  // nT
     double SurveySetting = 5.0;

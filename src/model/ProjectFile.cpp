@@ -1,5 +1,9 @@
 #include "model/ProjectFile.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "common/TextEncoding.h"
 #include "model/ArchiveStream.h"
 
 namespace kv {
@@ -18,6 +22,7 @@ constexpr std::size_t kMinLineBytes = kLineFixedBytes + kMinTextBytes;
 constexpr std::size_t kImageBlockFixedBytes = 20;
 constexpr std::size_t kLevelBytes = 12;           // level value and 32-bit colour
 constexpr std::int32_t kProgressRecords = 65536;  // readings between progress reports
+constexpr std::uint8_t kShortTextLimit = 0xFF;    // a length byte below it is the whole prefix
 
 // Bytes decoded so far; false stops the reading.
 using DecodeProgress = std::function<bool(std::size_t bytesDone)>;
@@ -31,7 +36,22 @@ std::uint8_t ByteOf(bool flag) {
 
 // ---- writing ----
 
-void PutRecord(ArchiveWriter& w, const CMagRecord& r) {
+// Two texts of plain ASCII are stored in the file's own form: their bytes go out as they are.
+void PutSentences(ArchiveWriter& w, const RecordArray& records, const CMagRecord& r) {
+    const SentencePair pair = records.Sentences.Get(r.SentencesAt);
+    if (IsAscii(pair.Gga) && IsAscii(pair.Rmc)) {
+        const std::string_view encoded = records.Sentences.Encoded(r.SentencesAt);
+        if (encoded.empty())
+            w.PutZeros(2);
+        else
+            std::memcpy(w.Reserve(encoded.size()), encoded.data(), encoded.size());
+        return;
+    }
+    w.PutText(pair.Gga);
+    w.PutText(pair.Rmc);
+}
+
+void PutRecord(ArchiveWriter& w, const RecordArray& records, const CMagRecord& r) {
     std::uint8_t* p = w.Reserve(kRecordFixedBytes);
     p = Store(p, r.LocalX);
     p = Store(p, r.LocalY);
@@ -52,8 +72,7 @@ void PutRecord(ArchiveWriter& w, const CMagRecord& r) {
         p = Store(p, v);
     p = Store(p, r.ImuTemperature);
     Store(p, ByteOf(r.MagValid));
-    w.PutText(r.GgaSentence);
-    w.PutText(r.RmcSentence);
+    PutSentences(w, records, r);
 }
 
 void PutSurveyHeader(ArchiveWriter& w, const CMagSurvey& s) {
@@ -87,7 +106,7 @@ void PutAcquisition(ArchiveWriter& w, const CMagAcq& a) {
     w.Put<std::int32_t>(Int32Of(a.HasBase));
     w.PutBool(a.RecordsDeleted);
     w.PutZeros(3 + 4 + 4 * 8);
-    for (const CMagRecord& r : a.Records) PutRecord(w, r);
+    for (const CMagRecord& r : a.Records) PutRecord(w, a.Records, r);
 }
 
 void PutLine(ArchiveWriter& w, const SurveyLine& l) {
@@ -130,7 +149,7 @@ void PutImageBlock(ArchiveWriter& w, const ImageColorBlock& img) {
 
 void PutProject(ArchiveWriter& w, const CMagSurvey& s, const ProjectDocSettings& d) {
     PutSurveyHeader(w, s);
-    for (const CMagRecord& r : s.HeadingCalRecords) PutRecord(w, r);
+    for (const CMagRecord& r : s.HeadingCalRecords) PutRecord(w, s.HeadingCalRecords, r);
     for (const CMagAcq& a : s.Acquisitions) PutAcquisition(w, a);
     w.Put<std::int32_t>(static_cast<std::int32_t>(s.Lines.size()));
     for (const SurveyLine& l : s.Lines) PutLine(w, l);
@@ -141,7 +160,33 @@ void PutProject(ArchiveWriter& w, const CMagSurvey& s, const ProjectDocSettings&
 
 // ---- reading ----
 
-bool GetRecord(ArchiveReader& in, CMagRecord& r) {
+// The two sentences of a record. Two short texts of plain ASCII are already in the store's form
+// and are copied as they are; any other text is converted to UTF-8 first.
+bool GetSentences(ArchiveReader& in, RecordArray& records, CMagRecord& r) {
+    constexpr std::size_t kShortPairBytes = 2 + 2 * (kShortTextLimit - 1);
+    const std::size_t left = in.Remaining();
+    if (!in.Ensure(kShortPairBytes)) return false;
+    const std::uint8_t* p = in.Next();
+    const auto text = [p](std::size_t at, std::size_t n) {
+        return std::string_view(reinterpret_cast<const char*>(p) + at, n);
+    };
+    if (left >= 2 && p[0] < kShortTextLimit) {
+        const std::size_t gga = p[0];
+        if (left >= 2 + gga && p[1 + gga] < kShortTextLimit) {
+            const std::size_t n = 2 + gga + p[1 + gga];
+            if (left >= n && IsAscii(text(1, gga)) && IsAscii(text(2 + gga, n - 2 - gga))) {
+                r.SentencesAt = records.Sentences.AddEncoded(in.Take(n), n);
+                return true;
+            }
+        }
+    }
+    std::string gga, rmc;
+    if (!in.GetText(gga) || !in.GetText(rmc)) return false;
+    r.SentencesAt = records.Sentences.Add(gga, rmc);
+    return true;
+}
+
+bool GetRecord(ArchiveReader& in, RecordArray& records, CMagRecord& r) {
     const std::uint8_t* p = in.Take(kRecordFixedBytes);
     if (!p) return false;
     p = Load(p, r.LocalX);
@@ -163,25 +208,29 @@ bool GetRecord(ArchiveReader& in, CMagRecord& r) {
         p = Load(p, *v);
     p = Load(p, r.ImuTemperature);
     r.MagValid = *p != 0;
-    return in.GetText(r.GgaSentence) && in.GetText(r.RmcSentence);
+    return GetSentences(in, records, r);
 }
 
 std::string Where(const std::string& reason, const std::string& place) {
     return reason + " (" + place + ")";
 }
 
-bool GetRecords(ArchiveReader& in, std::vector<CMagRecord>& records, std::int32_t count,
+bool GetRecords(ArchiveReader& in, RecordArray& records, std::int32_t count,
                 const std::string& owner, const DecodeProgress& progress, std::string& error) {
     if (!in.CheckCount(count, kMinRecordBytes, "record count")) {
         error = Where(in.Error(), owner);
         return false;
     }
     records.clear();
+    // Reserved, not filled: the records take memory as they are read, while the file's pages
+    // they come from are handed back.
     records.reserve(static_cast<std::size_t>(count));
     AdviseHugePages(records.data(), records.capacity() * sizeof(CMagRecord));
-    records.resize(static_cast<std::size_t>(count));
+    // At most the rest of the file is text; pages the text never reaches cost nothing, and
+    // what is left over is given back at the end.
+    records.Sentences.Reserve(in.Remaining() - static_cast<std::size_t>(count) * kRecordFixedBytes);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!GetRecord(in, records[static_cast<std::size_t>(i)])) {
+        if (!GetRecord(in, records, records.emplace_back())) {
             error = Where(in.Error(), "record " + std::to_string(i) + " of " + owner);
             return false;
         }
@@ -190,6 +239,7 @@ bool GetRecords(ArchiveReader& in, std::vector<CMagRecord>& records, std::int32_
             return false;
         }
     }
+    records.Sentences.ShrinkToFit();
     return true;
 }
 
@@ -359,17 +409,21 @@ std::vector<std::uint8_t> TextLengthPrefix(std::size_t length) {
 }
 
 std::uint64_t ProjectByteCount(const CMagSurvey& survey, const ProjectDocSettings& settings) {
-    const auto recordBytes = [](const CMagRecord& r) {
-        return kRecordFixedBytes + ArchiveWriter::TextBytes(r.GgaSentence) +
-               ArchiveWriter::TextBytes(r.RmcSentence);
+    const auto arrayBytes = [](const RecordArray& records) {
+        std::uint64_t bytes = records.size() * std::uint64_t{kRecordFixedBytes};
+        for (const CMagRecord& r : records) {
+            const SentencePair pair = records.Sentences.Get(r.SentencesAt);
+            bytes += ArchiveWriter::TextBytes(pair.Gga) + ArchiveWriter::TextBytes(pair.Rmc);
+        }
+        return bytes;
     };
     std::uint64_t n = kSurveyHeaderBytes + sizeof(std::int32_t) + kDocSettingsBytes;
-    for (const CMagRecord& r : survey.HeadingCalRecords) n += recordBytes(r);
+    n += arrayBytes(survey.HeadingCalRecords);
     for (const CMagAcq& a : survey.Acquisitions) {
         n += kAcquisitionFixedBytes;
         for (const std::string* t : {&a.Text1, &a.Name, &a.Text2, &a.Text3})
             n += ArchiveWriter::TextBytes(*t);
-        for (const CMagRecord& r : a.Records) n += recordBytes(r);
+        n += arrayBytes(a.Records);
     }
     for (const SurveyLine& l : survey.Lines)
         n += kLineFixedBytes + ArchiveWriter::TextBytes(l.Name);
@@ -386,8 +440,9 @@ std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey,
 }
 
 std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out,
-                          const ProgressFn& progress, const ConsumedBytesFn& consumed) {
-    ArchiveReader in(data, size);
+                          const ProgressFn& progress, const ConsumedBytesFn& consumed,
+                          const FetchBytesFn& fetch) {
+    ArchiveReader in(data, size, fetch);
     DecodeProgress report;
     if (progress || consumed)
         report = [&](std::size_t done) {

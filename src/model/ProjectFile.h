@@ -71,9 +71,13 @@ std::vector<std::uint8_t> EncodeProject(const CMagSurvey& survey,
 // `consumed` their count: the bytes before it are not looked at again. A progress returning false
 // stops the reading with kDecodeCancelled.
 inline constexpr const char* kDecodeCancelled = "cancelled";
+// With `fetch`, the bytes are filled as the decoding reaches them: fetch(n) fills at least the
+// first n bytes and returns how many are filled (fewer when the rest cannot be read).
 using ConsumedBytesFn = std::function<void(std::size_t bytesDone)>;
+using FetchBytesFn = std::function<std::size_t(std::size_t bytesNeeded)>;
 std::string DecodeProject(const std::uint8_t* data, std::size_t size, ProjectContents& out,
-                          const ProgressFn& progress = {}, const ConsumedBytesFn& consumed = {});
+                          const ProgressFn& progress = {}, const ConsumedBytesFn& consumed = {},
+                          const FetchBytesFn& fetch = {});
 
 // Hands the file bytes to `sink` in chunks of about 1 MiB; false when the sink failed.
 using ByteSink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
@@ -93,7 +97,8 @@ std::uint64_t ProjectByteCount(const CMagSurvey& survey, const ProjectDocSetting
 
 // Reads a project file into `out`. Error text naming the file, or empty on success. The
 // optional progress receives the fraction done (0..1) and may cancel by returning false. The
-// file's memory is handed back while decoding, so the peak stays near the survey's own size.
+// file is read as the decoding reaches it and its memory handed back behind it, so the peak
+// stays near the survey's own size.
 std::string ReadProjectFile(const std::string& path, ProjectContents& out,
                             const ProgressFn& progress = {});
 

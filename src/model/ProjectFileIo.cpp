@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,8 @@
 namespace kv {
 
 namespace {
+
+constexpr std::size_t kReadAheadBytes = 8u << 20;
 
 std::string SystemError(int error) {
     return std::strerror(error);
@@ -99,22 +102,31 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out,
         ::close(fd);
         return failure + "not enough memory to read the file";
     }
+    // Read ahead of the decoding in steps, never the whole file at once.
     std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, bytes.Data() + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : 0;
-            ::close(fd);
-            return failure +
-                   (error ? SystemError(error) : std::string("the file shrank while reading"));
+    int readError = 0;
+    bool shrank = false;
+    const auto fetch = [&](std::size_t needed) {
+        const std::size_t target = std::min(size, std::max(needed, done + kReadAheadBytes));
+        while (done < target) {
+            const ssize_t n = ::read(fd, bytes.Data() + done, target - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                readError = n < 0 ? errno : 0;
+                shrank = n == 0;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
         }
-        done += static_cast<std::size_t>(n);
-    }
+        return done;
+    };
+    const std::string error = DecodeProject(
+        bytes.Data(), size, out, progress,
+        [&](std::size_t decoded) { bytes.ReleaseBefore(decoded); }, fetch);
     ::close(fd);
-    const std::string error =
-        DecodeProject(bytes.Data(), size, out, progress,
-                      [&](std::size_t decoded) { bytes.ReleaseBefore(decoded); });
+    if (readError || shrank)
+        return failure +
+               (readError ? SystemError(readError) : std::string("the file shrank while reading"));
     if (error == kDecodeCancelled) return "Opening \"" + path + "\" was cancelled.";
     if (!error.empty())
         return "\"" + path + "\" is not a readable Kelvorate project: " + error + ".";

@@ -73,6 +73,7 @@ bool DeleteDisabledRecords(CMagAcq& acq, std::vector<SurveyLine>& lines) {
     if (std::none_of(acq.Records.begin(), acq.Records.end(), disabled)) return false;
     acq.Records.erase(std::remove_if(acq.Records.begin(), acq.Records.end(), disabled),
                       acq.Records.end());
+    acq.Records.CompactSentences();
     acq.RecordsDeleted = true;
     acq.UndoList.clear();
     lines.erase(std::remove_if(lines.begin(), lines.end(),

@@ -69,7 +69,7 @@ TEST_F(LineEditBinding, AddSegments1And3ToALine) {
 
 TEST_F(LineEditBinding, DisableOnlyTheMiddleSegment) {
     ASSERT_TRUE(Confirm(1, {2}));
-    const std::vector<CMagRecord>& r = doc_.Survey.Acquisitions.front().Records;
+    const RecordArray& r = doc_.Survey.Acquisitions.front().Records;
     EXPECT_TRUE(r[kSegmentRecords - 1].MagValid);
     EXPECT_FALSE(r[kSegmentRecords].MagValid);
     EXPECT_FALSE(r[2 * kSegmentRecords - 1].MagValid);

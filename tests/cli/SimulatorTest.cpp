@@ -104,7 +104,7 @@ TEST_F(SimulatorTest, LogsReadBackWithTheirLayoutRowsRateAndFlags) {
     for (std::size_t i = 0; i < r.Flights.size(); ++i) {
         const SimulatedFlight& f = r.Flights[i];
         SCOPED_TRACE(f.File.Path);
-        std::vector<CMagRecord> records;
+        RecordArray records;
         LoggerFileInfo info;
         ASSERT_EQ(ReadLoggerCsv(f.File.Path, records, info), "");
         EXPECT_EQ(info.CsvFormat, expectedFormats[i]);
@@ -123,7 +123,7 @@ TEST_F(SimulatorTest, LogsReadBackWithTheirLayoutRowsRateAndFlags) {
                     f.Legs.back().EndTime, 0.1);
         if (f.CsvFormat != 2) {
             EXPECT_GT(f.DisabledRows, 0) << "turns are logged as invalid readings";
-            EXPECT_FALSE(records[0].GgaSentence.empty());
+            EXPECT_FALSE(records.GgaSentence(0).empty());
             // The GGA altitude is the drone's height above sea level: ground plus about 40 m.
             EXPECT_NEAR(records[0].Altitude, 352.0, 5.0);
         }
@@ -135,7 +135,7 @@ TEST_F(SimulatorTest, LogsReadBackWithTheirLayoutRowsRateAndFlags) {
 TEST_F(SimulatorTest, PauseLeavesAGapInTheSecondFlight) {
     const fs::path dir = Folder("pause");
     const SimulationResult r = Simulate(SmallSurvey(5), dir);
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerCsv(r.Flights[1].File.Path, records, info), "");
     double largestGap = 0.0;
@@ -185,7 +185,7 @@ TEST_F(SimulatorTest, BaseFilesOfAllKindsCoverTheFlightsAndAgree) {
 TEST_F(SimulatorTest, AirborneFieldIsMainFieldPlusSmallSignals) {
     const fs::path dir = Folder("field");
     const SimulationResult r = Simulate(SmallSurvey(21), dir);
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerCsv(r.Flights[0].File.Path, records, info), "");
     for (const CMagRecord& rec : records) {

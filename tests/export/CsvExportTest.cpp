@@ -41,17 +41,15 @@ CMagRecord SampleRecord() {
 TEST(ExportRow, FieldsFollowTheLoggerLayout) {
     EXPECT_EQ(FieldCount(CsvExportHeader()), 62);
     CMagRecord r = SampleRecord();
-    const std::string plain = ExportRow(r, 7, 48000.125, 6);
+    const std::string plain = ExportRow(r, {}, 7, 48000.125, 6);
     EXPECT_EQ(plain,
               "7,2021/05/03,14:07:09.045,-33.500000,151.250000,48000.12500,1,12,0,0,0.000,0.500,"
               "0.000,0.00000,0.00000,9.80665,-5.000,87.3,I" +
                   std::string(43, ','));
     EXPECT_EQ(FieldCount(plain), 62);
 
-    r.GgaSentence = kGga;
-    r.RmcSentence = kRmc;
     r.MagValid = false;
-    const std::string both = ExportRow(r, 7, 1.0, 8);
+    const std::string both = ExportRow(r, {kGga, kRmc}, 7, 1.0, 8);
     EXPECT_EQ(FieldCount(both), 36);
     EXPECT_NE(both.find(",1.00000,0,"), std::string::npos);
     EXPECT_NE(both.find(",G,0.900,1,8,545.40,46.90,22.400,0.000, ,A,'$GNGGA"), std::string::npos);
@@ -59,17 +57,18 @@ TEST(ExportRow, FieldsFollowTheLoggerLayout) {
 
     // A receiver without a fix and a sentence with a wrong checksum leave their columns empty,
     // in place: the sentences themselves are still written.
-    r.GgaSentence = "$GNGGA,,,,,,0,00,99.99,,,,,,*56";
-    r.RmcSentence = "$GNRMC,140709.00,A,4506.00000,N,07512.00000,W,10.500,54.70,030521,,,A*69";
-    const std::string damaged = ExportRow(r, 7, 1.0, 8);
+    const std::string damaged =
+        ExportRow(r,
+                  {"$GNGGA,,,,,,0,00,99.99,,,,,,*56",
+                   "$GNRMC,140709.00,A,4506.00000,N,07512.00000,W,10.500,54.70,030521,,,A*69"},
+                  7, 1.0, 8);
     EXPECT_EQ(FieldCount(damaged), 36);
     EXPECT_NE(damaged.find(",G,99.990,0,0,,,,,,,'$GNGGA,,,,,,0,00,99.99,,,,,,*56','$GNRMC"),
               std::string::npos)
         << damaged;
-    r.GgaSentence = kGga;
 
-    r.RmcSentence.clear();  // one sentence only: the empty form, still "G"
-    const std::string one = ExportRow(r, 7, 1.0, 8);
+    // one sentence only: the empty form, still "G"
+    const std::string one = ExportRow(r, {kGga, {}}, 7, 1.0, 8);
     EXPECT_EQ(one.substr(one.size() - 44), "G" + std::string(43, ','));
 }
 
@@ -157,23 +156,20 @@ TEST(AcquisitionCsv, NeverReplacesAFile) {
 TEST(AcquisitionCsv, KeepsRecordNumbersAndReadsBackAsTheStandardLayout) {
     ScratchFolder dir;
     auto acq = StraightFlight("F", 0, 0, 45, 5, 5, [](int k) { return 48000.0f + k; });
-    for (auto& r : acq.Records) {
-        r.GgaSentence = kGga;
-        r.RmcSentence = kRmc;
-    }
+    for (std::size_t i = 0; i < acq.Records.size(); ++i) acq.Records.SetSentences(i, kGga, kRmc);
     acq.Records[2].MagValid = false;
     ASSERT_EQ(WriteAcquisitionCsv(dir.File("F.csv"), acq.Records), "");
     const std::string text = ReadAll(dir.File("F.csv"));
     EXPECT_EQ(Counters(text), (std::vector<std::string>{"1", "2", "4", "5"}));
     EXPECT_EQ(DetectCsvFormat(CsvExportHeader()), 0);
-    std::vector<CMagRecord> back;
+    RecordArray back;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerCsv(dir.File("F.csv"), back, info), "");
     EXPECT_EQ(info.CsvFormat, 0);
     ASSERT_EQ(back.size(), 4u);
     EXPECT_FLOAT_EQ(back[2].Mag, 48003.0f);
     EXPECT_NEAR(back[3].Latitude, acq.Records[4].Latitude, 1e-8);
-    EXPECT_EQ(back[0].GgaSentence, kGga);
+    EXPECT_EQ(back.GgaSentence(0), kGga);
 }
 
 }  // namespace

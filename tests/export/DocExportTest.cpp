@@ -20,7 +20,7 @@ void TwoFlights(CKelvorateDoc& doc) {
     AddFlightLine(doc.Survey, StraightFlight("Flight1", 0, 0, 0, 5, 40, Constant), "L1");
     AddFlightLine(doc.Survey, StraightFlight("", 50, 195, 180, 5, 40, Constant), "L2");
     for (auto& acq : doc.Survey.Acquisitions)
-        for (auto& r : acq.Records) r.GgaSentence = kGga;
+        for (std::size_t i = 0; i < acq.Records.size(); ++i) acq.Records.SetSentences(i, kGga, {});
 }
 
 TEST(DocExport, AcquisitionFilesAreNamedAndNeverReplaced) {

@@ -17,13 +17,12 @@ namespace {
 
 using namespace fixture;
 
-CMagRecord Fix(double lat, double lon, bool valid, bool gga) {
-    CMagRecord r;
+void AddFix(RecordArray& records, double lat, double lon, bool valid, bool gga) {
+    CMagRecord& r = records.emplace_back();
     r.Latitude = lat;
     r.Longitude = lon;
     r.MagValid = valid;
-    if (gga) r.GgaSentence = kGga;
-    return r;
+    if (gga) records.SetSentences(records.size() - 1, kGga, {});
 }
 
 const std::string kGpxHead =
@@ -40,9 +39,11 @@ const std::string kGpxTail =
 
 TEST(Gpx, RoutePointsOfEnabledFixedRecords) {
     ScratchFolder dir;
-    const std::vector<CMagRecord> records = {
-        Fix(-33.5, 151.25, true, true), Fix(-33.6, 151.3, false, true),
-        Fix(-33.7, 151.4, true, false), Fix(1.0 / 3, -0.125, true, true)};
+    RecordArray records;
+    AddFix(records, -33.5, 151.25, true, true);
+    AddFix(records, -33.6, 151.3, false, true);
+    AddFix(records, -33.7, 151.4, true, false);
+    AddFix(records, 1.0 / 3, -0.125, true, true);
     ASSERT_EQ(WriteAcquisitionGpx(dir.File("a.gpx"), records), "");
     EXPECT_EQ(ReadAll(dir.File("a.gpx")),
               kGpxHead +
@@ -56,12 +57,15 @@ TEST(Gpx, RoutePointsOfEnabledFixedRecords) {
 
 TEST(Gpx, NoFixNoRecordsAndReplacing) {
     ScratchFolder dir;
-    ASSERT_EQ(WriteAcquisitionGpx(dir.File("a.gpx"), {Fix(1, 2, true, false)}), "");
+    RecordArray noFix, fix;
+    AddFix(noFix, 1, 2, true, false);
+    AddFix(fix, 1, 2, true, true);
+    ASSERT_EQ(WriteAcquisitionGpx(dir.File("a.gpx"), noFix), "");
     EXPECT_EQ(ReadAll(dir.File("a.gpx")), kGpxHead + kGpxTail);  // replaced, not numbered
     EXPECT_TRUE(WellFormedXml(dir.File("a.gpx")));
     EXPECT_EQ(WriteAcquisitionGpx(dir.File("none.gpx"), {}), "");
     EXPECT_FALSE(Exists(dir.File("none.gpx")));
-    EXPECT_EQ(WriteAcquisitionGpx("/nonexistent-folder/a.gpx", {Fix(1, 2, true, true)}),
+    EXPECT_EQ(WriteAcquisitionGpx("/nonexistent-folder/a.gpx", fix),
               "Cannot open file:/nonexistent-folder/a.gpx (No such file or directory)");
 }
 

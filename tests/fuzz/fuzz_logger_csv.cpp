@@ -20,7 +20,7 @@ namespace {
 struct Read {
     std::string Error;
     std::string Warning;
-    std::vector<kv::CMagRecord> Records;
+    kv::RecordArray Records;
     kv::LoggerFileInfo Info;
 };
 
@@ -37,13 +37,15 @@ bool SameBits(const T& a, const T& b) {
 }
 
 // The members a row writes or carries from the rows before it, and those derived from them.
-bool SameRecord(const kv::CMagRecord& a, const kv::CMagRecord& b) {
+bool SameRecord(const kv::RecordArray& x, const kv::RecordArray& y, std::size_t i) {
+    const kv::CMagRecord& a = x[i];
+    const kv::CMagRecord& b = y[i];
     return a.TimeSeconds == b.TimeSeconds && a.Milliseconds == b.Milliseconds &&
            SameBits(a.Mag, b.Mag) && a.MagValid == b.MagValid && SameBits(a.Latitude, b.Latitude) &&
            SameBits(a.Longitude, b.Longitude) && SameBits(a.Altitude, b.Altitude) &&
            SameBits(a.HeightOverEllipsoid, b.HeightOverEllipsoid) &&
            SameBits(a.SpeedOverGround, b.SpeedOverGround) && SameBits(a.Track, b.Track) &&
-           a.GgaSentence == b.GgaSentence && a.RmcSentence == b.RmcSentence;
+           x.GgaSentence(i) == y.GgaSentence(i) && x.RmcSentence(i) == y.RmcSentence(i);
 }
 
 void Differ(std::size_t blocks, const char* what) {
@@ -58,7 +60,7 @@ void CheckSameAsOneBlock(const Read& one, std::string_view text, std::size_t blo
     if (many.Info.CsvFormat != one.Info.CsvFormat) Differ(blocks, "layout");
     if (many.Records.size() != one.Records.size()) Differ(blocks, "record count");
     for (std::size_t i = 0; i < one.Records.size(); ++i)
-        if (!SameRecord(many.Records[i], one.Records[i])) Differ(blocks, "a record");
+        if (!SameRecord(many.Records, one.Records, i)) Differ(blocks, "a record");
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(LoggerIntegrity, RowsWithoutAReadingOrARealTimeAreDroppedAndReported) {
         const std::string text = std::string(kStandardHeader) + "\n" + RowWith(0, "50000.5") +
                                  "\n" + RowWith(100, "50000.5") + "\n\n" + c.row + "\n" +
                                  RowWith(200, "50000.5") + "\n";
-        std::vector<CMagRecord> records;
+        RecordArray records;
         LoggerFileInfo info;
         ASSERT_EQ(ReadLoggerText(text, "log.csv", records, info), "") << c.what;
         ASSERT_EQ(records.size(), 3u) << c.what;
@@ -80,7 +80,7 @@ TEST(LoggerIntegrity, SevenColumnRowWithoutAFieldValueIsDropped) {
         "nan,0.1,45.1,-75.2,0,100,1620050400\n"
         "abc,0.2,45.1,-75.2,0,100,1620050400\n"
         "50001,0.3,45.1,-75.2,0,100,1620050400\n";
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(text, "s.csv", records, info), "");
     ASSERT_EQ(records.size(), 2u);
@@ -173,7 +173,7 @@ TEST(LoggerIntegrity, SampleRateFromTheMedianIntervalOfDistinctTimes) {
 
 TEST(LoggerIntegrity, AllGoodRowsGiveNoWarning) {
     const std::string text = std::string(kStandardHeader) + "\n" + RowWith(0, "50000.5") + "\n";
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(text, "log.csv", records, info), "");
     EXPECT_EQ(LoggerDropWarning("log.csv", info), "");
@@ -212,24 +212,24 @@ TEST(LoggerIntegrity, LogsAsOtherToolsWriteThem) {
                                             RowWith(100, "50000.5"), RowWith(200, "50000.5"),
                                             RowWith(300, "50000.5"), RowWith(400, "50000.5")})},
     };
-    std::vector<CMagRecord> expected;
+    RecordArray expected;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(plain, "log.csv", expected, info), "");
     ASSERT_EQ(expected.size(), 5u);
     for (const Case& c : cases) {
-        std::vector<CMagRecord> records;
+        RecordArray records;
         ASSERT_EQ(ReadLoggerText(c.text, "log.csv", records, info), "") << c.what;
         ASSERT_EQ(records.size(), expected.size()) << c.what;
         EXPECT_EQ(info.Dropped.Count, 0u) << c.what;
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].TimeSeconds, expected[i].TimeSeconds) << c.what;
             EXPECT_EQ(records[i].Milliseconds, expected[i].Milliseconds) << c.what;
-            EXPECT_EQ(records[i].GgaSentence, expected[i].GgaSentence) << c.what;
+            EXPECT_EQ(records.GgaSentence(i), expected.GgaSentence(i)) << c.what;
         }
     }
     // Line numbers count CR-only lines too.
     std::string crBad = crOnly + RowWith(600, "abc") + "\r";
-    std::vector<CMagRecord> records;
+    RecordArray records;
     ASSERT_EQ(ReadLoggerText(crBad, "log.csv", records, info), "");
     EXPECT_EQ(info.Dropped.FirstLine, 7u);
 }

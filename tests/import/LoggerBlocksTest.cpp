@@ -53,7 +53,7 @@ std::string MixedLog(int rows, int badEvery) {
 }
 
 void ExpectSameImport(const std::string& text, std::size_t blocks, const char* what) {
-    std::vector<CMagRecord> one, many;
+    RecordArray one, many;
     LoggerFileInfo oneInfo, manyInfo;
     ASSERT_EQ(ReadLoggerText(text, "log.csv", one, oneInfo, 1), "") << what;
     ASSERT_EQ(ReadLoggerText(text, "log.csv", many, manyInfo, blocks), "") << what;
@@ -65,13 +65,13 @@ void ExpectSameImport(const std::string& text, std::size_t blocks, const char* w
     for (std::size_t i = 0; i < one.size(); ++i) {
         const CMagRecord& a = one[i];
         const CMagRecord& b = many[i];
-        const bool same = TimeEqual(a, b) && SameBits(a.Mag, b.Mag) &&
-                          SameBits(a.Altitude, b.Altitude) &&
-                          SameBits(a.HeightOverEllipsoid, b.HeightOverEllipsoid) &&
-                          SameBits(a.SpeedOverGround, b.SpeedOverGround) &&
-                          SameBits(a.Acceleration, b.Acceleration) && SameBits(a.Track, b.Track) &&
-                          SameBits(a.Longitude, b.Longitude) && a.GgaSentence == b.GgaSentence &&
-                          a.RmcSentence == b.RmcSentence;
+        const bool same =
+            TimeEqual(a, b) && SameBits(a.Mag, b.Mag) && SameBits(a.Altitude, b.Altitude) &&
+            SameBits(a.HeightOverEllipsoid, b.HeightOverEllipsoid) &&
+            SameBits(a.SpeedOverGround, b.SpeedOverGround) &&
+            SameBits(a.Acceleration, b.Acceleration) && SameBits(a.Track, b.Track) &&
+            SameBits(a.Longitude, b.Longitude) && one.GgaSentence(i) == many.GgaSentence(i) &&
+            one.RmcSentence(i) == many.RmcSentence(i);
         ASSERT_TRUE(same) << what << ": record " << i << " differs in " << blocks << " blocks";
     }
 }
@@ -106,7 +106,7 @@ TEST(LoggerBlocks, HeightsCarriedFromTheRowsBeforeAStretch) {
         r.Sentences = false;
         text += StandardRow(r, i) + "'X','X',0\n";
     }
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(text, "log.csv", records, info, 4), "");
     ASSERT_EQ(records.size(), 200u);

@@ -47,7 +47,8 @@ TEST(ParseLoggerRow, StandardRowFillsEveryMember) {
     CMagRecord r;
     LogRow row;
     row.Time = "14:07:09.045";
-    ASSERT_TRUE(ParseLoggerRow(r, StandardRow(row), kCsvStandard));
+    SentencePair sentences;
+    ASSERT_TRUE(ParseLoggerRow(r, StandardRow(row), kCsvStandard, sentences));
     EXPECT_EQ(r.TimeSeconds, 1620050829);
     EXPECT_EQ(r.Milliseconds, 45);
     EXPECT_DOUBLE_EQ(r.Latitude, 45.1);
@@ -63,19 +64,20 @@ TEST(ParseLoggerRow, StandardRowFillsEveryMember) {
     EXPECT_FLOAT_EQ(r.Altitude, 100.0f);
     EXPECT_FLOAT_EQ(r.HeightOverEllipsoid, -34.0f);
     EXPECT_FLOAT_EQ(r.SpeedOverGround, 10.0f);
-    EXPECT_EQ(r.GgaSentence, testing::Gga(100, -34));
-    EXPECT_EQ(r.RmcSentence, testing::Rmc(10));
+    EXPECT_EQ(sentences.Gga, testing::Gga(100, -34));
+    EXPECT_EQ(sentences.Rmc, testing::Rmc(10));
 }
 
 TEST(ParseLoggerRow, SignalColumnShiftsTheLaterFields) {
     CMagRecord r;
     const std::string row = "7,2021/05/03,14:07:09,45.1,-75.2,50000,1,88,1,2,3,4,5,6,7,8,9,-3.2,45";
-    ASSERT_TRUE(ParseLoggerRow(r, row, kCsvWithSignal));
+    SentencePair sentences{"stale", "stale"};
+    ASSERT_TRUE(ParseLoggerRow(r, row, kCsvWithSignal, sentences));
     EXPECT_FLOAT_EQ(r.CompassX, 1.0f);
     EXPECT_FLOAT_EQ(r.AccelerometerZ, 9.0f);
     EXPECT_EQ(r.ImuTemperature, -3);
     EXPECT_FLOAT_EQ(r.Track, 45.0f);
-    EXPECT_TRUE(r.GgaSentence.empty());
+    EXPECT_TRUE(sentences.Gga.empty() && sentences.Rmc.empty());
     EXPECT_EQ(r.SpeedOverGround, 0.0f);
 }
 
@@ -112,9 +114,10 @@ TEST(ParseLoggerRow, EmptyGgaSentenceShiftsThePieces) {
     r.HeightOverEllipsoid = 5.0f;
     const std::string row =
         "1,2021/05/03,14:07:09,45.1,-75.2,50000,1,A,'','" + testing::Rmc(12.0) + "',0";
-    ASSERT_TRUE(ParseLoggerRow(r, row, kCsvStandard));
-    EXPECT_EQ(r.GgaSentence, ",");
-    EXPECT_EQ(r.RmcSentence, ",0");
+    SentencePair sentences;
+    ASSERT_TRUE(ParseLoggerRow(r, row, kCsvStandard, sentences));
+    EXPECT_EQ(sentences.Gga, ",");
+    EXPECT_EQ(sentences.Rmc, ",0");
     EXPECT_FLOAT_EQ(r.Altitude, 77.0f);  // unusable GGA text leaves the previous values
     EXPECT_FLOAT_EQ(r.HeightOverEllipsoid, 5.0f);
     EXPECT_EQ(r.SpeedOverGround, 0.0f);  // ",0" is no RMC sentence
@@ -237,8 +240,9 @@ TEST(ParseLoggerRow, SentencesReadAsReadImportSentencesReadsThem) {
             r.Altitude = r.HeightOverEllipsoid = r.SpeedOverGround = -1.0f;
             const std::string row =
                 "1,2021/05/03,14:07:09.045,45,-75,50000,1,A,'" + gga + "',' " + rmc + " ',0";
-            ASSERT_TRUE(ParseLoggerRow(r, row, kCsvStandard)) << row;
-            if (r.GgaSentence != gga || r.RmcSentence != rmc) continue;  // apostrophe pieces moved
+            SentencePair got;
+            ASSERT_TRUE(ParseLoggerRow(r, row, kCsvStandard, got)) << row;
+            if (got.Gga != gga || got.Rmc != rmc) continue;  // apostrophe pieces moved
             EXPECT_EQ(r.Altitude, expected.Altitude) << gga;
             EXPECT_EQ(r.HeightOverEllipsoid, expected.HeightOverEllipsoid) << gga;
             EXPECT_EQ(r.SpeedOverGround, expected.SpeedOverGround) << rmc;
@@ -264,7 +268,7 @@ LogRow At(long ms, double northM = 0.0, double eastM = 0.0) {
 TEST(ReadLoggerText, SortsRowsInReverseTimeOrder) {
     std::vector<LogRow> rows{At(2000), At(1000), At(0)};
     for (int i = 0; i < 3; ++i) rows[i].Mag = 50000 + i;
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
     ASSERT_EQ(records.size(), 3u);
@@ -277,7 +281,7 @@ TEST(ReadLoggerText, SortsRowsInReverseTimeOrder) {
 TEST(ReadLoggerText, BadTimeRowIsDroppedNotGivenThePreviousStamp) {
     std::vector<LogRow> rows{At(0), At(100), At(200)};
     rows[1].Time = "14:00:0x.100";
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
     ASSERT_EQ(records.size(), 2u);
@@ -288,7 +292,7 @@ TEST(ComputeFlightAzimuths, AnchorsAtLeastTwoMetresApart) {
     // 1 m north, then 2.5 m north of the start, then two steps of 2.5 m east.
     std::vector<LogRow> rows{At(0, 0, 0), At(100, 1.0, 0), At(200, 2.5, 0), At(300, 2.5, 2.5),
                              At(400, 2.5, 5.0)};
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
     const float expected[] = {0, 0, 90, 90, 90};
@@ -306,7 +310,7 @@ TEST(ComputeFlightAzimuths, DirectionsAreWrappedToPlusMinus180) {
     const Case cases[] = {{3, 0, 0}, {0, 3, 90}, {-3, 0, 180}, {0, -3, -90}, {3, -3, -45}};
     for (const Case& c : cases) {
         std::vector<LogRow> rows{At(0), At(100, c.north, c.east), At(200, 2 * c.north, 2 * c.east)};
-        std::vector<CMagRecord> records;
+        RecordArray records;
         LoggerFileInfo info;
         ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
         for (const auto& r : records)
@@ -316,7 +320,7 @@ TEST(ComputeFlightAzimuths, DirectionsAreWrappedToPlusMinus180) {
 
 TEST(ComputeFlightAzimuths, LogThatNeverMovesTwoMetres) {
     std::vector<LogRow> rows{At(0), At(100, 0.5, 0), At(200, 0.9, 0.9), At(300, -0.5, 1.0)};
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
     for (const auto& r : records) EXPECT_EQ(r.Track, kNoTrack);
@@ -330,7 +334,7 @@ TEST(InterpolateGnssFields, BetweenAndBeyondTheGgaRecords) {
     rows[3].Altitude = 120;
     rows[3].Speed = 20;
     rows[0].Sentences = rows[2].Sentences = rows[4].Sentences = false;
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
     const float altitude[] = {90, 100, 110, 120, 130};
@@ -347,7 +351,7 @@ TEST(InterpolateGnssFields, SingleGgaRecordGivesItsValuesToAll) {
     rows[1].Altitude = 150;
     rows[1].Speed = 7;
     rows[0].Sentences = rows[2].Sentences = false;
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
     for (const auto& r : records) {
@@ -379,7 +383,7 @@ TEST(InterpolateGnssFields, SentencesWithAWrongChecksumAreIgnoredAndCounted) {
         ASSERT_NE(at, std::string::npos);
         log.replace(at, sentence.size(), Spoilt(sentence));
     }
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(log, "f.csv", records, info), "");
     ASSERT_EQ(records.size(), 5u);
@@ -388,7 +392,7 @@ TEST(InterpolateGnssFields, SentencesWithAWrongChecksumAreIgnoredAndCounted) {
               "f.csv: 2 sentences with a wrong checksum ignored");
     EXPECT_FLOAT_EQ(records[2].Altitude, 120.0f);
     EXPECT_FLOAT_EQ(records[2].SpeedOverGround, 20.0f);
-    EXPECT_EQ(records[2].GgaSentence, Spoilt(testing::Gga(0, -34)));  // kept as received
+    EXPECT_EQ(records.GgaSentence(2), Spoilt(testing::Gga(0, -34)));  // kept as received
 
     TempDir dir;
     CMagAcq acq;
@@ -403,7 +407,7 @@ TEST(ComputeAccelerations, AccelerationsAndStatistics) {
     std::vector<LogRow> rows{At(0), At(1000), At(2000)};
     const double speeds[] = {10, 12, 16};
     for (int i = 0; i < 3; ++i) rows[i].Speed = speeds[i];
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText(LogOf(rows), "f.csv", records, info), "");
     // The reader keeps one record per time; a list with two at one time still gives 0 there.
@@ -435,12 +439,12 @@ TEST(ReadLoggerCsv, FileErrors) {
         {"empty.csv", "", "Wrong CSV Format"},
     };
     for (const Case& c : cases) {
-        std::vector<CMagRecord> records(3);
+        RecordArray records(3);
         LoggerFileInfo info;
         EXPECT_EQ(ReadLoggerCsv(dir.Write(c.name, c.text), records, info), c.error) << c.name;
         EXPECT_TRUE(records.empty()) << c.name;
     }
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     const std::string missing = dir.PathOf("missing.csv");
     EXPECT_EQ(ReadLoggerCsv(missing, records, info), "Cannot open file:" + missing);

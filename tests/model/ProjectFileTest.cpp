@@ -41,8 +41,8 @@ std::string Decode(const Bytes& f, ProjectContents& out) {
     return DecodeProject(f.b.data(), f.b.size(), out);
 }
 
-CMagRecord SampleRecord(int i) {
-    CMagRecord r;
+void AddSampleRecord(RecordArray& records, int i) {
+    CMagRecord& r = records.emplace_back();
     r.TimeSeconds = 1700000000 + i;
     r.Milliseconds = static_cast<std::uint16_t>(i % 1000);
     r.Mag = 50000.0f + static_cast<float>(i) * 0.25f;
@@ -58,9 +58,10 @@ CMagRecord SampleRecord(int i) {
     r.Track = i % 2 ? -9999.0f : 45.0f;
     r.Base = 49990.0f;
     r.FltMag = r.Mag - 0.5f;
-    r.GgaSentence =
-        i % 2 ? "" : "$GNGGA,123519.00,3351.12,S,15112.34,E,1,12,0.9,120.5,M,22.25,M,,*47";
-    r.RmcSentence = "$GNRMC," + std::to_string(i);
+    records.SetSentences(
+        records.size() - 1,
+        i % 2 ? "" : "$GNGGA,123519.00,3351.12,S,15112.34,E,1,12,0.9,120.5,M,22.25,M,,*47",
+        "$GNRMC," + std::to_string(i));
     r.CompassX = 1.0f;
     r.CompassY = 2.0f;
     r.CompassZ = 3.0f;
@@ -71,7 +72,6 @@ CMagRecord SampleRecord(int i) {
     r.AccelerometerY = 8.0f;
     r.AccelerometerZ = 9.0f;
     r.ImuTemperature = static_cast<std::int8_t>(-40 + i % 80);
-    return r;
 }
 
 // A survey using every member, every text-length form and an image block.
@@ -85,7 +85,8 @@ void Populate(CMagSurvey& s, ProjectDocSettings& d) {
     s.RefLatitude = -33.1;
     s.RefLongitude = 151.2;
     s.BackgroundRemoved = true;
-    s.HeadingCalRecords = {SampleRecord(900), SampleRecord(901)};
+    AddSampleRecord(s.HeadingCalRecords, 900);
+    AddSampleRecord(s.HeadingCalRecords, 901);
     for (int a = 0; a < 3; ++a) {
         CMagAcq& acq = s.Acquisitions.emplace_back();
         acq.Name = "flight " + std::to_string(a);
@@ -96,7 +97,7 @@ void Populate(CMagSurvey& s, ProjectDocSettings& d) {
         acq.RecordsDeleted = a == 2;
         acq.SampleRate = 10.0;
         acq.ImportStats = {1, 2, 3, 4, 5, 6};
-        for (int i = 0; i < 20 * (a + 1); ++i) acq.Records.push_back(SampleRecord(i));
+        for (int i = 0; i < 20 * (a + 1); ++i) AddSampleRecord(acq.Records, i);
         SurveyLine line;
         line.Acquisition = &acq;
         line.AcqIndex = a;
@@ -272,7 +273,7 @@ TEST(ProjectFile, HandAssembledProjectReadsExpectedValues) {
     EXPECT_FALSE(s.RemoveMedian);
     ASSERT_EQ(s.HeadingCalRecords.size(), 1u);
     EXPECT_TRUE(p.HeadingCalStored);
-    EXPECT_EQ(s.HeadingCalRecords[0].GgaSentence, "$GNGGA,1");
+    EXPECT_EQ(s.HeadingCalRecords.GgaSentence(0), "$GNGGA,1");
 
     ASSERT_EQ(s.Acquisitions.size(), 3u);
     const CMagAcq& a = s.Acquisitions.front();
@@ -305,7 +306,7 @@ TEST(ProjectFile, HandAssembledProjectReadsExpectedValues) {
     EXPECT_EQ(r.AccelerometerZ, 8.5f);
     EXPECT_EQ(r.ImuTemperature, -5);
     EXPECT_FALSE(r.MagValid);
-    EXPECT_EQ(r.RmcSentence, "$GNRMC,3");
+    EXPECT_EQ(a.Records.RmcSentence(1), "$GNRMC,3");
     EXPECT_TRUE(std::next(s.Acquisitions.begin())->HasBase);
 
     ASSERT_EQ(s.Lines.size(), 3u);
@@ -458,7 +459,7 @@ TEST(ProjectFile, WideTextConversion) {
         kvtest::DocSettings(f, 10.0, 4.0, presence);
         ProjectContents p;
         ASSERT_EQ(Decode(f, p), "");
-        EXPECT_EQ(p.Survey.HeadingCalRecords[0].GgaSentence, c.utf8);
+        EXPECT_EQ(p.Survey.HeadingCalRecords.GgaSentence(0), c.utf8);
     }
 }
 

@@ -138,13 +138,13 @@ TEST(RecordEdit, DeleteKeepsTheOrderAndValuesOfKeptRecords) {
     CMagAcq acq = AcqOf("10101");
     for (std::size_t i = 0; i < acq.Records.size(); ++i) {
         acq.Records[i].Mag = static_cast<float>(i);
-        acq.Records[i].GgaSentence = std::to_string(i);
+        acq.Records.SetSentences(i, std::to_string(i), {});
     }
     std::vector<SurveyLine> lines;
     ASSERT_TRUE(DeleteDisabledRecords(acq, lines));
     ASSERT_EQ(acq.Records.size(), 3u);
     EXPECT_EQ(acq.Records[1].Mag, 2.0f);
-    EXPECT_EQ(acq.Records[2].GgaSentence, "4");
+    EXPECT_EQ(acq.Records.GgaSentence(2), "4");
 }
 
 }  // namespace

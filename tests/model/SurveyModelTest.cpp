@@ -27,7 +27,7 @@ TEST(SurveyModel, Defaults) {
     const CMagRecord r;
     EXPECT_FALSE(r.MagValid);
     EXPECT_EQ(r.TimeSeconds, 0);
-    EXPECT_TRUE(r.GgaSentence.empty());
+    EXPECT_EQ(r.SentencesAt, 0u);  // no sentences
 
     const SurveyLine l;
     EXPECT_EQ(l.AcqIndex, -1);
