@@ -1,16 +1,22 @@
 // The survey the drawing benchmarks share: one acquisition of a million readings flown as
-// back-and-forth east-west lines at 10 Hz, every 97th reading disabled.
+// back-and-forth east-west lines at 10 Hz, every 97th reading disabled. KELVORATE_BENCH_READINGS
+// asks for another count (10000000 for ten million), still on 100 lines.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "document/KelvorateDoc.h"
 
 namespace kv::bench {
 
 constexpr int kLines = 100;
-constexpr int kPerLine = 10000;  // 1 000 000 readings in all
+inline const int kPerLine = [] {
+    const char* readings = std::getenv("KELVORATE_BENCH_READINGS");
+    const long n = readings ? std::atol(readings) : 0;
+    return n >= 2 * kLines ? static_cast<int>(n / kLines) : 10000;  // 1 000 000 readings in all
+}();
 constexpr double kLineLengthM = 2000.0;
 constexpr double kLineGapM = 10.0;
 constexpr double kMetrePerDegLat = 110946.0, kMetrePerDegLon = 92925.0;  // near 33.5 S

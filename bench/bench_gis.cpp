@@ -41,9 +41,10 @@ kv::CMagSurvey MakeSurvey() {
             r.Base = 56990.0f + static_cast<float>(i % 600) * 0.01f;
             r.MagValid = i % 997 != 0;
             r.Altitude = 120.5f;
-            r.GgaSentence =
-                "$GNGGA,123519.00,3351.1234,S,15112.3456,E,1,12,0.9,120.5,M,22.2,M,,*6E";
-            r.RmcSentence = "$GNRMC,123519.00,A,3351.1234,S,15112.3456,E,10.5,45.0,131226,,,A*52";
+            acq.Records.SetSentences(
+                static_cast<std::size_t>(i),
+                "$GNGGA,123519.00,3351.1234,S,15112.3456,E,1,12,0.9,120.5,M,22.2,M,,*6E",
+                "$GNRMC,123519.00,A,3351.1234,S,15112.3456,E,10.5,45.0,131226,,,A*52");
         }
         for (int l = 0; l < kReadingsPerFlight / kReadingsPerLine; ++l) {
             kv::SurveyLine line;

@@ -92,10 +92,7 @@ void BM_ImportLoggerCsv(benchmark::State& state) {
         if (!error.empty()) state.SkipWithError(error.c_str());
         records = acq.Records.size();
         arrayMb = acq.Records.capacity() * sizeof(kv::CMagRecord) / 1048576.0;
-        double heap = 0.0;
-        for (const auto& r : acq.Records)
-            heap += r.GgaSentence.capacity() + r.RmcSentence.capacity() + 2;
-        sentencesMb = heap / 1048576.0;
+        sentencesMb = static_cast<double>(acq.Records.Sentences.Bytes()) / 1048576.0;
         benchmark::DoNotOptimize(acq.Records.data());
         if (acq.SampleRate != kRateHz || acq.BaseMode != 3) state.SkipWithError("not filtered");
     }

@@ -58,6 +58,30 @@ void BM_CurrentAcqMapUncached(benchmark::State& state) {
 }
 BENCHMARK(BM_CurrentAcqMapUncached)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The yardstick of the first drawing: a plain QPainter loop drawing one point per reading at its
+// pixel, with nothing cached and nothing skipped.
+void BM_PlainQPainterPointPerReading(benchmark::State& state) {
+    CKelvorateDoc& doc = MillionReadings();
+    const CMagAcq& acq = doc.Survey.Acquisitions.front();
+    double minLon = 1e9, maxLon = -1e9, minLat = 1e9, maxLat = -1e9;
+    for (const CMagRecord& r : acq.Records) {
+        minLon = std::min(minLon, r.Longitude), maxLon = std::max(maxLon, r.Longitude);
+        minLat = std::min(minLat, r.Latitude), maxLat = std::max(maxLat, r.Latitude);
+    }
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    const double sx = 1500 / (maxLon - minLon), sy = 900 / (maxLat - minLat);
+    for (auto _ : state) {
+        img.fill(Qt::white);
+        QPainter painter(&img);
+        painter.setPen(Qt::black);
+        for (const CMagRecord& r : acq.Records)
+            painter.drawPoint(
+                QPointF(50 + (r.Longitude - minLon) * sx, 950 - (r.Latitude - minLat) * sy));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(acq.Records.size()));
+}
+BENCHMARK(BM_PlainQPainterPointPerReading)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_TimeSeries(benchmark::State& state) {
     CKelvorateDoc& doc = MillionReadings();
     doc.Survey.PlotType = 1;

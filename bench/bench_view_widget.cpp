@@ -1,11 +1,12 @@
 // The view widget with a million readings: a repaint when nothing changed (the cached picture),
-// one mouse-move step of a rubber band and of a rubber line, a rectangle edit of 100 000
-// readings with its repaint, and the time series' first paint and repaints.
+// one mouse-move step of a rubber band and of a rubber line, rectangle edits of 100 000 and of
+// 1 000 000 readings with their repaint, and the time series' first paint and repaints.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <algorithm>
 #include <cstdlib>
 
 #include "BenchMillionReadings.h"
@@ -89,21 +90,24 @@ void BM_RubberLineStep(benchmark::State& state) {
 BENCHMARK(BM_RubberBandStep)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RubberLineStep)->Unit(benchmark::kMicrosecond);
 
-// A rectangle over the first ten lines (100 000 readings) disables them; the repaint is
-// included, the re-enabling between runs is not.
-void BM_RectangleEdit100k(benchmark::State& state) {
+// A rectangle over the first lines (state.range(0) readings, whole lines) disables them; the
+// repaint is included, the re-enabling between runs is not.
+void BM_RectangleEdit(benchmark::State& state) {
     Bench& b = MapBench();
+    const std::size_t lines = std::clamp<std::size_t>(
+        static_cast<std::size_t>(state.range(0)) / static_cast<std::size_t>(kPerLine), 1,
+        kv::bench::kLines);
     b.Doc.DataPointEdit = true;
     CMagAcq& acq = *b.Doc.Survey.Current();
     const auto pixel = [&](std::size_t i) {
         return ReadingPixel(b.Doc.MapView, acq.Records[i].LocalX, acq.Records[i].LocalY);
     };
     const QPointF southWest = pixel(0) + QPointF(-4, 4);
-    const QPointF northEast = pixel(10 * kPerLine - kPerLine) + QPointF(4, -2);
+    const QPointF northEast = pixel((lines - 1) * kPerLine) + QPointF(4, -2);
     const QPointF corner(pixel(kPerLine - 1).x() + 4, northEast.y());
     for (auto _ : state) {
         state.PauseTiming();
-        for (std::size_t i = 0; i < 10 * kPerLine; ++i) acq.Records[i].MagValid = true;
+        for (std::size_t i = 0; i < lines * kPerLine; ++i) acq.Records[i].MagValid = true;
         b.View->RedrawFromDocument();
         b.Paint();
         state.ResumeTiming();
@@ -115,7 +119,7 @@ void BM_RectangleEdit100k(benchmark::State& state) {
     state.counters["changed"] = static_cast<double>(acq.UndoList.size());
     b.Doc.DataPointEdit = false;
 }
-BENCHMARK(BM_RectangleEdit100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectangleEdit)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 Bench& SeriesBench() {
     static Bench* b = new Bench(1);
