@@ -1,13 +1,15 @@
 // Whole-file import of a large flight log: reading, parsing, sorting, azimuths, GNSS
 // interpolation, accelerations, statistics and the low-pass filter, with the peak memory.
 // The log (1 000 000 standard-layout rows with both NMEA sentences, about 250 MB) is generated
-// once into the temp folder.
+// once into the temp folder; KELVORATE_BENCH_LOG names another log to read instead (a flight of
+// the ten-million-reading survey of scripts/perf-survey.sh, say).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -70,8 +72,13 @@ void WriteLog(const std::string& path) {
     std::fclose(f);
 }
 
+const char* OtherLog() {
+    return std::getenv("KELVORATE_BENCH_LOG");
+}
+
 const std::string& EnsureLog() {
     static const std::string path = [] {
+        if (OtherLog()) return std::string(OtherLog());
         const std::string p = LogPath();
         std::error_code ec;
         if (std::filesystem::file_size(p, ec) < 200u * 1000u * 1000u || ec) WriteLog(p);
@@ -94,7 +101,8 @@ void BM_ImportLoggerCsv(benchmark::State& state) {
         arrayMb = acq.Records.capacity() * sizeof(kv::CMagRecord) / 1048576.0;
         sentencesMb = static_cast<double>(acq.Records.Sentences.Bytes()) / 1048576.0;
         benchmark::DoNotOptimize(acq.Records.data());
-        if (acq.SampleRate != kRateHz || acq.BaseMode != 3) state.SkipWithError("not filtered");
+        if (!OtherLog() && (acq.SampleRate != kRateHz || acq.BaseMode != 3))
+            state.SkipWithError("not filtered");
     }
     const double peak = bench::PeakResidentMiB();
     state.counters["records"] = static_cast<double>(records);

@@ -19,6 +19,8 @@ packages=(
   libeigen3-dev libfftw3-dev
   # reference tools the tests compare against (skipped where missing): GMT, gpsbabel
   gmt gpsbabel
+  # the yardstick of the import benchmark: pandas read_csv of the same log
+  python3-pandas
   # the desktop tests and screenshots: virtual X server, key presses, picture tools
   xvfb xauth xdotool imagemagick
 )

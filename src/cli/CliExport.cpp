@@ -181,7 +181,7 @@ int CmdImage(const Words& words, CliIo& io) {
         if (args.Has("--reverse-colors")) CKelvorateDoc::ReverseImageColors(settings);
         ApplyImageDisplay(doc, settings);
     }
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     const CMagImage& image = *doc.ImageOfPlotType(plot);
     io.Out << "Image of plot " << plot << ": " << image.Resolution << " x " << image.Resolution
            << " nodes, power " << image.IdwPower << ", resampling ";

@@ -32,14 +32,18 @@ int CmdImport(const Words& words, CliIo& io) {
     LoadProject(doc, project, true, io);
     const std::vector<std::string> logs(args.Positional().begin() + 1, args.Positional().end());
     const std::size_t before = doc.Survey.Acquisitions.size();
-    const std::vector<std::string> messages = doc.ImportCsvFiles(logs);
+    std::vector<std::string> messages;
+    {
+        ProgressLine progress(io, "Importing");
+        messages = doc.ImportCsvFiles(logs, progress.Callback());
+    }
     const bool failed = ReportMessages(messages, io);
     ReportMessages(doc.ImportWarnings, io);  // told, but not a failure
     // A log whose name the survey already holds is not added: with no log added at all, the
     // command did nothing it was asked to.
     if (doc.Survey.Acquisitions.size() == before)
         Fail("nothing was imported; project " + project + " not written");
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     int index = 0;
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         io.Out << index++ << "  " << acq.Name << ": " << LayoutName(acq.CsvFormat) << " layout, "
@@ -62,7 +66,7 @@ int CmdBase(const Words& words, CliIo& io) {
         doc.ImportBaseFiles(files, [useBackup] { return useBackup; });
     const bool failed = ReportMessages(messages, io);
     ReportMessages(doc.ImportWarnings, io);  // told, but not a failure
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         io.Out << acq.Name << ": ";
         if (acq.HasBase)
@@ -81,7 +85,7 @@ int CmdHeadingCal(const Words& words, CliIo& io) {
     LoadProject(doc, project, false, io);
     const bool failed = ReportMessages(doc.ImportHeadingCal(args.Positional()[1]), io);
     ReportMessages(doc.ImportWarnings, io);  // told, but not a failure
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     io.Out << doc.Survey.HeadingCalRecords.size() << " heading-calibration readings\n";
     return failed ? kExitFailure : kExitOk;
 }

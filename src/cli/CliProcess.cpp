@@ -68,7 +68,7 @@ int CmdFilter(const Words& words, CliIo& io) {
     const double cutoff = model.CutoffHz;
     const std::vector<std::string> messages = ApplyLowPassFilter(doc, model, ProgramDirectory());
     const bool failed = ReportMessages(messages, io);
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     if (args.Has("--no-filter"))
         io.Out << "Filtering disabled (FltMag = Mag)";
     else
@@ -88,7 +88,7 @@ int CmdBaseCorr(const Words& words, CliIo& io) {
                                   Named(kBaseOffsetRangeNt, "base-corrected offset", "nT"));
     if (args.Has("--current")) model.ApplyToAll = false;
     ApplyBaseCorrectionModel(doc, model);
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         io.Out << acq.Name << ": BaseMode " << acq.BaseMode << ", LevelSource " << acq.LevelSource
                << (acq.HasBase ? "" : " (no base values)") << "\n";
@@ -114,7 +114,7 @@ int CmdAutoLines(const Words& words, CliIo& io) {
                                         Named(kMinLineLengthRangeM, "minimum line length", "m"));
     if (args.Has("--current")) model.ApplyToAll = false;
     ApplyAutoLineModel(doc, model);
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     io.Out << doc.Survey.Lines.size() << " lines\n";
     for (const SurveyLine& line : doc.Survey.Lines) {
         io.Out << "  " << line.Name << ": acquisition " << line.AcqIndex << ", records "
@@ -138,7 +138,7 @@ int CmdLevel(const Words& words, CliIo& io) {
     ApplyLevelCorrectionModel(doc, model);
     // The line definition dialog's "Auto. Calc. Level Corr. Value".
     if (args.Has("--auto")) AutoLevelLines(doc, args.Has("--remove-median"));
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     for (const CMagAcq& acq : doc.Survey.Acquisitions)
         io.Out << acq.Name << ": LevelSource " << acq.LevelSource << "\n";
     for (const SurveyLine& line : doc.Survey.Lines)
@@ -161,7 +161,7 @@ int CmdRecords(const Words& words, CliIo& io) {
     } else {
         doc.EnableAllRecords(args.Has("--enable-all"), all);
     }
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     for (const CMagAcq& acq : doc.Survey.Acquisitions) {
         std::size_t enabled = 0;
         for (const CMagRecord& r : acq.Records) enabled += r.MagValid;
@@ -204,7 +204,7 @@ int CmdSplit(const Words& words, CliIo& io) {
         model.DeleteOriginal = args.Has("--delete-original");
         ApplySplitParts(doc, model);
     }
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     for (const CMagAcq& acq : doc.Survey.Acquisitions)
         io.Out << acq.Name << ": " << acq.Records.size() << " records\n";
     return kExitOk;
@@ -215,7 +215,7 @@ int CmdCombine(const Words& words, CliIo& io) {
     CKelvorateDoc doc;
     const std::string project = OpenForProcessing(doc, args, "combine", io);
     doc.CombineAllAcquisitions();
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     for (const CMagAcq& acq : doc.Survey.Acquisitions)
         io.Out << acq.Name << ": " << acq.Records.size() << " records\n";
     return kExitOk;
@@ -227,7 +227,7 @@ int CmdDeleteAcq(const Words& words, CliIo& io) {
     const std::string project = OpenForProcessing(doc, args, "delete-acq", io);
     const std::string name = CurrentOrFail(doc).Name;
     doc.DeleteCurrentAcquisition();
-    SaveProject(doc, project);
+    SaveProject(doc, project, io);
     io.Out << "Deleted " << name << "; " << doc.Survey.Acquisitions.size()
            << " acquisition(s) left\n";
     return kExitOk;

@@ -142,11 +142,15 @@ void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissi
         Fail("project " + path + " does not exist");
     }
     if (boost::filesystem::is_directory(path, ec)) Fail("project " + path + " is a folder");
-    const std::string error = doc.Open(path);
+    std::string error;
+    {
+        ProgressLine progress(io, "Opening");
+        error = doc.Open(path, progress.Callback());
+    }
     if (!error.empty()) Fail("cannot read project " + path + ": " + error);
 }
 
-void SaveProject(CKelvorateDoc& doc, const std::string& path) {
+void SaveProject(CKelvorateDoc& doc, const std::string& path, CliIo& io) {
     // The lock keeps other Kelvorate programs out from the load to here; a program that does
     // not take it may still have saved meanwhile, and its change must not be lost.
     const bool changed = doc.PathName.empty() ? IdentifyFile(path).Exists : doc.FileChangedOnDisk();
@@ -156,9 +160,13 @@ void SaveProject(CKelvorateDoc& doc, const std::string& path) {
              "(run the command again)");
     // The document saves only a project with acquisitions; an emptied project is written by the
     // same writer so that the file on disk always shows what the command left.
-    const std::string error = doc.HasAcquisitions()
-                                  ? doc.Save(path)
-                                  : WriteProjectFile(path, doc.Survey, doc.FileSettings());
+    std::string error;
+    {
+        ProgressLine progress(io, "Saving");
+        error = doc.HasAcquisitions()
+                    ? doc.Save(path, progress.Callback())
+                    : WriteProjectFile(path, doc.Survey, doc.FileSettings(), progress.Callback());
+    }
     if (!error.empty()) Fail("cannot save project " + path + ": " + error);
 }
 

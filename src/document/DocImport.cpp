@@ -52,8 +52,12 @@ std::vector<std::string> CKelvorateDoc::ImportCsvFiles(const std::vector<std::st
         if (!Report(progress, static_cast<double>(i) / static_cast<double>(paths.size())))
             return {};
         const std::string& path = paths[i];
+        const double count = static_cast<double>(paths.size());
         const std::string error =
-            ImportLoggerCsv(imported, Survey.CutoffFrequency, path, ApplyLowPass, &ImportWarnings);
+            ImportLoggerCsv(imported, Survey.CutoffFrequency, path, ApplyLowPass, &ImportWarnings,
+                            SubProgress(progress, static_cast<double>(i) / count,
+                                        static_cast<double>(i + 1) / count));
+        if (error == kLoggerReadCancelled) return {};
         if (!error.empty()) {
             // Of several logs the user must learn which one was refused.
             messages.push_back(error.find(path) == std::string::npos ? error + "\n" + path : error);

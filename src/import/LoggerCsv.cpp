@@ -426,7 +426,10 @@ std::size_t DropRepeatedTimes(std::vector<CMagRecord>& records) {
 }  // namespace
 
 std::string ReadLoggerText(std::string_view bytes, const std::string& path, RecordArray& records,
-                           LoggerFileInfo& info, std::size_t blocks) {
+                           LoggerFileInfo& info, std::size_t blocks, const ProgressFn& progress) {
+    // Fractions of the whole reading at the end of each step, as a large log spends its time.
+    constexpr double kCounted = 0.1, kParsed = 0.55, kJoined = 0.65, kSorted = 0.7,
+                     kAzimuths = 0.85, kInterpolated = 0.9;
     records.clear();
     info = LoggerFileInfo{};
     std::string converted;
@@ -439,6 +442,7 @@ std::string ReadLoggerText(std::string_view bytes, const std::string& path, Reco
     if (blocks == 0) blocks = DefaultBlockCount(text.size());
     std::vector<RowBlock> parts = SplitIntoBlocks(text, header.SegmentEnd, blocks);
     RunOnBlocks(parts, [&](RowBlock& b) { CountCandidateRows(b, &b == &parts.front()); });
+    if (!Report(progress, kCounted)) return kLoggerReadCancelled;
 
     // Sized once for every line that could hold a record, so the array never reallocates; each
     // block fills its own stretch, and the stretches are then closed up in file order.
@@ -454,24 +458,39 @@ std::string ReadLoggerText(std::string_view bytes, const std::string& path, Reco
     records.resize(candidates);
     RunOnBlocks(parts,
                 [&](RowBlock& b) { ParseBlockRows(b, records, format, &b == &parts.front()); });
+    const auto stopped = [&](double fraction) {
+        if (Report(progress, fraction)) return false;
+        records.clear();
+        return true;
+    };
+    if (stopped(kParsed)) return kLoggerReadCancelled;
     JoinBlocks(parts, records, format, info.Dropped);
     if (records.empty()) return "No valid data in file " + path + "!";
+    if (stopped(kJoined)) return kLoggerReadCancelled;
 
     // Stable, so that of several rows at one time the first in the file is kept.
     if (!std::is_sorted(records.begin(), records.end(), TimeStampLess))
         std::stable_sort(records.begin(), records.end(), TimeStampLess);
+    if (stopped(kSorted)) return kLoggerReadCancelled;
     info.RepeatedTimes = DropRepeatedTimes(records);
     info.MedianReadSpace = ComputeFlightAzimuths(records, kAzimuthAnchorDistanceM);
+    if (stopped(kAzimuths)) return kLoggerReadCancelled;
     info.WrongChecksums = CountWrongChecksums(records);
     InterpolateGnssFields(records);
+    if (stopped(kInterpolated)) return kLoggerReadCancelled;
     info.ImportStats = ComputeAccelerations(records);
+    if (stopped(1.0)) return kLoggerReadCancelled;
     return {};
 }
 
-std::string ReadLoggerCsv(const std::string& path, RecordArray& records, LoggerFileInfo& info) {
+std::string ReadLoggerCsv(const std::string& path, RecordArray& records, LoggerFileInfo& info,
+                          const ProgressFn& progress) {
+    constexpr double kFileRead = 0.2;  // of the whole, for a log read from the page cache
     FileBytes bytes;
     if (!ReadWholeFile(path, bytes)) return "Cannot open file:" + path;
-    return ReadLoggerText(bytes.View(), path, records, info);
+    if (!Report(progress, kFileRead)) return kLoggerReadCancelled;
+    return ReadLoggerText(bytes.View(), path, records, info, 0,
+                          SubProgress(progress, kFileRead, 1.0));
 }
 
 double MedianSampleRateHz(const std::vector<CMagRecord>& records) {
@@ -523,9 +542,12 @@ std::string WrongChecksumWarning(const std::string& path, const LoggerFileInfo& 
 }
 
 std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
-                            const AcqLowPass& lowPass, std::vector<std::string>* warnings) {
+                            const AcqLowPass& lowPass, std::vector<std::string>* warnings,
+                            const ProgressFn& progress) {
+    constexpr double kRead = 0.9;  // the low-pass filter takes the rest
     LoggerFileInfo info;
-    const std::string error = ReadLoggerCsv(path, acq.Records, info);
+    const std::string error =
+        ReadLoggerCsv(path, acq.Records, info, SubProgress(progress, 0.0, kRead));
     if (!error.empty()) return error;
     if (std::string dropped = LoggerDropWarning(path, info); warnings && !dropped.empty())
         warnings->push_back(std::move(dropped));
@@ -540,6 +562,7 @@ std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& pa
     acq.SampleRate = MedianSampleRateHz(acq.Records);
     if (cutoffHz > 0.0 && cutoffHz < kFilterLimitFactor * acq.SampleRate && lowPass)
         lowPass(acq, cutoffHz);
+    if (!Report(progress, 1.0)) return kLoggerReadCancelled;
     return {};
 }
 

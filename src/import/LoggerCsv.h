@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Progress.h"
 #include "import/FileText.h"
 #include "model/MagAcq.h"
 
@@ -54,25 +55,33 @@ std::string LoggerDropWarning(const std::string& path, const LoggerFileInfo& inf
 // The warning counting the sentences ignored for a wrong checksum; empty when there are none.
 std::string WrongChecksumWarning(const std::string& path, const LoggerFileInfo& info);
 
-// Reads a logger file whole into time-ordered records. Error text, empty on success.
-std::string ReadLoggerCsv(const std::string& path, RecordArray& records, LoggerFileInfo& info);
+// The error text of a read or import stopped through its progress.
+inline constexpr const char* kLoggerReadCancelled = "cancelled";
+
+// Reads a logger file whole into time-ordered records. Error text, empty on success. The
+// progress hears the fraction done after each step of the reading and may stop it (the error
+// text is then kLoggerReadCancelled).
+std::string ReadLoggerCsv(const std::string& path, RecordArray& records, LoggerFileInfo& info,
+                          const ProgressFn& progress = {});
 
 // The same on the file's bytes already in memory (a byte-order mark skipped, UTF-16 converted);
 // `path` only names the file in messages. The rows are parsed in `blocks` stretches of lines on
 // threads of their own (0: as many as the size of the text and the processor cores call for);
 // the result does not depend on it.
 std::string ReadLoggerText(std::string_view bytes, const std::string& path, RecordArray& records,
-                           LoggerFileInfo& info, std::size_t blocks = 0);
+                           LoggerFileInfo& info, std::size_t blocks = 0,
+                           const ProgressFn& progress = {});
 
 // Low-pass filter of one acquisition at a cutoff in Hz (the processing layer supplies it).
 using AcqLowPass = std::function<void(CMagAcq& acq, double cutoffHz)>;
 
 // Reads one log into `acq` (records, layout, name, sample rate, spacing, statistics) and filters
 // it through `lowPass` when 0 < cutoffHz < 0.49 x sample rate. Error text, empty on success;
-// the rows that gave no record are named in a warning appended to `warnings`.
+// the rows that gave no record are named in a warning appended to `warnings`. The progress may
+// stop it as ReadLoggerCsv's does.
 std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& path,
-                            const AcqLowPass& lowPass,
-                            std::vector<std::string>* warnings = nullptr);
+                            const AcqLowPass& lowPass, std::vector<std::string>* warnings = nullptr,
+                            const ProgressFn& progress = {});
 
 // Sets Track of every record from anchors at least minDistanceM apart; returns the median
 // distance between consecutive records in m (0 when no record lies minDistanceM from the first).

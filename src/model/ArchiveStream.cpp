@@ -151,6 +151,7 @@ bool ArchiveReader::GetText(std::string& text) {
     const std::uint64_t bytes = wide ? length * 2 : length;
     if (bytes > Remaining()) return Fail("a text is longer than the rest of the file");
     const std::uint8_t* p = Take(static_cast<std::size_t>(bytes));
+    if (!p) return false;
     if (wide)
         text = Utf16ToUtf8(p, static_cast<std::size_t>(length), false);
     else if (const std::string_view raw(reinterpret_cast<const char*>(p),

@@ -226,9 +226,10 @@ bool GetRecords(ArchiveReader& in, RecordArray& records, std::int32_t count,
     // they come from are handed back.
     records.reserve(static_cast<std::size_t>(count));
     AdviseHugePages(records.data(), records.capacity() * sizeof(CMagRecord));
-    // At most the rest of the file is text; pages the text never reaches cost nothing, and
-    // what is left over is given back at the end.
-    records.Sentences.Reserve(in.Remaining() - static_cast<std::size_t>(count) * kRecordFixedBytes);
+    // At most the rest of the file is text (and the store's one leading byte); pages the text
+    // never reaches cost nothing, and what is left over is given back at the end.
+    records.Sentences.Reserve(in.Remaining() - static_cast<std::size_t>(count) * kRecordFixedBytes +
+                              1);
     for (std::int32_t i = 0; i < count; ++i) {
         if (!GetRecord(in, records, records.emplace_back())) {
             error = Where(in.Error(), "record " + std::to_string(i) + " of " + owner);
@@ -350,6 +351,7 @@ bool GetImageBlock(ArchiveReader& in, ImageColorBlock& img) {
     Load(p, n);
     if (!in.CheckCount(n, kLevelBytes, "colour level count")) return false;
     p = in.Take(static_cast<std::size_t>(n) * kLevelBytes);
+    if (!p) return false;
     img.Levels.resize(static_cast<std::size_t>(n));
     img.Colors.resize(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {

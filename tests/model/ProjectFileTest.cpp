@@ -369,6 +369,39 @@ TEST(ProjectFile, SaveOpenSaveGivesIdenticalBytes) {
     EXPECT_EQ(EncodeProject(p.Survey, p.Settings), first);
 }
 
+// The open reads the file as the decoding reaches it: bytes arriving in any steps decode alike,
+// and bytes that never arrive are an error, not a crash.
+TEST(ProjectFile, DecodingAsTheBytesArrive) {
+    CMagSurvey s;
+    ProjectDocSettings d;
+    Populate(s, d);
+    const std::vector<std::uint8_t> bytes = EncodeProject(s, d);
+    for (const std::size_t step : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        for (const bool cut : {false, true}) {
+            const std::size_t available = cut ? bytes.size() / 2 : bytes.size();
+            std::vector<std::uint8_t> arriving(bytes.size(), 0xCD);
+            std::size_t ready = 0;
+            const auto fetch = [&](std::size_t needed) {
+                const std::size_t upTo = std::min(available, std::max(needed, ready + step));
+                std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(ready),
+                          bytes.begin() + static_cast<std::ptrdiff_t>(upTo),
+                          arriving.begin() + static_cast<std::ptrdiff_t>(ready));
+                ready = std::max(ready, upTo);
+                return ready;
+            };
+            ProjectContents p;
+            const std::string error =
+                DecodeProject(arriving.data(), arriving.size(), p, {}, {}, fetch);
+            if (cut) {
+                EXPECT_NE(error.find("could not be read"), std::string::npos) << error;
+                continue;
+            }
+            ASSERT_EQ(error, "") << step;
+            EXPECT_EQ(EncodeProject(p.Survey, p.Settings), bytes) << step;
+        }
+    }
+}
+
 TEST(ProjectFile, EveryTruncationIsRefused) {
     const Bytes full = kvtest::SmallProject();
     for (std::size_t n = 0; n < full.Size(); ++n) {
