@@ -150,7 +150,9 @@ void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissi
     if (!error.empty()) Fail("cannot read project " + path + ": " + error);
 }
 
-void SaveProject(CKelvorateDoc& doc, const std::string& path, CliIo& io) {
+namespace {
+
+void SaveWith(CKelvorateDoc& doc, const std::string& path, const ProgressFn& progress) {
     // The lock keeps other Kelvorate programs out from the load to here; a program that does
     // not take it may still have saved meanwhile, and its change must not be lost.
     const bool changed = doc.PathName.empty() ? IdentifyFile(path).Exists : doc.FileChangedOnDisk();
@@ -160,14 +162,21 @@ void SaveProject(CKelvorateDoc& doc, const std::string& path, CliIo& io) {
              "(run the command again)");
     // The document saves only a project with acquisitions; an emptied project is written by the
     // same writer so that the file on disk always shows what the command left.
-    std::string error;
-    {
-        ProgressLine progress(io, "Saving");
-        error = doc.HasAcquisitions()
-                    ? doc.Save(path, progress.Callback())
-                    : WriteProjectFile(path, doc.Survey, doc.FileSettings(), progress.Callback());
-    }
+    const std::string error =
+        doc.HasAcquisitions() ? doc.Save(path, progress)
+                              : WriteProjectFile(path, doc.Survey, doc.FileSettings(), progress);
     if (!error.empty()) Fail("cannot save project " + path + ": " + error);
+}
+
+}  // namespace
+
+void SaveProject(CKelvorateDoc& doc, const std::string& path, CliIo& io) {
+    ProgressLine progress(io, "Saving");
+    SaveWith(doc, path, progress.Callback());
+}
+
+void SaveProject(CKelvorateDoc& doc, const std::string& path) {
+    SaveWith(doc, path, {});
 }
 
 void SelectAcquisition(CKelvorateDoc& doc, const CliArgs& args) {

@@ -92,8 +92,9 @@ constexpr auto kLockNoticeAfter = std::chrono::seconds(1);
 // lock is kept in io until the command ends, so no other command changes the project between
 // this load and the save.
 void LoadProject(CKelvorateDoc& doc, const std::string& path, bool createIfMissing, CliIo& io);
-// Saves atomically (the previous file survives any failure), with a progress line.
+// Saves atomically (the previous file survives any failure); with io, under a progress line.
 void SaveProject(CKelvorateDoc& doc, const std::string& path, CliIo& io);
+void SaveProject(CKelvorateDoc& doc, const std::string& path);
 // --acq N: makes acquisition N current (0-based).
 void SelectAcquisition(CKelvorateDoc& doc, const CliArgs& args);
 // Fails when the project holds no acquisition (processing has nothing to work on).
