@@ -134,7 +134,7 @@ void BM_SplitSelection1M(benchmark::State& state) {
             r.TimeSeconds = corner.TimeSeconds - (kFerry - i) / 10;
             a.Records.push_back(r);
         }
-        a.Records.insert(a.Records.end(), lines.Records.begin(), lines.Records.end());
+        a.Records.AppendFrom(lines.Records, 0, lines.Records.size());
         return a;
     }();
     SelectionSegment s;

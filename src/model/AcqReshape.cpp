@@ -125,8 +125,7 @@ int SplitAcquisitionsAtTimeGaps(CMagSurvey& survey, int gapMinutes, bool current
             part.Name = source.Name + "_" + std::to_string(k + 1);
             part.UndoList.clear();
             const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : source.Records.size();
-            part.Records.assign(source.Records.begin() + static_cast<std::ptrdiff_t>(starts[k]),
-                                source.Records.begin() + static_cast<std::ptrdiff_t>(end));
+            part.Records.AppendFrom(source.Records, starts[k], end);
             const auto inserted = survey.Acquisitions.insert(it, std::move(part));
             if (k == 0 && &source == current) newCurrent = &*inserted;
         }

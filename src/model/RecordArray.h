@@ -26,6 +26,26 @@ public:
         (*this)[i].SentencesAt = Sentences.Add(gga, rmc);
     }
 
+    // Records copied in from elsewhere would keep places in another store: only records without
+    // sentences (a reader's new records) or records of this very array may be pushed; other
+    // arrays' records come through AppendFrom. Ranges cannot be told apart, so they are refused.
+    void push_back(const CMagRecord& r) {
+        CheckOwnOrBare(r);
+        std::vector<CMagRecord>::push_back(r);
+    }
+    void push_back(CMagRecord&& r) {
+        CheckOwnOrBare(r);
+        std::vector<CMagRecord>::push_back(std::move(r));
+    }
+    // A new, bare record at the end.
+    CMagRecord& emplace_back() { return std::vector<CMagRecord>::emplace_back(); }
+    template <class A, class... More>
+    void emplace_back(A&&, More&&...) = delete;
+    template <class... A>
+    void assign(A&&...) = delete;
+    template <class... A>
+    void insert(A&&...) = delete;
+
     // Records and their text both go.
     void clear() noexcept {
         std::vector<CMagRecord>::clear();
@@ -36,6 +56,9 @@ public:
     // Rewrites the store with only the sentences of the records held, in record order (after
     // records were erased, or to put the text in the order a save reads it).
     void CompactSentences();
+
+private:
+    void CheckOwnOrBare(const CMagRecord& r) const;
 };
 
 }  // namespace kv

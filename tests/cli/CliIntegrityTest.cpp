@@ -223,9 +223,8 @@ std::string WithoutChangeTimes(std::string bytes) {
 TEST_F(CliEndToEndIntegrity, KilledGeoPackageExportsLeaveAtMostOneFile) {
     const std::string project = ProjectWith("gpkg.Mag", [](kv::ProjectContents& c) {
         kv::CMagAcq& acq = c.Survey.Acquisitions.front();
-        const std::vector<kv::CMagRecord> one = acq.Records;
-        while (acq.Records.size() < 60000)
-            acq.Records.insert(acq.Records.end(), one.begin(), one.end());
+        const kv::RecordArray one = acq.Records;
+        while (acq.Records.size() < 60000) acq.Records.AppendFrom(one, 0, one.size());
     });
     const std::string out = P("killed.gpkg");
     const auto start = std::chrono::steady_clock::now();
@@ -362,9 +361,8 @@ TEST_F(CliEndToEndIntegrity, KilledSavesLeaveTheProjectWholeAndNoLitter) {
     // A project of a few hundred thousand readings, so a save takes long enough to be hit.
     const std::string project = ProjectWith("killed.Mag", [](kv::ProjectContents& c) {
         kv::CMagAcq& acq = c.Survey.Acquisitions.front();
-        const std::vector<kv::CMagRecord> one = acq.Records;
-        while (acq.Records.size() < 100000)
-            acq.Records.insert(acq.Records.end(), one.begin(), one.end());
+        const kv::RecordArray one = acq.Records;
+        while (acq.Records.size() < 100000) acq.Records.AppendFrom(one, 0, one.size());
     });
     ASSERT_EQ(Cli({"records", project, "--disable-all"}).Status, 0);
     const std::string disabled = ReadAll(project);

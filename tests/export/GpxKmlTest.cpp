@@ -100,12 +100,16 @@ TEST(Gpx, ValidatesAgainstTheSchemaAndReadsBackTheRoute) {
     ScratchFolder dir;
     const std::string path = dir.File("Flight 1.gpx");
     const double nan = std::nan("");
-    const std::vector<CMagRecord> records = {
-        Fix(-33.5, 151.25, true, true),       Fix(1.0 / 3, -0.125, true, true),
-        Fix(90.0, 179.999999999, true, true),  // the meridian of -180 as written
-        Fix(-90.0, -180.0, true, true),       Fix(45.0, 190.0, true, true),
-        Fix(91.0, 10.0, true, true),          Fix(nan, 10.0, true, true),
-        Fix(-33.6, 151.3, false, true),       Fix(-33.7, 151.4, true, false)};
+    RecordArray records;
+    AddFix(records, -33.5, 151.25, true, true);
+    AddFix(records, 1.0 / 3, -0.125, true, true);
+    AddFix(records, 90.0, 179.999999999, true, true);  // the meridian of -180 as written
+    AddFix(records, -90.0, -180.0, true, true);
+    AddFix(records, 45.0, 190.0, true, true);
+    AddFix(records, 91.0, 10.0, true, true);
+    AddFix(records, nan, 10.0, true, true);
+    AddFix(records, -33.6, 151.3, false, true);
+    AddFix(records, -33.7, 151.4, true, false);
     ASSERT_EQ(WriteAcquisitionGpx(path, records), "");
     const std::vector<RoutePoint> expected = {
         {-33.5, 151.25}, {0.33333333, -0.125}, {90.0, -180.0}, {-90.0, -180.0}, {45.0, -170.0}};

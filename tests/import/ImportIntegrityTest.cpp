@@ -106,7 +106,7 @@ TEST(LoggerIntegrity, PositionsOffTheEarthAreDroppedAndReported) {
         const std::string text =
             testing::Lines({kStandardHeader, RowAt(0, "90", "180"), RowAt(100, "-90", "-180"),
                             RowAt(200, lat, lon), RowAt(300, "45.1", "-75.2")});
-        std::vector<CMagRecord> records;
+        RecordArray records;
         LoggerFileInfo info;
         ASSERT_EQ(ReadLoggerText(text, "log.csv", records, info), "") << lat << " " << lon;
         ASSERT_EQ(records.size(), 3u) << lat << " " << lon;
@@ -118,7 +118,7 @@ TEST(LoggerIntegrity, PositionsOffTheEarthAreDroppedAndReported) {
         EXPECT_EQ(info.Dropped.FirstLine, 4u);
     }
     // A seven-column row likewise.
-    std::vector<CMagRecord> records;
+    RecordArray records;
     LoggerFileInfo info;
     ASSERT_EQ(ReadLoggerText("Mag,Fraction,Lat,Lon,X,Alt,SysTime\n"
                              "50000,0.0,45.1,-75.2,0,100,1620050400\n"
@@ -156,7 +156,7 @@ TEST(LoggerIntegrity, SampleRateFromTheMedianIntervalOfDistinctTimes) {
     for (const Case& c : cases) {
         std::vector<std::string> lines{kStandardHeader};
         lines.insert(lines.end(), c.rows.begin(), c.rows.end());
-        std::vector<CMagRecord> records;
+        RecordArray records;
         LoggerFileInfo info;
         ASSERT_EQ(ReadLoggerText(testing::Lines(lines), "log.csv", records, info), "") << c.what;
         EXPECT_EQ(records.size(), c.records) << c.what;
