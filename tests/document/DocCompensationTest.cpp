@@ -11,6 +11,12 @@
 namespace kv {
 namespace {
 
+// Simulated readings carry no sentences: they go in as a reader's new records.
+void Fill(RecordArray& to, const std::vector<CMagRecord>& from) {
+    to.clear();
+    for (const CMagRecord& r : from) to.push_back(r);
+}
+
 namespace fs = std::filesystem;
 
 class DocCompensation : public ::testing::Test {
@@ -23,12 +29,12 @@ protected:
         fs::create_directories(dir_);
         SimRandom rng(21);
         const SimPlatformField platform = SimPlatformField::Random(rng);
-        doc_.Survey.HeadingCalRecords = testing::CalibrationFlight(platform, rng).Records;
+        Fill(doc_.Survey.HeadingCalRecords, testing::CalibrationFlight(platform, rng).Records);
         for (const char* name : {"S1", "S2"}) {
             CMagAcq& acq = doc_.Survey.Acquisitions.emplace_back();
             acq.Name = std::string(name, 2);
             acq.SampleRate = 10.0;
-            acq.Records = testing::SurveyFlight(platform, rng, 2, 60.0).Records;
+            Fill(acq.Records, testing::SurveyFlight(platform, rng, 2, 60.0).Records);
             SurveyLine line;
             line.Acquisition = &acq;
             line.AcqIndex = static_cast<int>(doc_.Survey.Acquisitions.size()) - 1;
