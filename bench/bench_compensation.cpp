@@ -61,7 +61,8 @@ BENCHMARK(BM_FitMillionCalibrationReadings)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_ApplyToMillionReadings(benchmark::State& state) {
     CMagAcq acq;
-    acq.Records = Readings();
+    // Simulated readings carry no sentences: they go in as a reader's new records.
+    for (const CMagRecord& r : Readings()) acq.Records.push_back(r);
     CompensationReport report;
     FitCompensation(std::vector<CMagRecord>(acq.Records.begin(), acq.Records.begin() + 60000),
                     CompensationOptions(), report);
