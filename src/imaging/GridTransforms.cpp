@@ -17,14 +17,22 @@
 
 #include <fftw3.h>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "common/Stretches.h"
 
 namespace kv {
 
@@ -52,9 +60,47 @@ void EnsureFftwThreads() {
     std::call_once(once, [] { fftw_init_threads(); });
 }
 
-struct FftwFree {
-    void operator()(double* p) const { fftw_free(p); }
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kRowsPerStretch = 64;  // rows of work worth a thread of their own
+
+struct BufferFree {
+    void operator()(double* p) const { std::free(p); }
 };
+
+// A padded 4096-node grid is 300 MB: on huge pages it takes 150 page faults instead of 75 000,
+// which on this kind of machine cost more than the FFT itself.
+double* AllocateOnHugePages(std::size_t count) {
+    const std::size_t bytes = (count * sizeof(double) + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, bytes);
+#ifdef MADV_HUGEPAGE
+    if (p) madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return static_cast<double*>(p);
+}
+
+// Vector of `count` values whose pages are asked for as huge pages before they are first
+// touched (the hint goes to the whole pages inside the block).
+std::vector<double> HugePageVector(std::size_t count, double value) {
+    std::vector<double> v;
+    v.reserve(count);
+#ifdef MADV_HUGEPAGE
+    const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
+    const std::uintptr_t last = (begin + count * sizeof(double)) / kHugePage * kHugePage;
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    v.assign(count, value);
+    return v;
+}
+
+// Calls `work(row)` for rows [0, rows) on both cores.
+template <typename Fn>
+void ForEachRow(int rows, Fn&& work) {
+    ForEachStretch(static_cast<std::size_t>(rows), kRowsPerStretch,
+                   [&](std::size_t begin, std::size_t end) {
+                       for (std::size_t r = begin; r < end; ++r) work(static_cast<int>(r));
+                   });
+}
 
 // One padded grid in FFTW's in-place real-to-complex layout: each row of Nx reals is followed by
 // two spare values, so it holds Nx / 2 + 1 complex numbers after the forward transform.
@@ -64,7 +110,7 @@ public:
         : ny_(ny),
           nx_(nx),
           stride_(2 * (nx / 2 + 1)),
-          data_(static_cast<double*>(fftw_malloc(sizeof(double) * ny * stride_))) {}
+          data_(AllocateOnHugePages(static_cast<std::size_t>(ny) * stride_)) {}
     bool Ok() const { return data_ != nullptr; }
     double* Row(int r) { return data_.get() + static_cast<std::size_t>(r) * stride_; }
     Complex* Spectrum() { return reinterpret_cast<Complex*>(data_.get()); }
@@ -89,7 +135,7 @@ public:
 
 private:
     int ny_, nx_, stride_;
-    std::unique_ptr<double, FftwFree> data_;
+    std::unique_ptr<double, BufferFree> data_;
 };
 
 // Cosine roll-off from 1 at the grid edge to 0 where the pads of both sides meet.
@@ -122,11 +168,11 @@ void FillPadded(const GridData& g, double mean, const Padding& p, PaddedBuffer& 
     std::vector<double> wy, wx;
     AxisPlan(g.Rows, buf.Ny(), p.Bottom, p.TopPad, rowOf, wy);
     AxisPlan(g.Cols, buf.Nx(), p.Left, p.RightPad, colOf, wx);
-    for (int r = 0; r < buf.Ny(); ++r) {
+    ForEachRow(buf.Ny(), [&](int r) {
         const double* source = &g.Values[static_cast<std::size_t>(rowOf[r]) * g.Cols];
         double* row = buf.Row(r);
         for (int c = 0; c < buf.Nx(); ++c) row[c] = (source[colOf[c]] - mean) * wx[c] * wy[r];
-    }
+    });
 }
 
 // Wavenumber (rad/m) of FFT index i on an axis of n nodes spaced `step` m.
@@ -162,7 +208,7 @@ public:
             case TransformOp::Upward:
                 return std::exp(-p_.Height * k);
             case TransformOp::VerticalDerivative:
-                return std::pow(k, p_.Order);
+                return p_.Order == 1 ? k : std::pow(k, p_.Order);
             case TransformOp::DerivativeEast:
                 return {0.0, kx};
             case TransformOp::DerivativeNorth:
@@ -189,23 +235,26 @@ void ApplyResponse(PaddedBuffer& from, PaddedBuffer& to, double stepE, double st
     const int ny = from.Ny(), nx = from.Nx(), hx = from.HalfX();
     const Complex* s = from.Spectrum();
     Complex* d = to.Spectrum();
-    for (int i = 0; i < ny; ++i) {
+    std::vector<double> kxOf(hx);
+    for (int j = 0; j < hx; ++j) kxOf[j] = Wavenumber(j, nx, stepE);
+    ForEachRow(ny, [&](int i) {
         const double ky = Wavenumber(i, ny, stepN);
+        const std::size_t row = static_cast<std::size_t>(i) * hx;
         for (int j = 0; j < hx; ++j) {
-            const double kx = Wavenumber(j, nx, stepE);
-            const std::size_t at = static_cast<std::size_t>(i) * hx + j;
-            d[at] = s[at] * fn(kx, ky, std::hypot(kx, ky));
+            const double kx = kxOf[j];
+            d[row + j] = s[row + j] * fn(kx, ky, std::sqrt(kx * kx + ky * ky));
         }
-    }
+    });
 }
 
 // The grid part of an inverse-transformed buffer, scaled back, plus `offset`.
 void Extract(PaddedBuffer& buf, const Padding& p, double offset, GridData& out) {
     const double scale = 1.0 / (static_cast<double>(buf.Nx()) * buf.Ny());
-    for (int r = 0; r < out.Rows; ++r) {
+    ForEachRow(out.Rows, [&](int r) {
         const double* row = buf.Row(r + p.Bottom) + p.Left;
-        for (int c = 0; c < out.Cols; ++c) out.At(r, c) = row[c] * scale + offset;
-    }
+        double* to = &out.At(r, 0);
+        for (int c = 0; c < out.Cols; ++c) to[c] = row[c] * scale + offset;
+    });
 }
 
 std::string CheckInput(const GridData& in, const TransformParams& p) {
@@ -251,28 +300,38 @@ bool MeanKept(TransformOp op) {
     return op == TransformOp::Upward || op == TransformOp::ReduceToPole;
 }
 
-// Total gradient and tilt: three derivatives from one forward spectrum.
-void GradientProducts(PaddedBuffer& spectrum, const GridData& in, const Padding& pad,
+// Total gradient and tilt: three derivatives from one forward spectrum. `out` first gathers the
+// squared horizontal gradient, then takes the product.
+void GradientProducts(PaddedBuffer& spectrum, const Padding& pad, double stepE, double stepN,
                       TransformOp op, GridData& out, const ProgressFn& progress, bool& cancelled) {
     PaddedBuffer work(spectrum.Ny(), spectrum.Nx());
     if (!work.Ok()) throw std::bad_alloc();
-    GridData parts[3] = {out, out, out};
+    const double scale = 1.0 / (static_cast<double>(work.Nx()) * work.Ny());
     for (int axis = 0; axis < 3; ++axis) {
-        ApplyResponse(spectrum, work, in.StepEast, in.StepNorth,
+        ApplyResponse(spectrum, work, stepE, stepN,
                       [axis](double kx, double ky, double k) -> Complex {
                           return axis == 0 ? Complex{0, kx} : axis == 1 ? Complex{0, ky} : k;
                       });
         work.Transform(false);
-        Extract(work, pad, 0.0, parts[axis]);
+        ForEachRow(out.Rows, [&](int r) {
+            const double* row = work.Row(r + pad.Bottom) + pad.Left;
+            double* to = &out.At(r, 0);
+            for (int c = 0; c < out.Cols; ++c) {
+                const double d = row[c] * scale;
+                if (axis == 0)
+                    to[c] = d * d;
+                else if (axis == 1)
+                    to[c] += d * d;
+                else if (op == TransformOp::TotalGradient)
+                    to[c] = std::sqrt(to[c] + d * d);
+                else
+                    to[c] = std::atan2(d, std::sqrt(to[c]));
+            }
+        });
         if (!Report(progress, 0.3 + 0.2 * axis)) {
             cancelled = true;
             return;
         }
-    }
-    for (std::size_t i = 0; i < out.Values.size(); ++i) {
-        const double dx = parts[0].Values[i], dy = parts[1].Values[i], dz = parts[2].Values[i];
-        const double h = std::hypot(dx, dy);
-        out.Values[i] = op == TransformOp::TotalGradient ? std::hypot(h, dz) : std::atan2(dz, h);
     }
 }
 
@@ -339,9 +398,16 @@ std::string TransformGrid(const GridData& in, const TransformParams& params, Gri
     if (!HasData(in)) return "The grid holds no value to transform.";
     EnsureFftwThreads();
 
-    GridData filled = in;
-    FillBlanks(filled);
-    const double mean = Mean(filled);
+    // Only a grid with blanks is copied to be filled; a full one goes into the FFT as it is.
+    GridData filled;
+    const bool blanks =
+        std::any_of(in.Values.begin(), in.Values.end(), [](double v) { return !std::isfinite(v); });
+    if (blanks) {
+        filled = in;
+        FillBlanks(filled);
+    }
+    const GridData& source = blanks ? filled : in;
+    const double mean = Mean(source);
     Padding pad;
     const int ny = PaddedSize(in.Rows), nx = PaddedSize(in.Cols);
     pad.Bottom = (ny - in.Rows) / 2;
@@ -351,7 +417,7 @@ std::string TransformGrid(const GridData& in, const TransformParams& params, Gri
 
     PaddedBuffer buf(ny, nx);
     if (!buf.Ok()) return "Not enough memory for the transform.";
-    FillPadded(filled, mean, pad, buf);
+    FillPadded(source, mean, pad, buf);
     filled = GridData();
     if (!Report(progress, 0.1)) return "cancelled";
     buf.Transform(true);
@@ -362,11 +428,12 @@ std::string TransformGrid(const GridData& in, const TransformParams& params, Gri
     result.Cols = in.Cols;
     result.StepEast = in.StepEast;
     result.StepNorth = in.StepNorth;
-    result.Values.assign(in.Values.size(), 0.0);
+    result.Values = HugePageVector(in.Values.size(), 0.0);
     if (params.Op == TransformOp::TotalGradient || params.Op == TransformOp::Tilt) {
         bool cancelled = false;
         try {
-            GradientProducts(buf, in, pad, params.Op, result, progress, cancelled);
+            GradientProducts(buf, pad, in.StepEast, in.StepNorth, params.Op, result, progress,
+                             cancelled);
         } catch (const std::bad_alloc&) {
             return "Not enough memory for the transform.";
         }

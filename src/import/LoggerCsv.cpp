@@ -15,7 +15,7 @@
 #include "common/TimeStamp.h"
 #include "import/FileText.h"
 #include "import/RecordSentences.h"
-#include "import/Stretches.h"
+#include "common/Stretches.h"
 #include "model/ArchiveStream.h"
 
 namespace kv {

@@ -9,7 +9,7 @@
 #include "common/Nmea.h"
 #include "common/TimeStamp.h"
 #include "import/LoggerCsv.h"
-#include "import/Stretches.h"
+#include "common/Stretches.h"
 
 namespace kv {
 
