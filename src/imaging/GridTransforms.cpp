@@ -17,10 +17,6 @@
 
 #include <fftw3.h>
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -32,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/HugePages.h"
 #include "common/Stretches.h"
 
 namespace kv {
@@ -72,23 +69,15 @@ struct BufferFree {
 double* AllocateOnHugePages(std::size_t count) {
     const std::size_t bytes = (count * sizeof(double) + kHugePage - 1) / kHugePage * kHugePage;
     void* p = std::aligned_alloc(kHugePage, bytes);
-#ifdef MADV_HUGEPAGE
-    if (p) madvise(p, bytes, MADV_HUGEPAGE);
-#endif
+    AdviseHugePages(p, bytes);
     return static_cast<double*>(p);
 }
 
-// Vector of `count` values whose pages are asked for as huge pages before they are first
-// touched (the hint goes to the whole pages inside the block).
+// Vector of `count` values whose pages are asked for as huge pages before they are first touched.
 std::vector<double> HugePageVector(std::size_t count, double value) {
     std::vector<double> v;
     v.reserve(count);
-#ifdef MADV_HUGEPAGE
-    const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
-    const std::uintptr_t first = (begin + kHugePage - 1) / kHugePage * kHugePage;
-    const std::uintptr_t last = (begin + count * sizeof(double)) / kHugePage * kHugePage;
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#endif
+    AdviseHugePages(v.data(), count * sizeof(double));
     v.assign(count, value);
     return v;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "common/HugePages.h"
 #include "common/SafeFile.h"
 #include "common/TextEncoding.h"
 #include "model/ArchiveStream.h"

@@ -10,12 +10,13 @@
 #include <cstring>
 #include <thread>
 
+#include "common/HugePages.h"
+#include "common/Stretches.h"
 #include "common/Text.h"
 #include "common/TextPieces.h"
 #include "common/TimeStamp.h"
 #include "import/FileText.h"
 #include "import/RecordSentences.h"
-#include "common/Stretches.h"
 #include "model/ArchiveStream.h"
 
 namespace kv {

@@ -136,9 +136,4 @@ inline std::uint8_t* Store(std::uint8_t* p, T value) {
     return p + sizeof value;
 }
 
-// Asks the system to back a large fresh block with huge pages (a hint; nothing happens for small
-// blocks or where the system does not offer them). Filling hundreds of megabytes then costs a
-// few hundred page faults instead of tens of thousands.
-void AdviseHugePages(void* data, std::size_t bytes);
-
 }  // namespace kv

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/HugePages.h"
 #include "common/TextEncoding.h"
 #include "model/ArchiveStream.h"
 

@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "common/HugePages.h"
 #include "model/ArchiveStream.h"
 
 namespace kv {

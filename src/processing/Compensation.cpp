@@ -33,6 +33,7 @@
 #include <numeric>
 #include <thread>
 
+#include "common/HugePages.h"
 #include "model/ArchiveStream.h"
 #include "processing/CompensationStats.h"
 
@@ -178,12 +179,13 @@ void FillBandPassedColumns(const std::vector<CMagRecord>& cal, CompensationSyste
     const BandPassFilter filter(s.SampleRateHz, s.UsedBand.LowHz, s.UsedBand.HighHz);
     const auto work = [&](Eigen::Index from, Eigen::Index to) {
         std::vector<double> scratch;
-        for (Eigen::Index c = from; c < to; ++c) {
-            Eigen::Index r = 0;
-            for (const ReadingSection& sec : s.Sections) {
-                filter.Apply(s.Rows.col(c).data() + r, sec.Size(), scratch);
-                r += static_cast<Eigen::Index>(sec.Size());
-            }
+        std::vector<double*> columns;
+        Eigen::Index r = 0;
+        for (const ReadingSection& sec : s.Sections) {
+            columns.clear();
+            for (Eigen::Index c = from; c < to; ++c) columns.push_back(s.Rows.col(c).data() + r);
+            filter.ApplyColumns(columns.data(), columns.size(), sec.Size(), scratch);
+            r += static_cast<Eigen::Index>(sec.Size());
         }
     };
     const Eigen::Index half = (p + 1) / 2;

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/HugePages.h"
+#include "common/Stretches.h"
+
 namespace kv {
 
 namespace {
@@ -22,6 +25,7 @@ constexpr double kMaxBandFraction = 0.4;
 // 1 % of its start after 4.6 / (2 pi 0.383) = 1.9 periods of the cutoff; two are trimmed.
 constexpr double kSettlingPeriods = 2.0;
 constexpr int kOrder = 4;
+constexpr std::size_t kRowsPerStretch = 65536;  // readings worth a thread of their own
 
 // The direction cosines and the field along them at reading i.
 struct Direction {
@@ -94,44 +98,37 @@ std::vector<ReadingSection> SplitReadingSections(const std::vector<CMagRecord>& 
 
 void FillTermRows(const std::vector<CMagRecord>& records, const ReadingSection& section, int terms,
                   Eigen::Ref<Eigen::MatrixXd> block) {
-    const auto n = static_cast<Eigen::Index>(section.Size());
+    const std::size_t n = section.Size();
     const CMagRecord* r = records.data() + section.Begin;
-    Eigen::VectorXd b(n);  // B / B0
-    for (Eigen::Index k = 0; k < n; ++k) {
-        const Direction d = DirectionOf(r[k]);
-        for (int i = 0; i < 3; ++i) block(k, i) = d.C[i];
-        b(k) = d.B / kTermFieldScaleNt;
-    }
-    if (terms <= 3) return;
-    // Induced: B c_i c_j / B0 for i <= j; the 16-term set drops c_z c_z (the three squares sum
-    // to one, so they repeat the scalar field itself).
-    Eigen::Index col = 3;
-    for (int i = 0; i < 3; ++i)
-        for (int j = i; j < 3; ++j) {
-            if (terms == 16 && i == 2 && j == 2) continue;
-            block.col(col++) = b.cwiseProduct(block.col(i)).cwiseProduct(block.col(j));
+    // Row by row on both cores; each row reads only its own reading and its two neighbours.
+    ForEachStretch(n, kRowsPerStretch, [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k) {
+            const auto row = static_cast<Eigen::Index>(k);
+            const Direction d = DirectionOf(r[k]);
+            const double b = d.B / kTermFieldScaleNt;  // B / B0
+            for (int i = 0; i < 3; ++i) block(row, i) = d.C[i];
+            if (terms <= 3) continue;
+            // Induced: B c_i c_j / B0 for i <= j; the 16-term set drops c_z c_z (the three
+            // squares sum to one, so they repeat the scalar field itself).
+            Eigen::Index col = 3;
+            for (int i = 0; i < 3; ++i)
+                for (int j = i; j < 3; ++j)
+                    if (!(terms == 16 && i == 2 && j == 2)) block(row, col++) = b * d.C[i] * d.C[j];
+            if (terms <= 9) continue;
+            // Eddy: c_i d(B c_j)/dt / B0, central differences on the time stamps (one-sided at
+            // the ends).
+            const std::size_t lo = k == 0 ? 0 : k - 1;
+            const std::size_t hi = k + 1 == n ? k : k + 1;
+            const double invDt = 1.0 / (ReadingSeconds(r[hi]) - ReadingSeconds(r[lo]));
+            const Direction dLo = DirectionOf(r[lo]), dHi = DirectionOf(r[hi]);
+            const double bLo = dLo.B / kTermFieldScaleNt, bHi = dHi.B / kTermFieldScaleNt;
+            double rate[3];
+            for (int j = 0; j < 3; ++j) rate[j] = (bHi * dHi.C[j] - bLo * dLo.C[j]) * invDt;
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j)
+                    if (!(terms == 16 && i == 2 && j == 2)) block(row, col++) = d.C[i] * rate[j];
         }
-    if (terms <= 9) return;
-    // Eddy: c_i d(B c_j)/dt / B0, central differences on the time stamps (one-sided at the ends).
-    Eigen::VectorXd invDt(n);
-    for (Eigen::Index k = 0; k < n; ++k) {
-        const Eigen::Index lo = k == 0 ? 0 : k - 1;
-        const Eigen::Index hi = k + 1 == n ? k : k + 1;
-        invDt(k) = 1.0 / (ReadingSeconds(r[hi]) - ReadingSeconds(r[lo]));
-    }
-    Eigen::MatrixXd rate(n, 3);
-    for (int j = 0; j < 3; ++j) {
-        const Eigen::VectorXd field = b.cwiseProduct(block.col(j));
-        rate(0, j) = field(1) - field(0);
-        rate.col(j).segment(1, n - 2) = field.tail(n - 2) - field.head(n - 2);
-        rate(n - 1, j) = field(n - 1) - field(n - 2);
-        rate.col(j) = rate.col(j).cwiseProduct(invDt);
-    }
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            if (terms == 16 && i == 2 && j == 2) continue;
-            block.col(col++) = block.col(i).cwiseProduct(rate.col(j));
-        }
+    });
 }
 
 bool BandPassFilter::Design(double sampleRateHz, double cutoffHz, std::array<SosSection, 2>& out) {
@@ -150,10 +147,27 @@ BandPassFilter::BandPassFilter(double sampleRateHz, double lowHz, double highHz)
 }
 
 void BandPassFilter::Apply(double* values, std::size_t n, std::vector<double>& scratch) const {
-    scratch.assign(values, values + n);
-    for (const SosSection& s : high_) FilterSectionZeroPhaseInPlace(s, values, n);
-    for (const SosSection& s : low_) FilterSectionZeroPhaseInPlace(s, scratch.data(), n);
-    for (std::size_t i = 0; i < n; ++i) values[i] -= scratch[i];
+    ApplyColumns(&values, 1, n, scratch);
+}
+
+// Band = low-pass at the upper edge minus low-pass at the lower edge.
+void BandPassFilter::ApplyColumns(double* const* columns, std::size_t count, std::size_t n,
+                                  std::vector<double>& scratch) const {
+    if (scratch.capacity() < count * n) {
+        scratch = std::vector<double>();
+        scratch.reserve(count * n);
+        AdviseHugePages(scratch.data(), count * n * sizeof(double));
+    }
+    scratch.resize(count * n);
+    std::vector<double*> lower(count);
+    for (std::size_t c = 0; c < count; ++c) {
+        lower[c] = scratch.data() + c * n;
+        std::copy(columns[c], columns[c] + n, lower[c]);
+    }
+    for (const SosSection& s : high_) FilterSectionZeroPhaseColumns(s, columns, count, n);
+    for (const SosSection& s : low_) FilterSectionZeroPhaseColumns(s, lower.data(), count, n);
+    for (std::size_t c = 0; c < count; ++c)
+        for (std::size_t i = 0; i < n; ++i) columns[c][i] -= lower[c][i];
 }
 
 Band UsableBand(double sampleRateHz, double lowHz, double highHz) {

@@ -60,6 +60,9 @@ public:
     bool Ok() const { return ok_; }
     // Filters n values in place; `scratch` is working memory reused between calls.
     void Apply(double* values, std::size_t n, std::vector<double>& scratch) const;
+    // The same on `count` columns of n values each, filtered side by side.
+    void ApplyColumns(double* const* columns, std::size_t count, std::size_t n,
+                      std::vector<double>& scratch) const;
 
 private:
     static bool Design(double sampleRateHz, double cutoffHz, std::array<SosSection, 2>& out);

@@ -33,23 +33,39 @@ double SteadyDelay(const SosSection& s, double x) {
     return std::isfinite(w) ? w : 0.0;  // a pole at z = 1 has no steady state
 }
 
-// One pass of a section over the n values at v in place, from the steady state of its first
-// sample (each sample is read before its output replaces it). The delay line holds w[n-1] at
-// index 0 and w[n-2] at index 1; each new w is pushed to the front.
-void SectionPass(const SosSection& s, double* v, std::size_t n, bool backward) {
+// One pass of a section over n values in place in each of L columns at once, from the steady
+// state of each column's first sample (each sample is read before its output replaces it). The
+// delay line holds w[n-1] of every column at index 0 and w[n-2] at index 1; each new w is pushed
+// to the front. Columns filtered side by side keep the processor's arithmetic units busy while
+// one column's recursion waits on its previous output; each column's result is that of the
+// column filtered alone.
+template <std::size_t L>
+void SectionPass(const SosSection& s, const std::array<double*, L>& v, std::size_t n,
+                 bool backward) {
     if (n == 0) return;
-    const double start = SteadyDelay(s, backward ? v[n - 1] : v[0]);
-    boost::circular_buffer<double> delay(2);
+    using Lanes = std::array<double, L>;
+    Lanes start;
+    for (std::size_t l = 0; l < L; ++l) start[l] = SteadyDelay(s, backward ? v[l][n - 1] : v[l][0]);
+    boost::circular_buffer<Lanes> delay(2);
     delay.push_front(start);
     delay.push_front(start);
     for (std::size_t step = 0; step < n; ++step) {
         const std::size_t i = backward ? n - 1 - step : step;
-        const double w1 = delay[0];
-        const double w2 = delay[1];
-        const double w = v[i] + s.A1 * w1 + s.A2 * w2;
-        v[i] = s.Gain * (w + s.B1 * w1 + s.B2 * w2);
+        const Lanes w1 = delay[0];
+        const Lanes w2 = delay[1];
+        Lanes w;
+        for (std::size_t l = 0; l < L; ++l) {
+            w[l] = v[l][i] + s.A1 * w1[l] + s.A2 * w2[l];
+            v[l][i] = s.Gain * (w[l] + s.B1 * w1[l] + s.B2 * w2[l]);
+        }
         delay.push_front(w);
     }
+}
+
+template <std::size_t L>
+void ZeroPhase(const SosSection& s, const std::array<double*, L>& v, std::size_t n) {
+    SectionPass<L>(s, v, n, false);
+    SectionPass<L>(s, v, n, true);
 }
 
 }  // namespace
@@ -115,8 +131,16 @@ std::string LowPassRefusal(const CMagAcq& acq, int number, double cutoffHz) {
 }
 
 void FilterSectionZeroPhaseInPlace(const SosSection& section, double* values, std::size_t n) {
-    SectionPass(section, values, n, false);
-    SectionPass(section, values, n, true);
+    ZeroPhase<1>(section, {values}, n);
+}
+
+void FilterSectionZeroPhaseColumns(const SosSection& section, double* const* columns,
+                                   std::size_t count, std::size_t n) {
+    constexpr std::size_t kLanes = 4;
+    std::size_t c = 0;
+    for (; c + kLanes <= count; c += kLanes)
+        ZeroPhase<kLanes>(section, {columns[c], columns[c + 1], columns[c + 2], columns[c + 3]}, n);
+    for (; c < count; ++c) ZeroPhase<1>(section, {columns[c]}, n);
 }
 
 void ApplyLowPass(CMagAcq& acq, double cutoffHz) {

@@ -35,6 +35,9 @@ ButterworthDesign DesignButterworthLowPass(double sampleRateHz, double cutoffHz,
 std::vector<double> FilterSectionZeroPhase(const SosSection& section, const std::vector<double>& x);
 // The same on n values in place (for stretches of a longer array).
 void FilterSectionZeroPhaseInPlace(const SosSection& section, double* values, std::size_t n);
+// The same for `count` columns of n values each, with the same result column by column.
+void FilterSectionZeroPhaseColumns(const SosSection& section, double* const* columns,
+                                   std::size_t count, std::size_t n);
 
 // Recomputes FltMag from Mag. cutoffHz <= 0 copies Mag; a cutoff at or above half the sample
 // rate, or an acquisition whose records were deleted, is left unchanged.
