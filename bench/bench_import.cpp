@@ -121,8 +121,13 @@ BENCHMARK(BM_ImportLoggerCsv)->Unit(benchmark::kMillisecond)->Iterations(2);
 constexpr int kRepeats = 3;
 
 double PandasReadCsvSeconds(const std::string& path) {
+    // Debian's own interpreter, where python3-pandas installs; a python3 earlier on the PATH
+    // (a version manager's) may lack it.
+    const std::string python =
+        std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
     const std::string command =
-        "python3 -c \"import sys, time\n"
+        python +
+        " -c \"import sys, time\n"
         "try:\n import pandas\n"
         "except ImportError:\n print(-1); sys.exit()\n"
         "best = 1e9\n"

@@ -256,6 +256,8 @@ HeaderLine FindHeaderLine(std::string_view text) {
     return h;
 }
 
+constexpr std::size_t kLengthBytesPerRow = 2;  // GGA and RMC lengths below 255 take a byte each
+
 // A stretch of whole lines of the log, parsed by one thread.
 struct RowBlock {
     std::string_view Text;
@@ -320,6 +322,10 @@ void CountCandidateRows(RowBlock& b, bool holdsHeader) {
 void ParseBlockRows(RowBlock& b, RecordArray& records, int format, bool holdsHeader) {
     bool headerSeen = !holdsHeader;
     SentencePair sentences;
+    // A row's sentences are pieces of its line, so the stretch's text bounds their bytes (with a
+    // length byte each): one allocation instead of a store that grows and copies itself. Pages
+    // never written cost no memory.
+    b.Sentences.Reserve(b.Text.size() + kLengthBytesPerRow * b.Candidates + 1);
     ForEachNumberedLine(b.Text, [&](std::string_view line, std::size_t number) {
         if (!headerSeen) {
             headerSeen = true;
@@ -391,10 +397,13 @@ void JoinBlocks(std::vector<RowBlock>& blocks, RecordArray& records, int format,
                 DroppedRows& dropped) {
     std::size_t out = 0;
     CMagRecord carried;
+    std::size_t laterBytes = 0;  // sentences of the blocks after the first
+    for (std::size_t k = 1; k < blocks.size(); ++k) laterBytes += blocks[k].Sentences.Bytes();
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         RowBlock& b = blocks[k];
         carried = k == 0 ? b.Working : CarryStateInto(b, records, format, std::move(carried));
         const std::uint64_t shift = records.Sentences.Append(std::move(b.Sentences));
+        if (k == 0) records.Sentences.Reserve(laterBytes + 1);
         const auto from = records.begin() + static_cast<std::ptrdiff_t>(b.FirstRecord);
         if (shift != 0)
             for (auto r = from; r != from + static_cast<std::ptrdiff_t>(b.Filled); ++r)
