@@ -3,6 +3,7 @@
 #include "model/LocalFrame.h"
 
 #include "common/Geodesy.h"
+#include "common/Stretches.h"
 
 namespace kv {
 
@@ -27,12 +28,19 @@ bool UpdateLocalXY(CMagSurvey& survey, double originLat, double originLon) {
         originLat = corner.Latitude;
         originLon = corner.Longitude;
     }
+    // Each reading's offset is its own geodesic: the readings are shared among the cores.
+    constexpr std::size_t kReadingsPerStretch = 16384;
     for (CMagAcq& acq : survey.Acquisitions) {
-        for (CMagRecord& r : acq.Records) {
-            const LocalXY xy = LocalOffset(originLat, originLon, r.Latitude, r.Longitude);
-            r.LocalX = static_cast<float>(xy.East);
-            r.LocalY = static_cast<float>(xy.North);
-        }
+        CMagRecord* records = acq.Records.data();
+        ForEachStretch(
+            acq.Records.size(), kReadingsPerStretch, [&](std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    CMagRecord& r = records[i];
+                    const LocalXY xy = LocalOffset(originLat, originLon, r.Latitude, r.Longitude);
+                    r.LocalX = static_cast<float>(xy.East);
+                    r.LocalY = static_cast<float>(xy.North);
+                }
+            });
     }
     ++survey.PositionGeneration;
     return true;
