@@ -13,6 +13,7 @@
 //                                stabilised as conj(T) |T|^2 / (|T|^4 + a^2), a = kRtpStabilisation
 //   total gradient amplitude:    sqrt(Tx^2 + Ty^2 + Tz^2)       (Nabighian 1972; Roest et al. 1992)
 //   tilt:                        atan(Tz / sqrt(Tx^2 + Ty^2))           (Miller and Singh 1994)
+//   micro-levelling:             1 - S(k), S the stripe share (imaging/Decorrugation.cpp)
 #include "imaging/GridTransforms.h"
 
 #include <fftw3.h>
@@ -208,6 +209,8 @@ public:
                 const double t2 = std::norm(t);
                 return std::conj(t) * t2 / (t2 * t2 + kRtpStabilisation * kRtpStabilisation);
             }
+            case TransformOp::MicroLevel:
+                return 1.0 - StripeResponse(p_.Decorrugation, kx, ky);
             default:
                 return 0.0;
         }
@@ -267,6 +270,7 @@ std::string CheckInput(const GridData& in, const TransformParams& p) {
             if (!(std::abs(incl[i]) <= 90.0) || !std::isfinite(decl[i]))
                 return "The inclination must lie between -90 and 90 degrees.";
     }
+    if (p.Op == TransformOp::MicroLevel) return CheckDecorrugation(p.Decorrugation);
     return {};
 }
 
@@ -286,7 +290,8 @@ void Reblank(const GridData& in, GridData& out) {
 }
 
 bool MeanKept(TransformOp op) {
-    return op == TransformOp::Upward || op == TransformOp::ReduceToPole;
+    return op == TransformOp::Upward || op == TransformOp::ReduceToPole ||
+           op == TransformOp::MicroLevel;
 }
 
 // Total gradient and tilt: three derivatives from one forward spectrum. `out` first gathers the
@@ -387,15 +392,21 @@ std::string TransformGrid(const GridData& in, const TransformParams& params, Gri
     if (!HasData(in)) return "The grid holds no value to transform.";
     EnsureFftwThreads();
 
-    // Only a grid with blanks is copied to be filled; a full one goes into the FFT as it is.
+    // Micro-levelling leaves the data's best plane aside: a regional gradient across the lines
+    // is constant along them, and its ramp cut off at the grid's edges would look like stripes.
+    const GridPlane plane = params.Op == TransformOp::MicroLevel ? FitGridPlane(in) : GridPlane{};
+    // Only a grid with blanks or a plane set aside is copied; a full one goes into the FFT as it
+    // is.
     GridData filled;
     const bool blanks =
         std::any_of(in.Values.begin(), in.Values.end(), [](double v) { return !std::isfinite(v); });
-    if (blanks) {
+    const bool copied = blanks || params.Op == TransformOp::MicroLevel;
+    if (copied) {
         filled = in;
-        FillBlanks(filled);
+        AddPlane(filled, plane, -1.0);
+        if (blanks) FillBlanks(filled);
     }
-    const GridData& source = blanks ? filled : in;
+    const GridData& source = copied ? filled : in;
     const double mean = Mean(source);
     Padding pad;
     const int ny = PaddedSize(in.Rows), nx = PaddedSize(in.Cols);
@@ -431,6 +442,7 @@ std::string TransformGrid(const GridData& in, const TransformParams& params, Gri
         ApplyResponse(buf, buf, in.StepEast, in.StepNorth, Response(params));
         buf.Transform(false);
         Extract(buf, pad, MeanKept(params.Op) ? mean : 0.0, result);
+        AddPlane(result, plane, 1.0);
     }
     Reblank(in, result);
     if (!Report(progress, 1.0)) return "cancelled";
@@ -454,6 +466,8 @@ const char* TransformOpName(TransformOp op) {
             return "tga";
         case TransformOp::Tilt:
             return "tilt";
+        case TransformOp::MicroLevel:
+            return "microlevel";
     }
     return "";
 }
@@ -461,7 +475,8 @@ const char* TransformOpName(TransformOp op) {
 bool ParseTransformOp(const std::string& name, TransformOp& op) {
     for (TransformOp o : {TransformOp::Upward, TransformOp::VerticalDerivative,
                           TransformOp::DerivativeEast, TransformOp::DerivativeNorth,
-                          TransformOp::ReduceToPole, TransformOp::TotalGradient, TransformOp::Tilt})
+                          TransformOp::ReduceToPole, TransformOp::TotalGradient, TransformOp::Tilt,
+                          TransformOp::MicroLevel})
         if (name == TransformOpName(o)) {
             op = o;
             return true;
@@ -488,6 +503,8 @@ std::string TransformTitle(const TransformParams& p) {
             return "Total Gradient Amplitude";
         case TransformOp::Tilt:
             return "Tilt Derivative";
+        case TransformOp::MicroLevel:
+            return "Micro-Levelled";
     }
     return {};
 }
@@ -501,6 +518,8 @@ std::string TransformUnit(const TransformParams& p) {
             return p.Order == 1 ? "nT/m" : "nT/m^" + std::to_string(p.Order);
         case TransformOp::Tilt:
             return "rad";
+        case TransformOp::MicroLevel:
+            return {};
         default:
             return "nT/m";
     }

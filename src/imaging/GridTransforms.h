@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Progress.h"
+#include "imaging/Decorrugation.h"
 
 namespace kv {
 
@@ -30,6 +31,7 @@ enum class TransformOp {
     ReduceToPole,        // nT
     TotalGradient,       // sqrt(dx^2 + dy^2 + dz^2), nT/m
     Tilt,                // atan(dz / |grad_h|), rad
+    MicroLevel,          // the stripes along the survey lines removed, the input's unit
 };
 
 struct TransformParams {
@@ -44,6 +46,7 @@ struct TransformParams {
     bool Remanent = false;
     double MagInclination = 90.0;
     double MagDeclination = 0.0;
+    DecorrugationParams Decorrugation;  // micro-levelling: the lines and the stripes' band
 };
 
 constexpr int kMaxDerivativeOrder = 4;
@@ -58,7 +61,8 @@ std::string TransformGrid(const GridData& in, const TransformParams& params, Gri
                           const ProgressFn& progress = {});
 
 // Name of the operation as the command line spells it ("upward", "vd", "dx", "dy", "rtp",
-// "tga", "tilt") and its caption and unit for a picture or a file's metadata.
+// "tga", "tilt", "microlevel") and its caption and unit for a picture or a file's metadata (an
+// empty unit: the input's).
 const char* TransformOpName(TransformOp op);
 bool ParseTransformOp(const std::string& name, TransformOp& op);
 std::string TransformTitle(const TransformParams& params);

@@ -259,10 +259,13 @@ TEST(GridTransformsTest, BlanksAndRefusals) {
     GridData tiny = obs;
     tiny.Rows = 2;
     EXPECT_NE(TransformGrid(tiny, up, out), "");
-    for (TransformParams bad : {TransformParams{TransformOp::Upward, -5.0},
-                                TransformParams{TransformOp::VerticalDerivative, 0, 0},
-                                TransformParams{TransformOp::ReduceToPole, 0, 1, 95.0}})
-        EXPECT_NE(TransformGrid(obs, bad, out), "");
+    TransformParams bad[3];
+    bad[0].Height = -5.0;
+    bad[1].Op = TransformOp::VerticalDerivative;
+    bad[1].Order = 0;
+    bad[2].Op = TransformOp::ReduceToPole;
+    bad[2].FieldInclination = 95.0;
+    for (const TransformParams& p : bad) EXPECT_NE(TransformGrid(obs, p, out), "");
     EXPECT_EQ(TransformGrid(obs, up, out, [](double) { return false; }), "cancelled");
 }
 
