@@ -45,7 +45,7 @@ unset QT_QPA_PLATFORM
 mkdir -p "$out"
 xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb "$shots" "$project" "$out" "$ties"
 # The total-field image gridded by minimum curvature (the image dialog's method);
-# dialog-GridTransformsDlg-*.png show its transforms.
+# dialog-GridTransformsDlg-*.png show its transforms (reduction to the pole, tilt, micro-levelling).
 mincurv="$work/mincurv.Mag"
 cp "$project" "$mincurv"
 QT_QPA_PLATFORM=offscreen "$cli" image "$mincurv" --plot 4 --method mincurv --tension 0.25 >/dev/null

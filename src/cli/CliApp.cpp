@@ -74,7 +74,8 @@ const Command kCommands[] = {
     {"transform",
      "transform IN.tif|PROJECT.Mag OUT.tif [--plot 4|8|9|10] --op upward --height M |\n"
      "           vd [--order N] | dx | dy |\n"
-     "           rtp [--inclination DEG --declination DEG] [--date YYYY-MM-DD] | tga | tilt",
+     "           rtp [--inclination DEG --declination DEG] [--date YYYY-MM-DD] | tga | tilt |\n"
+     "           microlevel [--direction DEG] [--cutoff M] [--along M]",
      CmdTransform},
     {"compensate",
      "compensate PROJECT.Mag [--terms 3|9|16|18] [--band LO,HI] [--lambda X|auto] [--fit-only]\n"

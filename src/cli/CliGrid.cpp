@@ -2,6 +2,7 @@
 // wavenumber-domain transforms of a GeoTIFF grid.
 #include <boost/algorithm/string/predicate.hpp>
 #include <cmath>
+#include <utility>
 
 #include "cli/CliCommands.h"
 #include "common/TimeStamp.h"
@@ -17,7 +18,7 @@ TransformOp OpOption(const CliArgs& args) {
     if (!args.Has("--op")) FailUsage("transform needs --op");
     TransformOp op;
     if (!ParseTransformOp(args.Text("--op", ""), op))
-        FailUsage("--op must be one of upward, vd, dx, dy, rtp, tga, tilt");
+        FailUsage("--op must be one of upward, vd, dx, dy, rtp, tga, tilt, microlevel");
     return op;
 }
 
@@ -29,6 +30,24 @@ double DateOption(const CliArgs& args) {
     if (date.size() != 10 || date[4] != '-' || !FromStrings(stamp, date, "00:00:00"))
         FailUsage("--date must be YYYY-MM-DD");
     return DecimalYear(stamp.TimeSeconds);
+}
+
+// --direction DEG --cutoff M --along M of micro-levelling; left out: from the survey's lines.
+void DecorrugationOptions(const CliArgs& args, TransformParams& p) {
+    const bool given = args.Has("--direction") || args.Has("--cutoff") || args.Has("--along");
+    if (p.Op != TransformOp::MicroLevel) {
+        if (given) FailUsage("--direction, --cutoff and --along apply to --op microlevel");
+        return;
+    }
+    DecorrugationParams& d = p.Decorrugation;
+    d.LineAzimuthDeg = args.Double("--direction", std::nan(""));
+    if (args.Has("--direction") && !std::isfinite(d.LineAzimuthDeg))
+        FailUsage("--direction must be the lines' azimuth in degrees");
+    for (auto [name, value] : {std::pair{"--cutoff", &d.CutoffM}, {"--along", &d.AlongCutoffM}}) {
+        *value = args.Double(name, 0.0);
+        if (args.Has(name) && !(*value > 0 && std::isfinite(*value)))
+            FailUsage(std::string(name) + " must be a positive wavelength in m");
+    }
 }
 
 TransformRequest Request(const CliArgs& args) {
@@ -51,6 +70,7 @@ TransformRequest Request(const CliArgs& args) {
     if (!(std::abs(p.FieldInclination) <= 90.0))
         FailUsage("--inclination must lie between -90 and 90 degrees");
     request.DecimalYear = DateOption(args);
+    DecorrugationOptions(args, p);
     return request;
 }
 
@@ -84,6 +104,9 @@ int CmdTransform(const Words& words, CliIo& io) {
                                {"--inclination", 1},
                                {"--declination", 1},
                                {"--date", 1},
+                               {"--direction", 1},
+                               {"--cutoff", 1},
+                               {"--along", 1},
                                {"--plot", 1},
                                {"--acq", 1}});
     if (args.Positional().size() != 2)

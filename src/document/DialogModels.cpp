@@ -2,8 +2,10 @@
 #include "document/DialogModels.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "imaging/ColorTable.h"
+#include "processing/QualityControl.h"
 #include "processing/SurveyLines.h"
 
 namespace kv {
@@ -205,14 +207,22 @@ void CloseLineDefinition(CKelvorateDoc& doc, int choice) {
 
 std::optional<GridTransformsModel> OpenGridTransforms(const CKelvorateDoc& doc) {
     if (!doc.CanGridTransforms()) return std::nullopt;
-    return GridTransformsModel{};
+    GridTransformsModel model;
+    const LinePattern lines = SurveyLinePattern(doc.Survey);
+    DecorrugationParams d{std::nan(""), 0.0, 0.0};
+    if (CompleteDecorrugation(d, &lines).empty()) {
+        model.LineAzimuthDeg = d.LineAzimuthDeg;
+        model.CutoffM = d.CutoffM;
+        model.AlongCutoffM = d.AlongCutoffM;
+    }
+    return model;
 }
 
 TransformRequest GridTransformRequest(const GridTransformsModel& model) {
     TransformRequest request;
     TransformParams& p = request.Params;
     p.Op = static_cast<TransformOp>(
-        std::clamp(model.Operation, 0, static_cast<int>(TransformOp::Tilt)));
+        std::clamp(model.Operation, 0, static_cast<int>(TransformOp::MicroLevel)));
     p.Height = model.HeightM;
     p.Order = model.Order;
     request.DirectionGiven = model.DirectionGiven;
@@ -220,6 +230,7 @@ TransformRequest GridTransformRequest(const GridTransformsModel& model) {
         p.FieldInclination = model.InclinationDeg;
         p.FieldDeclination = model.DeclinationDeg;
     }
+    p.Decorrugation = {model.LineAzimuthDeg, model.CutoffM, model.AlongCutoffM};
     return request;
 }
 

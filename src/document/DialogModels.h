@@ -108,13 +108,18 @@ std::string ApplyColorRange(ImageDisplayModel& image, const ColorRangeModel& ran
 // ---- "Grid Transforms" ----
 struct GridTransformsModel {
     // 0 upward continuation, 1 vertical derivative, 2 derivative east, 3 derivative north,
-    // 4 reduction to the pole, 5 total gradient amplitude, 6 tilt derivative
+    // 4 reduction to the pole, 5 total gradient amplitude, 6 tilt derivative, 7 micro-levelling
     int Operation = 0;
     double HeightM = 10.0;         // upward continuation
     int Order = 1;                 // vertical derivative
     bool DirectionGiven = false;   // reduction to the pole: else the World Magnetic Model's
     double InclinationDeg = 60.0;  // positive downward
     double DeclinationDeg = 0.0;   // clockwise from north
+    // Micro-levelling: the survey lines' direction (clockwise from north) and the stripes' band;
+    // the survey's line pattern gives the initial values.
+    double LineAzimuthDeg = 0.0;
+    double CutoffM = 100.0;       // across the lines: shorter is stripe
+    double AlongCutoffM = 500.0;  // along the lines: longer is stripe
 };
 std::optional<GridTransformsModel> OpenGridTransforms(const CKelvorateDoc& doc);
 TransformRequest GridTransformRequest(const GridTransformsModel& model);

@@ -32,6 +32,8 @@ inline constexpr RealRange kTransformHeightRangeM{0.0, 10000.0};     // grid tra
 inline constexpr IntRange kDerivativeOrderRange{1, 4};               // vertical derivative order
 inline constexpr RealRange kInclinationRangeDeg{-90.0, 90.0};        // field direction
 inline constexpr RealRange kDeclinationRangeDeg{-180.0, 180.0};      // image: minimum curvature
+inline constexpr RealRange kLineAzimuthRangeDeg{-360.0, 360.0};      // micro-levelling
+inline constexpr RealRange kStripeCutoffRangeM{0.1, 1000000.0};      // micro-levelling
 inline constexpr RealRange kContinuationHeightRangeM{0.1, 10000.0};  // upward and downward
 
 }  // namespace kv

@@ -10,6 +10,7 @@
 #include "imaging/ColorTable.h"
 #include "processing/BackgroundField.h"
 #include "processing/FieldDirection.h"
+#include "processing/QualityControl.h"
 
 namespace kv {
 
@@ -53,20 +54,71 @@ std::string ModelDirection(const GeoRaster& raster, TransformRequest& request,
     return {};
 }
 
+void DescribeDecorrugation(const GeoRaster& raster, TransformRequest& request) {
+    const DecorrugationParams& d = request.Params.Decorrugation;
+    const std::string unit = raster.Unit.empty() ? std::string() : " " + raster.Unit;
+    char note[300];
+    std::snprintf(note, sizeof note,
+                  "Removed %.3f%s RMS, %.3f%s at most (lines at %.1f degrees; stripes shorter "
+                  "than %g m across the lines and longer than %g m along them)",
+                  request.Removed.Rms, unit.c_str(), request.Removed.MaxAbs, unit.c_str(),
+                  d.LineAzimuthDeg, d.CutoffM, d.AlongCutoffM);
+    request.Note = note;
+}
+
 }  // namespace
+
+namespace {
+
+// Values from the survey are rounded as a user would type them (0.1 degree, three significant
+// digits), so the desktop's fields and the command line start from the same numbers.
+double RoundedWavelength(double m) {
+    const double unit = std::pow(10.0, std::floor(std::log10(m)) - 2.0);
+    return std::round(m / unit) * unit;
+}
+
+}  // namespace
+
+std::string CompleteDecorrugation(DecorrugationParams& d, const LinePattern* lines) {
+    const bool spacing = lines && lines->Lines >= 2 && lines->SpacingM > 0;
+    if (std::isnan(d.LineAzimuthDeg)) {
+        if (!lines || lines->Lines < 1)
+            return "Micro-levelling needs the direction of the survey lines.";
+        d.LineAzimuthDeg = std::round(lines->AzimuthDeg * 10.0) / 10.0;
+    }
+    if (d.CutoffM == 0.0) {
+        if (!spacing) return "Micro-levelling needs a cutoff wavelength across the lines.";
+        d.CutoffM = RoundedWavelength(kDecorrugationCutoffSpacings * lines->SpacingM);
+    }
+    if (d.AlongCutoffM == 0.0)
+        d.AlongCutoffM = RoundedWavelength(
+            spacing ? kDecorrugationAlongSpacings * lines->SpacingM
+                    : d.CutoffM * (kDecorrugationAlongSpacings / kDecorrugationCutoffSpacings));
+    return {};
+}
 
 std::string ApplyTransform(GeoRaster& raster, TransformRequest& request,
                            const std::string& coefficientDir, const ProgressFn& progress) {
     if (request.Params.Op == TransformOp::ReduceToPole && !request.DirectionGiven)
         if (std::string error = ModelDirection(raster, request, coefficientDir); !error.empty())
             return error;
+    const bool microLevel = request.Params.Op == TransformOp::MicroLevel;
+    if (microLevel)
+        if (std::string error = CompleteDecorrugation(request.Params.Decorrugation, nullptr);
+            !error.empty())
+            return error;
     GridData out;
     if (std::string error = TransformGrid(raster.Grid, request.Params, out, progress);
         !error.empty())
         return error;
+    if (microLevel) {
+        request.Removed = CompareGrids(raster.Grid, out);
+        DescribeDecorrugation(raster, request);
+        raster.Metadata["MICROLEVEL"] = request.Note;
+    }
     raster.Grid = std::move(out);
     const std::string title = TransformTitle(request.Params);
-    raster.Unit = TransformUnit(request.Params);
+    if (const std::string unit = TransformUnit(request.Params); !unit.empty()) raster.Unit = unit;
     raster.Description = title;
     raster.Metadata.erase("PLOT_TYPE");  // a product of its own, not one of the four images
     raster.Metadata["TITLE"] = title;
@@ -102,6 +154,12 @@ std::vector<std::string> CKelvorateDoc::TransformImage(int plotType, TransformRe
     if (!Survey.Acquisitions.empty())
         raster.Metadata[kSurveyDateItem] =
             std::to_string(AcquisitionModelDate(Survey.Acquisitions.front()));
+    if (request.Params.Op == TransformOp::MicroLevel) {
+        const LinePattern lines = SurveyLinePattern(Survey);
+        if (std::string error = CompleteDecorrugation(request.Params.Decorrugation, &lines);
+            !error.empty())
+            return {error};
+    }
     const std::string error =
         ApplyTransform(raster, request, ProgramDirectory(), SubProgress(progress, 0.5, 1.0));
     if (!error.empty()) return {error};

@@ -20,7 +20,17 @@ struct TransformRequest {
     bool DirectionGiven = false;
     double DecimalYear = 0.0;
     std::string Note;  // set: how the field direction was chosen, for the user
+    // Micro-levelling: a NaN line azimuth and zero cutoffs in Params.Decorrugation are taken
+    // from the survey's lines (a raster file has none: the direction and the cutoff must be
+    // given); set: what the filter removed.
+    GridChange Removed;
 };
+
+struct LinePattern;
+// Fills what a micro-levelling request leaves open from the survey's line pattern (null: none
+// known): the lines' direction, a cutoff of kDecorrugationCutoffSpacings line spacings and an
+// along-line cutoff of kDecorrugationAlongSpacings. Error text when something stays open.
+std::string CompleteDecorrugation(DecorrugationParams& params, const LinePattern* lines);
 
 // Metadata item holding the decimal year of a survey grid.
 inline constexpr char kSurveyDateItem[] = "SURVEY_DATE";

@@ -24,7 +24,9 @@ constexpr double kPi = 3.141592653589793;
 // passed or stopped to within 0.4 %, without the ringing of a sharp edge.
 constexpr int kOrder = 4;
 
-double LowPass(double x) { return 1.0 / (1.0 + std::pow(x, 2 * kOrder)); }
+double LowPass(double x) {
+    return 1.0 / (1.0 + std::pow(x, 2 * kOrder));
+}
 
 }  // namespace
 

@@ -41,7 +41,7 @@ void AddPlane(GridData& grid, const GridPlane& plane, double sign);
 // nodes that hold a value in both.
 struct GridChange {
     long long Nodes = 0;
-    double Rms = 0.0;     // in the grid's unit (nT for a field)
+    double Rms = 0.0;  // in the grid's unit (nT for a field)
     double MaxAbs = 0.0;
 };
 GridChange CompareGrids(const GridData& before, const GridData& after);

@@ -473,10 +473,10 @@ const char* TransformOpName(TransformOp op) {
 }
 
 bool ParseTransformOp(const std::string& name, TransformOp& op) {
-    for (TransformOp o : {TransformOp::Upward, TransformOp::VerticalDerivative,
-                          TransformOp::DerivativeEast, TransformOp::DerivativeNorth,
-                          TransformOp::ReduceToPole, TransformOp::TotalGradient, TransformOp::Tilt,
-                          TransformOp::MicroLevel})
+    for (TransformOp o :
+         {TransformOp::Upward, TransformOp::VerticalDerivative, TransformOp::DerivativeEast,
+          TransformOp::DerivativeNorth, TransformOp::ReduceToPole, TransformOp::TotalGradient,
+          TransformOp::Tilt, TransformOp::MicroLevel})
         if (name == TransformOpName(o)) {
             op = o;
             return true;

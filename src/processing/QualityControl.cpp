@@ -186,6 +186,7 @@ struct Chord {
 struct LineGeometry {
     std::vector<Chord> Chords;
     std::vector<std::vector<int>> Neighbours;
+    std::vector<int> Parallel;  // the survey lines: the largest set of parallel lines
     double NominalSpacingM = 0.0;
 };
 
@@ -230,6 +231,7 @@ LineGeometry Geometry(const CMagSurvey& survey) {
     std::vector<double> spacings;
     for (int l = 0; l < n; ++l) {
         if (!valid[l] || !parallel(l, survey0)) continue;
+        g.Parallel.push_back(l);
         const Chord& c = g.Chords[l];
         double below = std::numeric_limits<double>::max(), above = below;
         int lo = -1, hi = -1;
@@ -433,6 +435,25 @@ QcReport RunQualityControl(const CMagSurvey& survey, const QcThresholds& thresho
     for (std::thread& t : threads) t.join();
     for (const QcFigures& f : figures) AddFigures(report.Survey, f);
     return report;
+}
+
+LinePattern SurveyLinePattern(const CMagSurvey& survey) {
+    const LineGeometry g = Geometry(survey);
+    LinePattern p;
+    p.Lines = static_cast<int>(g.Parallel.size());
+    p.SpacingM = g.NominalSpacingM;
+    // Mean of the doubled angles, so that lines flown either way agree; a line without a length
+    // (no geographic positions) counts once.
+    double c = 0.0, s = 0.0;
+    for (int l : g.Parallel) {
+        const SurveyLine& line = survey.Lines[l];
+        const double a = 2.0 * Folded(line.Azimuth) * 3.141592653589793 / 180.0;
+        const double w = line.Length > 0.0 ? line.Length : 1.0;
+        c += w * std::cos(a);
+        s += w * std::sin(a);
+    }
+    if (c != 0.0 || s != 0.0) p.AzimuthDeg = Folded(std::atan2(s, c) * 90.0 / 3.141592653589793);
+    return p;
 }
 
 std::vector<std::vector<int>> OutOfSpecRecords(const CMagSurvey& survey,

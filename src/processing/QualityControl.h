@@ -60,6 +60,16 @@ std::vector<double> DiurnalChordDeviation(const CMagAcq& acq, double windowS);
 // Every check over every line and the whole survey.
 QcReport RunQualityControl(const CMagSurvey& survey, const QcThresholds& thresholds);
 
+// The survey lines' pattern: the largest set of parallel lines (tie lines across them left out),
+// their direction (length-weighted, folded into [0, 180) degrees clockwise from north) and their
+// nominal spacing (median distance between neighbours, m; 0 with fewer than two lines).
+struct LinePattern {
+    int Lines = 0;
+    double AzimuthDeg = 0.0;
+    double SpacingM = 0.0;
+};
+LinePattern SurveyLinePattern(const CMagSurvey& survey);
+
 // The records of each acquisition (list order) out of tolerance in any check (the readings
 // to disable in one step).
 std::vector<std::vector<int>> OutOfSpecRecords(const CMagSurvey& survey,

@@ -3,6 +3,7 @@
 // writes for the same project, without adding anything to the project.
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "DialogTestSupport.h"
@@ -62,6 +63,21 @@ TEST_F(MainFrameGridProducts, ImageDialogChoosesMinimumCurvatureWithItsTension) 
     EXPECT_EQ(doc_.Images[0].Method, GridMethod::MinimumCurvature);
 }
 
+// The rasters two front ends wrote hold the same nodes and values.
+void ExpectSameRaster(const QString& a, const QString& b) {
+    GeoRaster desktop, cli;
+    ASSERT_EQ(ReadGeoRaster(a.toStdString(), desktop), "");
+    ASSERT_EQ(ReadGeoRaster(b.toStdString(), cli), "");
+    ASSERT_EQ(desktop.Grid.Values.size(), cli.Grid.Values.size());
+    for (std::size_t i = 0; i < cli.Grid.Values.size(); ++i) {
+        const double x = desktop.Grid.Values[i], y = cli.Grid.Values[i];
+        ASSERT_EQ(std::isnan(x), std::isnan(y)) << i;
+        if (std::isnan(y)) continue;
+        ASSERT_EQ(x, y) << i;
+    }
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(desktop.GeoTransform[k], cli.GeoTransform[k]);
+}
+
 TEST_F(MainFrameGridProducts, TransformShownAndExportedAsTheCommandLineWritesIt) {
     const QString tif = Path("vd.tif");
     dialogs_.SaveAnswer = tif;
@@ -93,17 +109,45 @@ TEST_F(MainFrameGridProducts, TransformShownAndExportedAsTheCommandLineWritesIt)
     test::RunCli({QStringLiteral("transform"), project_, cliTif, QStringLiteral("--plot"),
                   QStringLiteral("4"), QStringLiteral("--op"), QStringLiteral("vd"),
                   QStringLiteral("--order"), QStringLiteral("2")});
-    GeoRaster desktop, cli;
-    ASSERT_EQ(ReadGeoRaster(tif.toStdString(), desktop), "");
-    ASSERT_EQ(ReadGeoRaster(cliTif.toStdString(), cli), "");
-    ASSERT_EQ(desktop.Grid.Values.size(), cli.Grid.Values.size());
-    for (std::size_t i = 0; i < cli.Grid.Values.size(); ++i) {
-        const double a = desktop.Grid.Values[i], b = cli.Grid.Values[i];
-        ASSERT_EQ(std::isnan(a), std::isnan(b)) << i;
-        if (std::isnan(b)) continue;
-        ASSERT_EQ(a, b) << i;
-    }
-    for (int k = 0; k < 6; ++k) EXPECT_EQ(desktop.GeoTransform[k], cli.GeoTransform[k]);
+    ExpectSameRaster(tif, cliTif);
+}
+
+// Micro-levelling starts from the survey's line direction and spacing, says what it removed and
+// writes what the command line writes with the same defaults.
+TEST_F(MainFrameGridProducts, MicroLevellingStartsFromTheSurveysLines) {
+    const QString tif = Path("ml.tif");
+    dialogs_.SaveAnswer = tif;
+    QString direction, cutoff, along, note;
+    bool cutoffBefore = true, cutoffAfter = false;
+    std::string title;
+    test::WhenModal<CGridTransformsDlg>([&](CGridTransformsDlg* d) {
+        cutoffBefore = FieldEnabled(d, "cutoff");
+        ChooseRadio(d, "operation", 7);
+        cutoffAfter = FieldEnabled(d, "cutoff");
+        direction = d->findChild<QLineEdit*>(QStringLiteral("lineAzimuth"))->text();
+        cutoff = d->findChild<QLineEdit*>(QStringLiteral("cutoff"))->text();
+        along = d->findChild<QLineEdit*>(QStringLiteral("alongCutoff"))->text();
+        test::ClickButton(d, "apply");
+        title = d->Shown().Title;
+        note = d->findChild<QLabel*>(QStringLiteral("note"))->text();
+        test::ClickButton(d, "exportGeoTiff");
+        test::ClickButton(d, "close");
+    });
+    frame_.RunCommand(cmd::kGridTransforms);
+    EXPECT_FALSE(cutoffBefore);
+    EXPECT_TRUE(cutoffAfter);
+    // The simulator flies its lines at 15 degrees, 20 m apart.
+    EXPECT_EQ(direction.toDouble(), 15.0);
+    EXPECT_EQ(cutoff.toDouble(), 80.0);
+    EXPECT_EQ(along.toDouble(), 400.0);
+    EXPECT_EQ(title, "Micro-Levelled");
+    EXPECT_TRUE(note.startsWith(QStringLiteral("Removed "))) << note.toStdString();
+    EXPECT_FALSE(doc_.IsModified());
+
+    const QString cliTif = Path("ml-cli.tif");
+    test::RunCli({QStringLiteral("transform"), project_, cliTif, QStringLiteral("--op"),
+                  QStringLiteral("microlevel")});
+    ExpectSameRaster(tif, cliTif);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -120,6 +121,17 @@ TEST_F(CliGrid, UnusableInputIsRefusedWithTheFileAndTheReason) {
          kExitUsage,
          "--declination"},
         {{"transform", utm, P("o.tif"), "--op", "vd", "--order", "9"}, kExitUsage, "--order"},
+        // A raster file knows no survey lines.
+        {{"transform", utm, P("o.tif"), "--op", "microlevel"}, kExitFailure, "direction"},
+        {{"transform", utm, P("o.tif"), "--op", "microlevel", "--direction", "0"},
+         kExitFailure,
+         "cutoff"},
+        {{"transform", utm, P("o.tif"), "--op", "microlevel", "--cutoff", "0"},
+         kExitUsage,
+         "--cutoff"},
+        {{"transform", utm, P("o.tif"), "--op", "vd", "--direction", "0"},
+         kExitUsage,
+         "microlevel"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -127,6 +139,47 @@ TEST_F(CliGrid, UnusableInputIsRefusedWithTheFileAndTheReason) {
         EXPECT_NE(err.find(c.Says), std::string::npos) << err;
     }
     EXPECT_FALSE(fs::exists(P("o.tif")));
+}
+
+// Micro-levelling of a project's image takes the lines' direction and spacing from the survey,
+// and takes far more from a survey flown with a level error on every line than from the same
+// survey without. What it reports is what it took.
+TEST_F(CliGrid, MicroLevellingOfAProjectsImage) {
+    double removedRms[2] = {0, 0};
+    for (int offsets = 0; offsets < 2; ++offsets) {
+        const std::string name = offsets ? "offsets" : "level";
+        const std::string sim = P(name), project = P(name) + ".Mag", result = P(name) + ".tif";
+        std::vector<std::string> simulate = {"simulate", sim, "--seed", "1"};
+        if (offsets) simulate.push_back("--line-offsets");
+        ASSERT_EQ(Run(simulate), 0);
+        ASSERT_EQ(Run({"import", project, sim + "/Flight1.csv", sim + "/Flight2.csv"}), 0);
+        ASSERT_EQ(Run({"autolines", project}), 0);
+        std::ostringstream out, error;
+        {
+            CliIo io{out, error, false, {}};  // holds the project's lock until it goes
+            ASSERT_EQ(RunCli({"transform", project, result, "--op", "microlevel"}, io), 0)
+                << error.str();
+        }
+        // The simulator flies its lines at 15 degrees, 20 m apart.
+        EXPECT_NE(out.str().find("lines at 15.0 degrees; stripes shorter than 80 m across the "
+                                 "lines and longer than 400 m along them"),
+                  std::string::npos)
+            << out.str();
+        ASSERT_EQ(Run({"export-grid", project, P("image.tif"), "--plot", "4"}), 0);
+        GeoRaster image, levelled;
+        ASSERT_EQ(ReadGeoRaster(P("image.tif"), image), "");
+        ASSERT_EQ(ReadGeoRaster(result, levelled), "");
+        EXPECT_EQ(levelled.Metadata["TRANSFORM"], "microlevel");
+        EXPECT_EQ(levelled.Unit, "nT");
+        ASSERT_EQ(levelled.Grid.Values.size(), image.Grid.Values.size());
+        GridData stored = image.Grid;  // the GeoTIFF holds 32-bit floats
+        const GridChange change = CompareGrids(stored, levelled.Grid);
+        char said[64];
+        std::snprintf(said, sizeof said, "Removed %.3f nT RMS", change.Rms);
+        EXPECT_NE(out.str().find(said), std::string::npos) << out.str();
+        removedRms[offsets] = change.Rms;
+    }
+    EXPECT_GT(removedRms[1], 2.0 * removedRms[0]);
 }
 
 // Minimum curvature on the image's lattice: the same nodes and the same blank outline as the

@@ -86,8 +86,8 @@ TEST(Decorrugation, RemovesStripesAndKeepsTheSmoothField) {
     };
     for (const Case& k : {Case{1.5, 0.5, 0.90}, Case{0.0, 2.0, 0.38}})
         for (double azimuth : {90.0, 0.0, 30.0, 135.0}) {
-            SCOPED_TRACE(testing::Message() << "azimuth " << azimuth << ", heading "
-                                            << k.HeadingNt << " nT");
+            SCOPED_TRACE(testing::Message()
+                         << "azimuth " << azimuth << ", heading " << k.HeadingNt << " nT");
             const DecorrugationParams d = DefaultDecorrugation(azimuth, kSpacingM);
             const GridData stripes = Stripes(azimuth, k.HeadingNt, k.RandomNt, 7);
             const GridData left = MicroLevel(stripes, d);

@@ -1,6 +1,7 @@
 // Survey quality control against direct computations on small acquisitions built here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -135,6 +136,36 @@ TEST(RunQualityControl, SpacingHeightAndSpeedOfLines) {
     EXPECT_EQ(r.Lines[2].Figures.Height.OutOfSpec, 0);
     EXPECT_EQ(r.Lines[3].Figures.Speed.OutOfSpec, 3000);
     EXPECT_EQ(r.Lines[0].Figures.Speed.OutOfSpec, 0);
+}
+
+// Lines flown north and south (azimuths either side of north) 20 m apart and a tie line across
+// them: the pattern is the survey lines', its direction folded about north.
+TEST(SurveyLinePattern, DirectionAndSpacingOfTheSurveyLines) {
+    CMagSurvey survey;
+    for (int l = 0; l < 5; ++l) {
+        CMagAcq acq = Acquisition(std::vector<double>(101, 100.0), 100, 20.0 * l, 10.0);
+        acq.Name = std::to_string(l);
+        survey.Acquisitions.push_back(std::move(acq));
+    }
+    CMagAcq tie = Acquisition(std::vector<double>(101, 100.0), 100, 0.0, 10.0);
+    for (CMagRecord& r : tie.Records) std::swap(r.LocalX, r.LocalY);
+    tie.Name = "tie";
+    survey.Acquisitions.push_back(std::move(tie));
+    int k = 0;
+    for (CMagAcq& acq : survey.Acquisitions) {
+        AddLine(survey, acq, k, 0, 100, acq.Name);
+        ++k;
+    }
+    const double azimuths[] = {2.0, 182.0, 358.0, 178.0, 6.0, 90.0};
+    for (std::size_t l = 0; l < survey.Lines.size(); ++l) survey.Lines[l].Azimuth = azimuths[l];
+    const LinePattern p = SurveyLinePattern(survey);
+    EXPECT_EQ(p.Lines, 5);
+    // Doubled: 4, 4, -4, -4 and 12 degrees; half the direction of their vector sum.
+    const double d = 3.141592653589793 / 180.0;
+    EXPECT_NEAR(p.AzimuthDeg,
+                std::atan2(std::sin(12 * d), 4 * std::cos(4 * d) + std::cos(12 * d)) / d / 2, 1e-9);
+    EXPECT_NEAR(p.SpacingM, 20.0, 1e-3);
+    EXPECT_EQ(SurveyLinePattern(CMagSurvey{}).Lines, 0);
 }
 
 }  // namespace

@@ -120,11 +120,12 @@ void TakeDialogScreenshots(CKelvorateDoc& doc, QWidget* mainWindow, const QStrin
     Grab(new CImgDisplayDlg(doc, image, mainWindow), outDir, QStringLiteral("ImgDisplayDlg"));
     Grab(new CSetImgClrLvlDlg(image, mainWindow), outDir, QStringLiteral("SetImgClrLvlDlg"));
     // The transforms as a user sees them after "Apply": the reduction to the pole with the
-    // model's field direction, and the tilt derivative.
+    // model's field direction, the tilt derivative, and micro-levelling with what it removed.
     if (const std::optional<GridTransformsModel> transforms = OpenGridTransforms(doc)) {
         for (const auto& [operation, name] :
              {std::pair{4, QStringLiteral("GridTransformsDlg-rtp")},
-              std::pair{6, QStringLiteral("GridTransformsDlg-tilt")}}) {
+              std::pair{6, QStringLiteral("GridTransformsDlg-tilt")},
+              std::pair{7, QStringLiteral("GridTransformsDlg-microlevel")}}) {
             GridTransformsModel m = *transforms;
             m.Operation = operation;
             auto* dialog = new CGridTransformsDlg(doc, m, {}, mainWindow);

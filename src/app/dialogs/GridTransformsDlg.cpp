@@ -23,7 +23,7 @@ namespace {
 constexpr int kPreviewWidth = 680;   // px: the framed image with its colour bar and labels
 constexpr int kPreviewHeight = 560;  // px
 constexpr int kNoteLines = 2;        // the field direction and where the model gave it
-constexpr int kUpward = 0, kVerticalDerivative = 1, kReduceToPole = 4;
+constexpr int kUpward = 0, kVerticalDerivative = 1, kReduceToPole = 4, kMicroLevel = 7;
 
 // The transformed image drawn like an image plot: framed, with colour bar and title.
 class TransformPreview : public QWidget {
@@ -62,7 +62,7 @@ CGridTransformsDlg::CGridTransformsDlg(CKelvorateDoc& doc, const GridTransformsM
         this, tr("Operation"),
         {tr("Upward Continuation"), tr("Vertical Derivative"), tr("Derivative East (dx)"),
          tr("Derivative North (dy)"), tr("Reduction to the Pole"), tr("Total Gradient Amplitude"),
-         tr("Tilt Derivative")},
+         tr("Tilt Derivative"), tr("Micro-Levelling")},
         &operation_, QStringLiteral("operation"));
     auto* height = NumberEdit(this, QStringLiteral("height"));
     auto* order = NumberEdit(this, QStringLiteral("order"));
@@ -71,6 +71,12 @@ CGridTransformsDlg::CGridTransformsDlg(CKelvorateDoc& doc, const GridTransformsM
     given->setObjectName(QStringLiteral("directionGiven"));
     auto* inclination = NumberEdit(this, QStringLiteral("inclination"));
     auto* declination = NumberEdit(this, QStringLiteral("declination"));
+    auto* lineAzimuth = NumberEdit(this, QStringLiteral("lineAzimuth"));
+    auto* cutoff = NumberEdit(this, QStringLiteral("cutoff"));
+    auto* alongCutoff = NumberEdit(this, QStringLiteral("alongCutoff"));
+    lineAzimuth_ = lineAzimuth;
+    cutoff_ = cutoff;
+    alongCutoff_ = alongCutoff;
     height_ = height;
     order_ = order;
     given_ = given;
@@ -83,6 +89,9 @@ CGridTransformsDlg::CGridTransformsDlg(CKelvorateDoc& doc, const GridTransformsM
     form->addRow(given);
     form->addRow(tr("Inclination (deg):"), inclination);
     form->addRow(tr("Declination (deg):"), declination);
+    form->addRow(tr("Line direction (deg):"), lineAzimuth);
+    form->addRow(tr("Cutoff across lines (m):"), cutoff);
+    form->addRow(tr("Cutoff along lines (m):"), alongCutoff);
 
     auto* apply = CommandButton(this, tr("Apply"), QStringLiteral("apply"));
     export_ = CommandButton(this, tr("Export GeoTIFF..."), QStringLiteral("exportGeoTiff"));
@@ -123,6 +132,9 @@ CGridTransformsDlg::CGridTransformsDlg(CKelvorateDoc& doc, const GridTransformsM
     fields_.BindCheck(given, &model_.DirectionGiven);
     fields_.BindReal(inclination, &model_.InclinationDeg, kInclinationRangeDeg);
     fields_.BindReal(declination, &model_.DeclinationDeg, kDeclinationRangeDeg);
+    fields_.BindReal(lineAzimuth, &model_.LineAzimuthDeg, kLineAzimuthRangeDeg);
+    fields_.BindReal(cutoff, &model_.CutoffM, kStripeCutoffRangeM);
+    fields_.BindReal(alongCutoff, &model_.AlongCutoffM, kStripeCutoffRangeM);
     fields_.Load();
     UpdateFields();
 }
@@ -136,6 +148,7 @@ void CGridTransformsDlg::UpdateFields() {
     const bool direction = op == kReduceToPole && static_cast<QCheckBox*>(given_)->isChecked();
     inclination_->setEnabled(direction);
     declination_->setEnabled(direction);
+    for (QWidget* w : {lineAzimuth_, cutoff_, alongCutoff_}) w->setEnabled(op == kMicroLevel);
 }
 
 bool CGridTransformsDlg::ApplyTransform() {

@@ -1,7 +1,8 @@
 // "Grid Transforms": a wavenumber-domain transform of the image shown (upward continuation,
-// vertical and horizontal derivatives, reduction to the pole, total gradient amplitude, tilt),
-// drawn with the program's colour table and exported as GeoTIFF. The result is a picture and a
-// file only: the project keeps its four images.
+// vertical and horizontal derivatives, reduction to the pole, total gradient amplitude, tilt,
+// micro-levelling with the amount it removed), drawn with the program's colour table and
+// exported as GeoTIFF. The result is a picture and a file only: the project keeps its four
+// images.
 #pragma once
 
 #include <functional>
@@ -52,6 +53,9 @@ private:
     QWidget* given_ = nullptr;
     QWidget* inclination_ = nullptr;
     QWidget* declination_ = nullptr;
+    QWidget* lineAzimuth_ = nullptr;
+    QWidget* cutoff_ = nullptr;
+    QWidget* alongCutoff_ = nullptr;
     QButtonGroup* operation_ = nullptr;
 };
 
