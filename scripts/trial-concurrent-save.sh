@@ -9,15 +9,7 @@
 # Usage: trial-concurrent-save.sh KELVORATE KELVORATE-CLI [ROUNDS]
 set -uo pipefail
 kelvorate="$1" cli="$2" rounds="${3:-7}"
-work="$(mktemp -d)"
-xvfb_pid="" app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/smoke/desktop-session.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 info() {
   QT_QPA_PLATFORM=offscreen "$cli" info "$work/survey.Mag" --json |
@@ -28,16 +20,8 @@ QT_QPA_PLATFORM=offscreen "$cli" simulate "$work/sim" --seed 7 --lines 4 >/dev/n
 QT_QPA_PLATFORM=offscreen "$cli" import "$work/survey.Mag" "$work/sim/Flight1.csv" \
   "$work/sim/Flight2.csv" >/dev/null || fail import
 
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display <&3 || fail "Xvfb did not start"
-export DISPLAY=":$display"
-XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$kelvorate" "$work/survey.Mag" \
-  >"$work/app.log" 2>&1 &
-app_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name 'survey.Mag' | head -n1)
-[ -n "$window" ] || fail "the main window did not appear"
+start_display
+start_kelvorate "$work/survey.Mag" 30
 
 lost=0 both=0 cli_refused=0 desktop_asked=0
 for round in $(seq "$rounds"); do

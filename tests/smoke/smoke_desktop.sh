@@ -14,15 +14,7 @@ for tool in Xvfb xdotool; do
   fi
 done
 
-work="$(mktemp -d)"
-xvfb_pid="" app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/desktop-session.sh"
 fail() { echo "FAIL: $*"; [ -f "$work/app.log" ] && sed 's/^/  kelvorate: /' "$work/app.log"; exit 1; }
 
 QT_QPA_PLATFORM=offscreen "$cli" simulate "$work/sim" --seed 5 --lines 2 --line-length 100 >/dev/null ||
@@ -31,19 +23,8 @@ QT_QPA_PLATFORM=offscreen "$cli" import "$work/survey.Mag" "$work/sim/Flight1.cs
   "$work/sim/Flight2.csv" >/dev/null || fail "import"
 cp "$work/survey.Mag" "$work/before.Mag"
 
-# A display of our own: Xvfb picks a free number and writes it to the pipe.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 10 display <&3 || fail "Xvfb did not start"
-export DISPLAY=":$display"
-
-# A fresh settings folder, so the user's recent files stay untouched.
-XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$kelvorate" "$work/survey.Mag" \
-  >"$work/app.log" 2>&1 &
-app_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name 'survey.Mag' | head -n1)
-[ -n "$window" ] || fail "the main window did not appear"
+start_display
+start_kelvorate "$work/survey.Mag" 20
 xdotool windowfocus --sync "$window" || fail "cannot focus the main window"
 sleep 0.5
 
