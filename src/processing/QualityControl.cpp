@@ -46,127 +46,169 @@ double TimeOf(const CMagRecord& r, std::int64_t t0) {
     return static_cast<double>(r.TimeSeconds - t0) + r.Milliseconds / 1000.0;
 }
 
-std::vector<int> EnabledIndices(const CMagAcq& acq) {
-    std::vector<int> e;
-    for (int i = 0; i < static_cast<int>(acq.Records.size()); ++i)
-        if (acq.Records[i].MagValid) e.push_back(i);
-    return e;
+// The enabled readings of an acquisition in time order with what the checks read of them, in
+// contiguous arrays: the records are read once, and every check then runs on these (a record is
+// over a hundred bytes, of which a check reads four or eight). A worker keeps one and reuses its
+// storage from flight to flight.
+struct Track {
+    std::vector<int> Record;   // record index of each enabled reading
+    std::vector<double> Time;  // s since the first enabled reading's whole second
+    std::vector<float> Mag, Base, X, Y, Altitude;
+    std::size_t Size() const { return Record.size(); }
+};
+
+void ReadTrack(const CMagAcq& acq, Track& t) {
+    const std::size_t n = acq.Records.size();
+    // Sized for every record and cut to the enabled ones after: no growth in the loop, and no
+    // allocation at all for a flight no longer than the worker's last.
+    t.Record.resize(n);
+    t.Time.resize(n);
+    for (auto* v : {&t.Mag, &t.Base, &t.X, &t.Y, &t.Altitude}) v->resize(n);
+    std::int64_t t0 = 0;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CMagRecord& r = acq.Records[i];
+        if (!r.MagValid) continue;
+        if (k == 0) t0 = r.TimeSeconds;
+        t.Record[k] = static_cast<int>(i);
+        t.Time[k] = TimeOf(r, t0);
+        t.Mag[k] = r.Mag;
+        t.Base[k] = r.Base;
+        t.X[k] = r.LocalX;
+        t.Y[k] = r.LocalY;
+        t.Altitude[k] = r.Altitude;
+        ++k;
+    }
+    t.Record.resize(k);
+    t.Time.resize(k);
+    for (auto* v : {&t.Mag, &t.Base, &t.X, &t.Y, &t.Altitude}) v->resize(k);
 }
 
-double MedianInterval(const CMagAcq& acq, const std::vector<int>& e, std::int64_t t0) {
-    if (e.size() < 2) return 0.0;
-    std::vector<double> d(e.size() - 1);
-    for (std::size_t k = 0; k + 1 < e.size(); ++k)
-        d[k] = TimeOf(acq.Records[e[k + 1]], t0) - TimeOf(acq.Records[e[k]], t0);
-    std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
-    return d[d.size() / 2];
+// Distance between two readings of the track in the local plane, m (as LocalDistance).
+float Distance(const Track& t, std::size_t a, std::size_t b) {
+    const float dx = t.X[a] - t.X[b];
+    const float dy = t.Y[a] - t.Y[b];
+    return std::sqrt(dx * dx + dy * dy);
 }
 
-// Per-record state of every check: value present and out of tolerance, one bit each.
+double MedianInterval(const Track& t, std::vector<double>& scratch) {
+    if (t.Size() < 2) return 0.0;
+    scratch.resize(t.Size() - 1);
+    for (std::size_t k = 0; k + 1 < t.Size(); ++k) scratch[k] = t.Time[k + 1] - t.Time[k];
+    std::nth_element(scratch.begin(), scratch.begin() + scratch.size() / 2, scratch.end());
+    return scratch[scratch.size() / 2];
+}
+
+// Per-reading state of every check: value present and out of tolerance, one bit each.
 struct Flags {
     std::vector<std::uint16_t> Bits;
-    void Set(int record, int check, bool out) {
-        Bits[record] |= static_cast<std::uint16_t>((1u << check) | (out ? 1u << (8 + check) : 0u));
+    void Set(std::size_t k, int check, bool out) {
+        Bits[k] |= static_cast<std::uint16_t>((1u << check) | (out ? 1u << (8 + check) : 0u));
     }
-    bool Has(int record, int check) const { return Bits[record] >> check & 1u; }
-    bool Out(int record, int check) const { return Bits[record] >> (8 + check) & 1u; }
 };
 
 // The field at time t from the enabled readings (linear), walking a cursor forward.
 struct Interpolator {
-    const CMagAcq& Acq;
-    const std::vector<int>& E;
-    std::int64_t T0;
+    const Track& T;
     std::size_t K = 0;
     bool At(double t, double& value) {
-        const auto time = [&](std::size_t k) { return TimeOf(Acq.Records[E[k]], T0); };
-        if (E.empty() || t < time(0) - kSameTimeS || t > time(E.size() - 1) + kSameTimeS)
-            return false;
-        while (K > 0 && time(K) > t) --K;
-        while (K + 1 < E.size() && time(K + 1) <= t + kSameTimeS) ++K;
-        const double tk = time(K);
-        if (std::abs(t - tk) <= kSameTimeS || K + 1 == E.size()) {
-            value = Acq.Records[E[K]].Mag;
+        const std::vector<double>& time = T.Time;
+        const std::size_t n = time.size();
+        if (n == 0 || t < time[0] - kSameTimeS || t > time[n - 1] + kSameTimeS) return false;
+        while (K > 0 && time[K] > t) --K;
+        while (K + 1 < n && time[K + 1] <= t + kSameTimeS) ++K;
+        const double tk = time[K];
+        if (std::abs(t - tk) <= kSameTimeS || K + 1 == n) {
+            value = T.Mag[K];
             return true;
         }
-        const double f = (t - tk) / (time(K + 1) - tk);
-        value = Acq.Records[E[K]].Mag + f * (Acq.Records[E[K + 1]].Mag - Acq.Records[E[K]].Mag);
+        const double f = (t - tk) / (time[K + 1] - tk);
+        value = T.Mag[K] + f * (static_cast<double>(T.Mag[K + 1]) - T.Mag[K]);
         return true;
     }
 };
 
-}  // namespace
-
-namespace {
-
 // True when every interval between consecutive enabled readings is dt: the readings are then
 // the constant-rate nodes themselves.
-bool RegularLog(const CMagAcq& acq, const std::vector<int>& e, std::int64_t t0, double dt) {
-    for (std::size_t k = 1; k < e.size(); ++k)
-        if (std::abs(TimeOf(acq.Records[e[k]], t0) - TimeOf(acq.Records[e[k - 1]], t0) - dt) >
-            kSameTimeS)
-            return false;
+bool RegularLog(const Track& t, double dt) {
+    for (std::size_t k = 1; k < t.Size(); ++k)
+        if (std::abs(t.Time[k] - t.Time[k - 1] - dt) > kSameTimeS) return false;
     return true;
 }
 
-std::vector<double> FourthDifferenceOf(const CMagAcq& acq, const std::vector<int>& e) {
-    std::vector<double> out(acq.Records.size(), kNaN);
-    if (e.size() < 5) return out;
-    const std::int64_t t0 = acq.Records[e.front()].TimeSeconds;
-    const double dt = MedianInterval(acq, e, t0);
-    if (!(dt > 0.0)) return out;
-    if (RegularLog(acq, e, t0, dt)) {
-        const auto m = [&](std::size_t k) { return static_cast<double>(acq.Records[e[k]].Mag); };
-        for (std::size_t k = 2; k + 2 < e.size(); ++k)
-            out[e[k]] = m(k - 2) - 4.0 * m(k - 1) + 6.0 * m(k) - 4.0 * m(k + 1) + m(k + 2);
-        return out;
+// The fourth difference of each reading of the track (NaN where it has none) into `out`.
+void FourthDifferenceOf(const Track& t, std::vector<double>& out, std::vector<double>& scratch) {
+    out.assign(t.Size(), kNaN);
+    if (t.Size() < 5) return;
+    const double dt = MedianInterval(t, scratch);
+    if (!(dt > 0.0)) return;
+    if (RegularLog(t, dt)) {
+        const auto m = [&](std::size_t k) { return static_cast<double>(t.Mag[k]); };
+        for (std::size_t k = 2; k + 2 < t.Size(); ++k)
+            out[k] = m(k - 2) - 4.0 * m(k - 1) + 6.0 * m(k) - 4.0 * m(k + 1) + m(k + 2);
+        return;
     }
-    Interpolator at{acq, e, t0};
+    Interpolator at{t};
     static constexpr double kWeights[] = {1.0, -4.0, 6.0, -4.0, 1.0};
-    for (std::size_t k = 0; k < e.size(); ++k) {
-        const double t = TimeOf(acq.Records[e[k]], t0);
+    for (std::size_t k = 0; k < t.Size(); ++k) {
         double sum = 0.0;
         bool ok = true;
         // The nodes are visited in time order, so the cursor only steps back by a few readings.
         for (int j = 0; j < 5 && ok; ++j) {
             double v = 0.0;
-            ok = at.At(t + (j - 2) * dt, v);
+            ok = at.At(t.Time[k] + (j - 2) * dt, v);
             sum += kWeights[j] * v;
         }
-        if (ok) out[e[k]] = sum;
+        if (ok) out[k] = sum;
     }
+}
+
+// The base field's largest deviation from the chord of each window, for every reading of the
+// track, into `out` (NaN everywhere without base values).
+void ChordDeviationOf(const CMagAcq& acq, const Track& t, double windowS,
+                      std::vector<double>& out) {
+    out.assign(t.Size(), kNaN);
+    if (!acq.HasBase || !(windowS > 0.0) || t.Size() < 2) return;
+    // Consecutive windows from the first reading; the last, shorter one is judged the same way.
+    for (std::size_t begin = 0; begin < t.Size();) {
+        const double tb = t.Time[begin];
+        std::size_t end = begin;
+        while (end + 1 < t.Size() && t.Time[end + 1] <= tb + windowS) ++end;
+        const double te = t.Time[end];
+        const double bb = t.Base[begin], be = t.Base[end];
+        double worst = 0.0;
+        for (std::size_t k = begin; k <= end; ++k) {
+            const double chord = te > tb ? bb + (be - bb) * (t.Time[k] - tb) / (te - tb) : bb;
+            worst = std::max(worst, std::abs(t.Base[k] - chord));
+        }
+        for (std::size_t k = begin; k <= end; ++k) out[k] = worst;
+        begin = end + 1;
+    }
+}
+
+// A per-reading series of the track spread over the acquisition's records (NaN elsewhere).
+std::vector<double> PerRecord(const CMagAcq& acq, const Track& t, const std::vector<double>& v) {
+    std::vector<double> out(acq.Records.size(), kNaN);
+    for (std::size_t k = 0; k < t.Size(); ++k) out[t.Record[k]] = v[k];
     return out;
 }
 
 }  // namespace
 
 std::vector<double> FourthDifference(const CMagAcq& acq) {
-    return FourthDifferenceOf(acq, EnabledIndices(acq));
+    Track t;
+    ReadTrack(acq, t);
+    std::vector<double> d4, scratch;
+    FourthDifferenceOf(t, d4, scratch);
+    return PerRecord(acq, t, d4);
 }
 
 std::vector<double> DiurnalChordDeviation(const CMagAcq& acq, double windowS) {
-    std::vector<double> out(acq.Records.size(), kNaN);
-    if (!acq.HasBase || !(windowS > 0.0)) return out;
-    const std::vector<int> e = EnabledIndices(acq);
-    if (e.size() < 2) return out;
-    const std::int64_t t0 = acq.Records[e.front()].TimeSeconds;
-    // Consecutive windows from the first reading; the last, shorter one is judged the same way.
-    for (std::size_t begin = 0; begin < e.size();) {
-        const double tb = TimeOf(acq.Records[e[begin]], t0);
-        std::size_t end = begin;
-        while (end + 1 < e.size() && TimeOf(acq.Records[e[end + 1]], t0) <= tb + windowS) ++end;
-        const double te = TimeOf(acq.Records[e[end]], t0);
-        const double bb = acq.Records[e[begin]].Base, be = acq.Records[e[end]].Base;
-        double worst = 0.0;
-        for (std::size_t k = begin; k <= end; ++k) {
-            const double t = TimeOf(acq.Records[e[k]], t0);
-            const double chord = te > tb ? bb + (be - bb) * (t - tb) / (te - tb) : bb;
-            worst = std::max(worst, std::abs(acq.Records[e[k]].Base - chord));
-        }
-        for (std::size_t k = begin; k <= end; ++k) out[e[k]] = worst;
-        begin = end + 1;
-    }
-    return out;
+    Track t;
+    ReadTrack(acq, t);
+    std::vector<double> d;
+    ChordDeviationOf(acq, t, windowS, d);
+    return PerRecord(acq, t, d);
 }
 
 namespace {
@@ -265,45 +307,46 @@ void AddCheck(QcCheck& to, const QcCheck& from) {
     to.LongestM = std::max(to.LongestM, from.LongestM);
 }
 
-// Counts and longest stretch of one check over the enabled records `e` of an acquisition.
-QcCheck Tally(const CMagAcq& acq, const std::vector<int>& e, const Flags& f, int check,
-              double threshold) {
-    QcCheck c;
-    c.Threshold = threshold;
-    double stretch = 0.0;
-    int previous = -1;  // last record of the current out-of-tolerance stretch
-    for (int r : e) {
-        if (!f.Has(r, check)) {
-            previous = -1;
-            continue;
-        }
-        ++c.Readings;
-        if (!f.Out(r, check)) {
-            previous = -1;
-            continue;
-        }
-        ++c.OutOfSpec;
-        stretch =
-            previous < 0 ? 0.0 : stretch + LocalDistance(acq.Records[previous], acq.Records[r]);
-        previous = r;
-        c.LongestM = std::max(c.LongestM, stretch);
-    }
-    return c;
-}
+// Readings [Begin, End) of a track.
+struct Span {
+    std::size_t Begin = 0, End = 0;
+};
 
 std::vector<double> ThresholdsOf(const QcThresholds& t) {
     return {t.FourthDifferenceNt, t.Diurnal15sNt,     t.Diurnal60sNt,
             t.SpacingPercent,     t.HeightDeviationM, t.SpeedMaxMps};
 }
 
-QcFigures TallyAll(const CMagAcq& acq, const std::vector<int>& e, const Flags& f,
-                   const QcThresholds& t) {
+// Counts and longest out-of-tolerance stretch of every check over a span of the track, in one
+// pass over it.
+QcFigures TallyAll(const Track& t, Span span, const Flags& f, const QcThresholds& th) {
     QcFigures q;
-    q.Readings = static_cast<long long>(e.size());
-    const std::vector<double> th = ThresholdsOf(t);
+    q.Readings = static_cast<long long>(span.End - span.Begin);
+    const std::vector<double> limits = ThresholdsOf(th);
     QcCheck* checks[] = {&q.FourthDifference, &q.Diurnal15s, &q.Diurnal60s,
                          &q.LineSpacing,      &q.Height,     &q.Speed};
-    for (int k = 0; k < kChecks; ++k) *checks[k] = Tally(acq, e, f, k, th[k]);
+    double stretch[kChecks] = {};
+    bool inStretch[kChecks] = {};
+    std::size_t previous[kChecks] = {};  // last reading of each check's current stretch
+    for (int c = 0; c < kChecks; ++c) checks[c]->Threshold = limits[c];
+    for (std::size_t k = span.Begin; k < span.End; ++k) {
+        const unsigned bits = f.Bits[k];
+        for (int c = 0; c < kChecks; ++c) {
+            const bool has = bits >> c & 1u, out = bits >> (8 + c) & 1u;
+            if (!has || !out) {
+                inStretch[c] = false;
+                if (has) ++checks[c]->Readings;
+                continue;
+            }
+            QcCheck& check = *checks[c];
+            ++check.Readings;
+            ++check.OutOfSpec;
+            stretch[c] = inStretch[c] ? stretch[c] + Distance(t, previous[c], k) : 0.0;
+            inStretch[c] = true;
+            previous[c] = k;
+            check.LongestM = std::max(check.LongestM, stretch[c]);
+        }
+    }
     return q;
 }
 
@@ -317,79 +360,82 @@ void AddFigures(QcFigures& to, const QcFigures& from) {
     AddCheck(to.Speed, from.Speed);
 }
 
-// The enabled records of a line (of the acquisition whose enabled records are `e`).
-std::vector<int> LineRecords(const std::vector<int>& e, const SurveyLine& line) {
-    const auto lo = std::lower_bound(e.begin(), e.end(), std::min(line.StartIndex, line.EndIndex));
-    const auto hi = std::upper_bound(e.begin(), e.end(), std::max(line.StartIndex, line.EndIndex));
-    return std::vector<int>(lo, hi);
+// The enabled readings of a line, as a span of its acquisition's track.
+Span LineSpan(const Track& t, const SurveyLine& line) {
+    const auto lo = std::lower_bound(t.Record.begin(), t.Record.end(),
+                                     std::min(line.StartIndex, line.EndIndex));
+    const auto hi = std::upper_bound(t.Record.begin(), t.Record.end(),
+                                     std::max(line.StartIndex, line.EndIndex));
+    return {static_cast<std::size_t>(lo - t.Record.begin()),
+            static_cast<std::size_t>(hi - t.Record.begin())};
 }
 
-// Height deviations over one line's enabled records, kept only in stretches longer than the
-// minimum length.
-void FlagHeight(const CMagAcq& acq, const std::vector<int>& lineRecords, const QcThresholds& t,
+// Height deviations over one line's readings, kept only in stretches longer than the minimum
+// length.
+void FlagHeight(const Track& t, Span span, const QcThresholds& th, std::vector<double>& heights,
                 Flags& f) {
-    if (lineRecords.empty()) return;
-    std::vector<double> heights;
-    heights.reserve(lineRecords.size());
-    for (int r : lineRecords) heights.push_back(acq.Records[r].Altitude);
+    if (span.Begin == span.End) return;
+    heights.assign(t.Altitude.begin() + static_cast<std::ptrdiff_t>(span.Begin),
+                   t.Altitude.begin() + static_cast<std::ptrdiff_t>(span.End));
     std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
     const double median = heights[heights.size() / 2];
-    std::size_t k = 0;
-    while (k < lineRecords.size()) {
-        const bool out =
-            std::abs(acq.Records[lineRecords[k]].Altitude - median) > t.HeightDeviationM;
+    const auto out = [&](std::size_t k) {
+        return std::abs(t.Altitude[k] - median) > th.HeightDeviationM;
+    };
+    std::size_t k = span.Begin;
+    while (k < span.End) {
+        const bool deviates = out(k);
         std::size_t end = k;
         double length = 0.0;
-        while (end + 1 < lineRecords.size() &&
-               (std::abs(acq.Records[lineRecords[end + 1]].Altitude - median) >
-                t.HeightDeviationM) == out) {
-            length +=
-                LocalDistance(acq.Records[lineRecords[end]], acq.Records[lineRecords[end + 1]]);
+        while (end + 1 < span.End && out(end + 1) == deviates) {
+            length += Distance(t, end, end + 1);
             ++end;
         }
         for (std::size_t j = k; j <= end; ++j)
-            f.Set(lineRecords[j], kHeight, out && length > t.HeightMinLengthM);
+            f.Set(j, kHeight, deviates && length > th.HeightMinLengthM);
         k = end + 1;
     }
 }
 
-// Flags of every check for one acquisition; the line checks only on its lines' records.
-Flags FlagAcquisition(const CMagSurvey& survey, int acqIndex, const CMagAcq& acq,
-                      const std::vector<int>& e, const LineGeometry& g, const QcThresholds& t) {
-    Flags f;
-    f.Bits.assign(acq.Records.size(), 0);
-    const std::vector<double> d4 = FourthDifferenceOf(acq, e);
-    const std::vector<double> d15 = DiurnalChordDeviation(acq, 15.0);
-    const std::vector<double> d60 = DiurnalChordDeviation(acq, 60.0);
-    for (int r : e) {
-        if (!std::isnan(d4[r])) f.Set(r, kFourth, std::abs(d4[r]) > t.FourthDifferenceNt);
-        if (!std::isnan(d15[r])) f.Set(r, kDiurnal15, d15[r] > t.Diurnal15sNt);
-        if (!std::isnan(d60[r])) f.Set(r, kDiurnal60, d60[r] > t.Diurnal60sNt);
+// What a worker reuses from one flight to the next.
+struct Workspace {
+    Track T;
+    Flags F;
+    std::vector<double> D4, D15, D60, Scratch;
+};
+
+// Flags of every check for one acquisition's track; the line checks only on its lines' readings.
+void FlagAcquisition(const CMagSurvey& survey, int acqIndex, const CMagAcq& acq,
+                     const LineGeometry& g, const QcThresholds& th, Workspace& w) {
+    const Track& t = w.T;
+    Flags& f = w.F;
+    f.Bits.assign(t.Size(), 0);
+    FourthDifferenceOf(t, w.D4, w.Scratch);
+    ChordDeviationOf(acq, t, 15.0, w.D15);
+    ChordDeviationOf(acq, t, 60.0, w.D60);
+    for (std::size_t k = 0; k < t.Size(); ++k) {
+        if (!std::isnan(w.D4[k])) f.Set(k, kFourth, std::abs(w.D4[k]) > th.FourthDifferenceNt);
+        if (!std::isnan(w.D15[k])) f.Set(k, kDiurnal15, w.D15[k] > th.Diurnal15sNt);
+        if (!std::isnan(w.D60[k])) f.Set(k, kDiurnal60, w.D60[k] > th.Diurnal60sNt);
     }
-    const std::int64_t t0 = e.empty() ? 0 : acq.Records[e.front()].TimeSeconds;
-    for (std::size_t k = 1; k < e.size(); ++k) {
-        const CMagRecord& a = acq.Records[e[k - 1]];
-        const CMagRecord& b = acq.Records[e[k]];
-        const double dt = TimeOf(b, t0) - TimeOf(a, t0);
+    for (std::size_t k = 1; k < t.Size(); ++k) {
+        const double dt = t.Time[k] - t.Time[k - 1];
         if (!(dt > 0.0)) continue;
-        const double v = LocalDistance(a, b) / dt;
-        f.Set(e[k], kSpeed, v < t.SpeedMinMps || v > t.SpeedMaxMps);
+        const double v = Distance(t, k - 1, k) / dt;
+        f.Set(k, kSpeed, v < th.SpeedMinMps || v > th.SpeedMaxMps);
     }
-    const double limit = g.NominalSpacingM * (1.0 + t.SpacingPercent / 100.0);
+    const double limit = g.NominalSpacingM * (1.0 + th.SpacingPercent / 100.0);
     for (int l : LinesOfAcquisition(survey, acqIndex)) {
-        const SurveyLine& line = survey.Lines[l];
-        const std::vector<int> records = LineRecords(e, line);
-        FlagHeight(acq, records, t, f);
+        const Span span = LineSpan(t, survey.Lines[l]);
+        FlagHeight(t, span, th, w.Scratch, f);
         if (g.Neighbours[l].empty() || !(g.NominalSpacingM > 0.0)) continue;
-        for (int r : records) {
+        for (std::size_t k = span.Begin; k < span.End; ++k) {
             double worst = 0.0;
             for (int m : g.Neighbours[l])
-                worst = std::max(
-                    worst, g.Chords[m].Distance(acq.Records[r].LocalX, acq.Records[r].LocalY));
-            f.Set(r, kSpacing, worst > limit);
+                worst = std::max(worst, g.Chords[m].Distance(t.X[k], t.Y[k]));
+            f.Set(k, kSpacing, worst > limit);
         }
     }
-    return f;
 }
 
 }  // namespace
@@ -407,7 +453,7 @@ QcReport RunQualityControl(const CMagSurvey& survey, const QcThresholds& thresho
     for (int k = 0; k < kChecks; ++k) checks[k]->Threshold = th[k];
     for (std::size_t l = 0; l < survey.Lines.size(); ++l) {
         report.Lines[l].Line = static_cast<int>(l);
-        report.Lines[l].Figures = TallyAll(CMagAcq{}, {}, Flags{}, thresholds);
+        report.Lines[l].Figures = TallyAll(Track{}, Span{}, Flags{}, thresholds);
     }
     // The acquisitions are checked independently, on every core; each line belongs to one
     // acquisition, so the workers write disjoint entries of the report's line list.
@@ -416,15 +462,16 @@ QcReport RunQualityControl(const CMagSurvey& survey, const QcThresholds& thresho
     std::vector<QcFigures> figures(acqs.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
+        Workspace w;
         for (std::size_t a = next++; a < acqs.size(); a = next++) {
             const CMagAcq& acq = *acqs[a];
             const int acqIndex = static_cast<int>(a);
-            const std::vector<int> e = EnabledIndices(acq);
-            const Flags f = FlagAcquisition(survey, acqIndex, acq, e, g, thresholds);
-            figures[a] = TallyAll(acq, e, f, thresholds);
+            ReadTrack(acq, w.T);
+            FlagAcquisition(survey, acqIndex, acq, g, thresholds, w);
+            figures[a] = TallyAll(w.T, Span{0, w.T.Size()}, w.F, thresholds);
             for (int l : LinesOfAcquisition(survey, acqIndex))
                 report.Lines[l].Figures =
-                    TallyAll(acq, LineRecords(e, survey.Lines[l]), f, thresholds);
+                    TallyAll(w.T, LineSpan(w.T, survey.Lines[l]), w.F, thresholds);
         }
     };
     const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
@@ -461,12 +508,13 @@ std::vector<std::vector<int>> OutOfSpecRecords(const CMagSurvey& survey,
     std::vector<std::vector<int>> out;
     const LineGeometry g = Geometry(survey);
     int acqIndex = 0;
+    Workspace w;
     for (const CMagAcq& acq : survey.Acquisitions) {
-        const std::vector<int> e = EnabledIndices(acq);
-        const Flags f = FlagAcquisition(survey, acqIndex++, acq, e, g, thresholds);
+        ReadTrack(acq, w.T);
+        FlagAcquisition(survey, acqIndex++, acq, g, thresholds, w);
         std::vector<int> records;
-        for (int r : e)
-            if (f.Bits[r] >> 8) records.push_back(r);
+        for (std::size_t k = 0; k < w.T.Size(); ++k)
+            if (w.F.Bits[k] >> 8) records.push_back(w.T.Record[k]);
         out.push_back(std::move(records));
     }
     return out;
