@@ -26,78 +26,18 @@
 #include <limits>
 #include <thread>
 
+#include "processing/QcTrack.h"
 #include "processing/SurveyLines.h"
 
 namespace kv {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-// Two readings closer in time than this are at the same interpolation node (the logger's
-// millisecond stamps are far coarser).
-constexpr double kSameTimeS = 1e-6;
 // Lines whose directions differ by less than this are parallel neighbours; tie lines cross at
 // much larger angles.
 constexpr double kParallelDeg = 20.0;
 
 enum Check : int { kFourth, kDiurnal15, kDiurnal60, kSpacing, kHeight, kSpeed, kChecks };
-
-double TimeOf(const CMagRecord& r, std::int64_t t0) {
-    return static_cast<double>(r.TimeSeconds - t0) + r.Milliseconds / 1000.0;
-}
-
-// The enabled readings of an acquisition in time order with what the checks read of them, in
-// contiguous arrays: the records are read once, and every check then runs on these (a record is
-// over a hundred bytes, of which a check reads four or eight). A worker keeps one and reuses its
-// storage from flight to flight.
-struct Track {
-    std::vector<int> Record;   // record index of each enabled reading
-    std::vector<double> Time;  // s since the first enabled reading's whole second
-    std::vector<float> Mag, Base, X, Y, Altitude;
-    std::size_t Size() const { return Record.size(); }
-};
-
-void ReadTrack(const CMagAcq& acq, Track& t) {
-    const std::size_t n = acq.Records.size();
-    // Sized for every record and cut to the enabled ones after: no growth in the loop, and no
-    // allocation at all for a flight no longer than the worker's last.
-    t.Record.resize(n);
-    t.Time.resize(n);
-    for (auto* v : {&t.Mag, &t.Base, &t.X, &t.Y, &t.Altitude}) v->resize(n);
-    std::int64_t t0 = 0;
-    std::size_t k = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const CMagRecord& r = acq.Records[i];
-        if (!r.MagValid) continue;
-        if (k == 0) t0 = r.TimeSeconds;
-        t.Record[k] = static_cast<int>(i);
-        t.Time[k] = TimeOf(r, t0);
-        t.Mag[k] = r.Mag;
-        t.Base[k] = r.Base;
-        t.X[k] = r.LocalX;
-        t.Y[k] = r.LocalY;
-        t.Altitude[k] = r.Altitude;
-        ++k;
-    }
-    t.Record.resize(k);
-    t.Time.resize(k);
-    for (auto* v : {&t.Mag, &t.Base, &t.X, &t.Y, &t.Altitude}) v->resize(k);
-}
-
-// Distance between two readings of the track in the local plane, m (as LocalDistance).
-float Distance(const Track& t, std::size_t a, std::size_t b) {
-    const float dx = t.X[a] - t.X[b];
-    const float dy = t.Y[a] - t.Y[b];
-    return std::sqrt(dx * dx + dy * dy);
-}
-
-double MedianInterval(const Track& t, std::vector<double>& scratch) {
-    if (t.Size() < 2) return 0.0;
-    scratch.resize(t.Size() - 1);
-    for (std::size_t k = 0; k + 1 < t.Size(); ++k) scratch[k] = t.Time[k + 1] - t.Time[k];
-    std::nth_element(scratch.begin(), scratch.begin() + scratch.size() / 2, scratch.end());
-    return scratch[scratch.size() / 2];
-}
 
 // Per-reading state of every check: value present and out of tolerance, one bit each.
 struct Flags {
@@ -106,112 +46,6 @@ struct Flags {
         Bits[k] |= static_cast<std::uint16_t>((1u << check) | (out ? 1u << (8 + check) : 0u));
     }
 };
-
-// The field at time t from the enabled readings (linear), walking a cursor forward.
-struct Interpolator {
-    const Track& T;
-    std::size_t K = 0;
-    bool At(double t, double& value) {
-        const std::vector<double>& time = T.Time;
-        const std::size_t n = time.size();
-        if (n == 0 || t < time[0] - kSameTimeS || t > time[n - 1] + kSameTimeS) return false;
-        while (K > 0 && time[K] > t) --K;
-        while (K + 1 < n && time[K + 1] <= t + kSameTimeS) ++K;
-        const double tk = time[K];
-        if (std::abs(t - tk) <= kSameTimeS || K + 1 == n) {
-            value = T.Mag[K];
-            return true;
-        }
-        const double f = (t - tk) / (time[K + 1] - tk);
-        value = T.Mag[K] + f * (static_cast<double>(T.Mag[K + 1]) - T.Mag[K]);
-        return true;
-    }
-};
-
-// True when every interval between consecutive enabled readings is dt: the readings are then
-// the constant-rate nodes themselves.
-bool RegularLog(const Track& t, double dt) {
-    for (std::size_t k = 1; k < t.Size(); ++k)
-        if (std::abs(t.Time[k] - t.Time[k - 1] - dt) > kSameTimeS) return false;
-    return true;
-}
-
-// The fourth difference of each reading of the track (NaN where it has none) into `out`.
-void FourthDifferenceOf(const Track& t, std::vector<double>& out, std::vector<double>& scratch) {
-    out.assign(t.Size(), kNaN);
-    if (t.Size() < 5) return;
-    const double dt = MedianInterval(t, scratch);
-    if (!(dt > 0.0)) return;
-    if (RegularLog(t, dt)) {
-        const auto m = [&](std::size_t k) { return static_cast<double>(t.Mag[k]); };
-        for (std::size_t k = 2; k + 2 < t.Size(); ++k)
-            out[k] = m(k - 2) - 4.0 * m(k - 1) + 6.0 * m(k) - 4.0 * m(k + 1) + m(k + 2);
-        return;
-    }
-    Interpolator at{t};
-    static constexpr double kWeights[] = {1.0, -4.0, 6.0, -4.0, 1.0};
-    for (std::size_t k = 0; k < t.Size(); ++k) {
-        double sum = 0.0;
-        bool ok = true;
-        // The nodes are visited in time order, so the cursor only steps back by a few readings.
-        for (int j = 0; j < 5 && ok; ++j) {
-            double v = 0.0;
-            ok = at.At(t.Time[k] + (j - 2) * dt, v);
-            sum += kWeights[j] * v;
-        }
-        if (ok) out[k] = sum;
-    }
-}
-
-// The base field's largest deviation from the chord of each window, for every reading of the
-// track, into `out` (NaN everywhere without base values).
-void ChordDeviationOf(const CMagAcq& acq, const Track& t, double windowS,
-                      std::vector<double>& out) {
-    out.assign(t.Size(), kNaN);
-    if (!acq.HasBase || !(windowS > 0.0) || t.Size() < 2) return;
-    // Consecutive windows from the first reading; the last, shorter one is judged the same way.
-    for (std::size_t begin = 0; begin < t.Size();) {
-        const double tb = t.Time[begin];
-        std::size_t end = begin;
-        while (end + 1 < t.Size() && t.Time[end + 1] <= tb + windowS) ++end;
-        const double te = t.Time[end];
-        const double bb = t.Base[begin], be = t.Base[end];
-        double worst = 0.0;
-        for (std::size_t k = begin; k <= end; ++k) {
-            const double chord = te > tb ? bb + (be - bb) * (t.Time[k] - tb) / (te - tb) : bb;
-            worst = std::max(worst, std::abs(t.Base[k] - chord));
-        }
-        for (std::size_t k = begin; k <= end; ++k) out[k] = worst;
-        begin = end + 1;
-    }
-}
-
-// A per-reading series of the track spread over the acquisition's records (NaN elsewhere).
-std::vector<double> PerRecord(const CMagAcq& acq, const Track& t, const std::vector<double>& v) {
-    std::vector<double> out(acq.Records.size(), kNaN);
-    for (std::size_t k = 0; k < t.Size(); ++k) out[t.Record[k]] = v[k];
-    return out;
-}
-
-}  // namespace
-
-std::vector<double> FourthDifference(const CMagAcq& acq) {
-    Track t;
-    ReadTrack(acq, t);
-    std::vector<double> d4, scratch;
-    FourthDifferenceOf(t, d4, scratch);
-    return PerRecord(acq, t, d4);
-}
-
-std::vector<double> DiurnalChordDeviation(const CMagAcq& acq, double windowS) {
-    Track t;
-    ReadTrack(acq, t);
-    std::vector<double> d;
-    ChordDeviationOf(acq, t, windowS, d);
-    return PerRecord(acq, t, d);
-}
-
-namespace {
 
 // Direction of a line folded into [0, 180), degrees.
 double Folded(double azimuthDeg) {
@@ -319,7 +153,7 @@ std::vector<double> ThresholdsOf(const QcThresholds& t) {
 
 // Counts and longest out-of-tolerance stretch of every check over a span of the track, in one
 // pass over it.
-QcFigures TallyAll(const Track& t, Span span, const Flags& f, const QcThresholds& th) {
+QcFigures TallyAll(const QcTrack& t, Span span, const Flags& f, const QcThresholds& th) {
     QcFigures q;
     q.Readings = static_cast<long long>(span.End - span.Begin);
     const std::vector<double> limits = ThresholdsOf(th);
@@ -361,7 +195,7 @@ void AddFigures(QcFigures& to, const QcFigures& from) {
 }
 
 // The enabled readings of a line, as a span of its acquisition's track.
-Span LineSpan(const Track& t, const SurveyLine& line) {
+Span LineSpan(const QcTrack& t, const SurveyLine& line) {
     const auto lo = std::lower_bound(t.Record.begin(), t.Record.end(),
                                      std::min(line.StartIndex, line.EndIndex));
     const auto hi = std::upper_bound(t.Record.begin(), t.Record.end(),
@@ -372,7 +206,7 @@ Span LineSpan(const Track& t, const SurveyLine& line) {
 
 // Height deviations over one line's readings, kept only in stretches longer than the minimum
 // length.
-void FlagHeight(const Track& t, Span span, const QcThresholds& th, std::vector<double>& heights,
+void FlagHeight(const QcTrack& t, Span span, const QcThresholds& th, std::vector<double>& heights,
                 Flags& f) {
     if (span.Begin == span.End) return;
     heights.assign(t.Altitude.begin() + static_cast<std::ptrdiff_t>(span.Begin),
@@ -399,7 +233,7 @@ void FlagHeight(const Track& t, Span span, const QcThresholds& th, std::vector<d
 
 // What a worker reuses from one flight to the next.
 struct Workspace {
-    Track T;
+    QcTrack T;
     Flags F;
     std::vector<double> D4, D15, D60, Scratch;
 };
@@ -407,7 +241,7 @@ struct Workspace {
 // Flags of every check for one acquisition's track; the line checks only on its lines' readings.
 void FlagAcquisition(const CMagSurvey& survey, int acqIndex, const CMagAcq& acq,
                      const LineGeometry& g, const QcThresholds& th, Workspace& w) {
-    const Track& t = w.T;
+    const QcTrack& t = w.T;
     Flags& f = w.F;
     f.Bits.assign(t.Size(), 0);
     FourthDifferenceOf(t, w.D4, w.Scratch);
@@ -453,7 +287,7 @@ QcReport RunQualityControl(const CMagSurvey& survey, const QcThresholds& thresho
     for (int k = 0; k < kChecks; ++k) checks[k]->Threshold = th[k];
     for (std::size_t l = 0; l < survey.Lines.size(); ++l) {
         report.Lines[l].Line = static_cast<int>(l);
-        report.Lines[l].Figures = TallyAll(Track{}, Span{}, Flags{}, thresholds);
+        report.Lines[l].Figures = TallyAll(QcTrack{}, Span{}, Flags{}, thresholds);
     }
     // The acquisitions are checked independently, on every core; each line belongs to one
     // acquisition, so the workers write disjoint entries of the report's line list.
