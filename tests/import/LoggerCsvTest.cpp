@@ -47,8 +47,9 @@ TEST(ParseLoggerRow, StandardRowFillsEveryMember) {
     CMagRecord r;
     LogRow row;
     row.Time = "14:07:09.045";
-    SentencePair sentences;
-    ASSERT_TRUE(ParseLoggerRow(r, StandardRow(row), kCsvStandard, sentences));
+    SentencePair sentences;  // views into the row's text, which must outlive them
+    const std::string text = StandardRow(row);
+    ASSERT_TRUE(ParseLoggerRow(r, text, kCsvStandard, sentences));
     EXPECT_EQ(r.TimeSeconds, 1620050829);
     EXPECT_EQ(r.Milliseconds, 45);
     EXPECT_DOUBLE_EQ(r.Latitude, 45.1);
