@@ -8,6 +8,7 @@
 #include "document/KelvorateDoc.h"
 #include "export/GisExport.h"
 #include "imaging/ColorTable.h"
+#include "imaging/ImageMinCurv.h"
 #include "processing/BackgroundField.h"
 #include "processing/FieldDirection.h"
 #include "processing/QualityControl.h"
@@ -186,18 +187,7 @@ CMagImage CKelvorateDoc::TransformedImage(int plotType, const GeoRaster& raster)
     }
     const GridData& grid = raster.Grid;
     shown.Resolution = grid.Rows;
-    shown.Grid.assign(grid.Rows, std::vector<float>(grid.Cols, CMagImage::BlankValue));
-    shown.ValueMin = 3.4028235e38f;
-    shown.ValueMax = -3.4028235e38f;
-    for (int r = 0; r < grid.Rows; ++r)
-        for (int c = 0; c < grid.Cols; ++c) {
-            const double v = grid.At(r, c);
-            if (!std::isfinite(v)) continue;
-            const float f = static_cast<float>(v);
-            shown.Grid[r][c] = f;
-            shown.ValueMin = std::min(shown.ValueMin, f);
-            shown.ValueMax = std::max(shown.ValueMax, f);
-        }
+    StoreGridInImage(shown, grid, [](int, int) { return true; });
     if (shown.ValueMin <= shown.ValueMax) {
         ColorTable table = DefaultColorTable(shown.ValueMin, shown.ValueMax);
         shown.Colors = std::move(table.Colors);

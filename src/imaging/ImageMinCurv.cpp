@@ -12,19 +12,9 @@ void StoreGrid(CMagImage& image, const GridData& grid, const GridGeometry& geo,
                const Polygon& polygon) {
     const bool outlined =
         polygon.X.size() >= kMinPolygonVertices && polygon.X.size() == polygon.Y.size();
-    image.Grid.assign(grid.Rows, std::vector<float>(grid.Cols, CMagImage::BlankValue));
-    image.ValueMin = 3.4028235e38f;
-    image.ValueMax = -3.4028235e38f;
-    for (int r = 0; r < grid.Rows; ++r)
-        for (int c = 0; c < grid.Cols; ++c) {
-            const double v = grid.At(r, c);
-            if (!std::isfinite(v) ||
-                !(outlined && InsidePolygon(polygon, geo.EastAt(c), geo.NorthAt(r))))
-                continue;
-            image.Grid[r][c] = static_cast<float>(v);
-            image.ValueMin = std::min(image.ValueMin, image.Grid[r][c]);
-            image.ValueMax = std::max(image.ValueMax, image.Grid[r][c]);
-        }
+    StoreGridInImage(image, grid, [&](int r, int c) {
+        return outlined && InsidePolygon(polygon, geo.EastAt(c), geo.NorthAt(r));
+    });
 }
 
 }  // namespace
