@@ -37,15 +37,29 @@ void RunEachOnItsThread(std::size_t count, Fn&& work) {
         if (e) std::rethrow_exception(e);
 }
 
+// How many stretches ForEachStretch makes of `size` items: one per core, when there are at
+// least `minPerStretch` items for each.
+inline std::size_t StretchCount(std::size_t size, std::size_t minPerStretch) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(size / std::max<std::size_t>(minPerStretch, 1), 1,
+                                   std::min<std::size_t>(cores, 8));
+}
+
+// Calls `work(k, begin, end)` for the k-th of StretchCount consecutive stretches of [0, size),
+// each on its own core.
+template <typename Fn>
+void ForEachNumberedStretch(std::size_t size, std::size_t minPerStretch, Fn&& work) {
+    const std::size_t count = StretchCount(size, minPerStretch);
+    RunEachOnItsThread(count,
+                       [&](std::size_t k) { work(k, size * k / count, size * (k + 1) / count); });
+}
+
 // Calls `work(begin, end)` on consecutive stretches of [0, size), one per core, when there are
 // at least `minPerStretch` items for each.
 template <typename Fn>
 void ForEachStretch(std::size_t size, std::size_t minPerStretch, Fn&& work) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t count = std::clamp<std::size_t>(
-        size / std::max<std::size_t>(minPerStretch, 1), 1, std::min<std::size_t>(cores, 8));
-    RunEachOnItsThread(count,
-                       [&](std::size_t k) { work(size * k / count, size * (k + 1) / count); });
+    ForEachNumberedStretch(size, minPerStretch,
+                           [&](std::size_t, std::size_t from, std::size_t to) { work(from, to); });
 }
 
 }  // namespace kv

@@ -2,6 +2,12 @@
 // the south-west corner of the survey's bounding box.
 #include "model/LocalFrame.h"
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
 #include "common/Geodesy.h"
 #include "common/Stretches.h"
 
@@ -44,6 +50,177 @@ bool UpdateLocalXY(CMagSurvey& survey, double originLat, double originLon) {
     }
     ++survey.PositionGeneration;
     return true;
+}
+
+namespace {
+
+// The survey's box over every finite position.
+struct PositionBox {
+    double MinLat = kReferenceCornerMarker, MinLon = kReferenceCornerMarker;
+    double MaxLat = -kReferenceCornerMarker, MaxLon = -kReferenceCornerMarker;
+    bool Empty() const { return MinLat > MaxLat || MinLon > MaxLon; }
+    void Add(const PositionBox& b) {
+        MinLat = std::min(MinLat, b.MinLat), MaxLat = std::max(MaxLat, b.MaxLat);
+        MinLon = std::min(MinLon, b.MinLon), MaxLon = std::max(MaxLon, b.MaxLon);
+    }
+};
+
+constexpr std::size_t kReadingsPerStretch = 16384;
+
+PositionBox BoxOf(const CMagSurvey& survey) {
+    PositionBox box;
+    for (const CMagAcq& acq : survey.Acquisitions) {
+        const CMagRecord* records = acq.Records.data();
+        std::vector<PositionBox> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
+        ForEachNumberedStretch(acq.Records.size(), kReadingsPerStretch,
+                               [&](std::size_t k, std::size_t from, std::size_t to) {
+                                   PositionBox& b = parts[k];
+                                   for (std::size_t i = from; i < to; ++i) {
+                                       const double lat = records[i].Latitude;
+                                       const double lon = records[i].Longitude;
+                                       // NaN fails both tests and stays out, as in
+                                       // ReferenceCorner.
+                                       if (lat < b.MinLat) b.MinLat = lat;
+                                       if (lat > b.MaxLat) b.MaxLat = lat;
+                                       if (lon < b.MinLon) b.MinLon = lon;
+                                       if (lon > b.MaxLon) b.MaxLon = lon;
+                                   }
+                               });
+        for (const PositionBox& b : parts) box.Add(b);
+    }
+    return box;
+}
+
+// The corner's geodesic offsets at the nodes of a lattice over the survey's box, interpolated
+// by cubic convolution in latitude and longitude. The interpolation's error is measured at every
+// cell's centre and edge midpoints, and a lattice that cannot vouch for a tenth of a millimetre is
+// not used.
+class OffsetLattice {
+public:
+    bool Build(double originLat, double originLon, const PositionBox& box, int cells) {
+        // Over longer lines the geodesics' own series leave sub-millimetre ripples that no
+        // lattice follows: such surveys are measured reading by reading.
+        if (box.MaxLat - box.MinLat > kMaxSpanDeg || box.MaxLon - box.MinLon > kMaxSpanDeg)
+            return false;
+        lat0_ = box.MinLat;
+        lon0_ = box.MinLon;
+        rows_ = box.MaxLat > box.MinLat ? cells : 1;
+        cols_ = box.MaxLon > box.MinLon ? cells : 1;
+        dLat_ = box.MaxLat > box.MinLat ? (box.MaxLat - box.MinLat) / rows_ : 1.0;
+        dLon_ = box.MaxLon > box.MinLon ? (box.MaxLon - box.MinLon) / cols_ : 1.0;
+        nodes_.resize(static_cast<std::size_t>(rows_ + 3) * (cols_ + 3));
+        for (int i = -1; i <= rows_ + 1; ++i)
+            for (int j = -1; j <= cols_ + 1; ++j)
+                nodes_[Index(i, j)] = LocalOffset(originLat, originLon, NodeLat(i), NodeLon(j));
+        double worst = 0.0;
+        const auto check = [&](double lat, double lon) {
+            const LocalXY exact = LocalOffset(originLat, originLon, lat, lon);
+            const LocalXY guess = At(lat, lon);
+            worst = std::max(
+                {worst, std::fabs(exact.East - guess.East), std::fabs(exact.North - guess.North)});
+            return std::isfinite(worst);
+        };
+        for (int i = 0; i <= rows_; ++i)
+            for (int j = 0; j <= cols_; ++j) {
+                const double lat = NodeLat(i), lon = NodeLon(j);
+                if ((i < rows_ && j < cols_ && !check(lat + dLat_ / 2, lon + dLon_ / 2)) ||
+                    (i < rows_ && !check(lat + dLat_ / 2, lon)) ||
+                    (j < cols_ && !check(lat, lon + dLon_ / 2)))
+                    return false;
+            }
+        // Twice the worst bend seen, for the points between the ones measured.
+        bound_ = 2.0 * worst + kRoundingAllowance;
+        return bound_ <= kMaxBound;
+    }
+
+    LocalXY At(double lat, double lon) const {
+        const double u = (lat - lat0_) / dLat_, v = (lon - lon0_) / dLon_;
+        const int i = std::clamp(static_cast<int>(std::floor(u)), 0, rows_ - 1);
+        const int j = std::clamp(static_cast<int>(std::floor(v)), 0, cols_ - 1);
+        const std::array<double, 4> wu = CubicWeights(u - i), wv = CubicWeights(v - j);
+        LocalXY xy{0.0, 0.0};
+        for (int a = 0; a < 4; ++a) {
+            const LocalXY* row = &nodes_[Index(i - 1 + a, j - 1)];
+            double east = 0.0, north = 0.0;
+            for (int b = 0; b < 4; ++b) east += wv[b] * row[b].East, north += wv[b] * row[b].North;
+            xy.East += wu[a] * east;
+            xy.North += wu[a] * north;
+        }
+        return xy;
+    }
+
+    // Whether a stored single-precision offset is the rounding of the geodesic the lattice
+    // stands for: within 2^-23 of its size (one to two units in its last place) and the
+    // lattice's own error. Taken from the guess, so no stored value widens its own tolerance.
+    bool Holds(float stored, double guess) const {
+        return std::fabs(static_cast<double>(stored) - guess) <=
+               std::fabs(guess) * kTwoUnitsInLastPlace + bound_;
+    }
+
+private:
+    static constexpr double kRoundingAllowance = 1e-6;  // m
+    static constexpr double kMaxBound = 1e-4;           // m
+    static constexpr double kMaxSpanDeg = 2.0;
+    static constexpr double kTwoUnitsInLastPlace = 0x1p-23;
+    // Nodes run one beyond the box on every side, for the cubic's outer weights.
+    std::size_t Index(int i, int j) const {
+        return static_cast<std::size_t>(i + 1) * (cols_ + 3) + static_cast<std::size_t>(j + 1);
+    }
+    // Catmull-Rom weights of the four nodes around a point a fraction t past the second: exact
+    // for the offsets' quadratic bend (the meridians' convergence) between nodes.
+    static std::array<double, 4> CubicWeights(double t) {
+        const double t2 = t * t, t3 = t2 * t;
+        return {(-t3 + 2 * t2 - t) / 2, (3 * t3 - 5 * t2 + 2) / 2, (-3 * t3 + 4 * t2 + t) / 2,
+                (t3 - t2) / 2};
+    }
+    double NodeLat(int i) const { return lat0_ + i * dLat_; }
+    double NodeLon(int j) const { return lon0_ + j * dLon_; }
+
+    double lat0_ = 0, lon0_ = 0, dLat_ = 1, dLon_ = 1, bound_ = 0;
+    int rows_ = 1, cols_ = 1;
+    std::vector<LocalXY> nodes_;
+};
+
+}  // namespace
+
+std::size_t ConfirmLocalXY(CMagSurvey& survey) {
+    if (survey.Acquisitions.empty()) return 0;
+    const PositionBox box = BoxOf(survey);
+    if (box.Empty()) {
+        // Nothing finite to measure from: every offset is whatever the geodesics make of it.
+        UpdateLocalXY(survey, kReferenceCornerMarker, kReferenceCornerMarker);
+        std::size_t n = 0;
+        for (const CMagAcq& acq : survey.Acquisitions) n += acq.Records.size();
+        return n;
+    }
+    OffsetLattice lattice;
+    bool usable = false;
+    for (const int cells : {64, 256})
+        if ((usable = lattice.Build(box.MinLat, box.MinLon, box, cells))) break;
+    std::atomic<std::size_t> measured{0};
+    for (CMagAcq& acq : survey.Acquisitions) {
+        CMagRecord* records = acq.Records.data();
+        ForEachStretch(
+            acq.Records.size(), kReadingsPerStretch, [&](std::size_t from, std::size_t to) {
+                std::size_t n = 0;
+                for (std::size_t i = from; i < to; ++i) {
+                    CMagRecord& r = records[i];
+                    if (usable) {
+                        const LocalXY guess = lattice.At(r.Latitude, r.Longitude);
+                        if (lattice.Holds(r.LocalX, guess.East) &&
+                            lattice.Holds(r.LocalY, guess.North))
+                            continue;
+                    }
+                    const LocalXY xy = LocalOffset(box.MinLat, box.MinLon, r.Latitude, r.Longitude);
+                    r.LocalX = static_cast<float>(xy.East);
+                    r.LocalY = static_cast<float>(xy.North);
+                    ++n;
+                }
+                measured += n;
+            });
+    }
+    ++survey.PositionGeneration;
+    return measured;
 }
 
 }  // namespace kv

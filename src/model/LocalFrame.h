@@ -1,6 +1,7 @@
 // The survey's reference corner and the local east/north coordinates of every reading.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "model/MagSurvey.h"
@@ -22,5 +23,12 @@ std::optional<LatLon> ReferenceCorner(const CMagSurvey& survey);
 // Writes LocalX/LocalY of every record from the origin (kReferenceCornerMarker for both: the
 // reference corner).
 bool UpdateLocalXY(CMagSurvey& survey, double originLat, double originLon);
+
+// Leaves every record's LocalX/LocalY as UpdateLocalXY from the reference corner would, but
+// measures again only the readings whose stored offsets disagree with the corner's geodesics by
+// more than their single-precision rounding: offsets read from a file, or left by an edit that
+// moved a few readings, are confirmed at a fraction of a geodesic each. Returns how many
+// readings were measured again.
+std::size_t ConfirmLocalXY(CMagSurvey& survey);
 
 }  // namespace kv

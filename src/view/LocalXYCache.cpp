@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
+#include "common/Stretches.h"
 #include "model/LocalFrame.h"
 #include "model/MagSurvey.h"
 
@@ -26,16 +28,38 @@ LocalXYCache::Key LocalXYCache::Scan(const CMagSurvey& survey) {
     key.CornerLon = kReferenceCornerMarker;
     std::uint64_t pos = kFnvOffset;
     std::uint64_t local = kFnvOffset;
+    // Each core fingerprints its own stretch of readings; the stretches' prints are chained.
+    struct Part {
+        double CornerLat = kReferenceCornerMarker, CornerLon = kReferenceCornerMarker;
+        std::uint64_t Pos = kFnvOffset, Local = kFnvOffset;
+    };
+    constexpr std::size_t kReadingsPerStretch = 65536;
     for (const auto& acq : survey.Acquisitions) {
         key.Acquisitions.push_back(&acq);
         key.RecordCounts.push_back(acq.Records.size());
-        for (const auto& r : acq.Records) {
-            key.CornerLat = std::min(key.CornerLat, r.Latitude);
-            key.CornerLon = std::min(key.CornerLon, r.Longitude);
-            pos = Mix(pos, std::bit_cast<std::uint64_t>(r.Latitude) ^
-                               std::rotl(std::bit_cast<std::uint64_t>(r.Longitude), 29));
-            local = Mix(local, (std::uint64_t{std::bit_cast<std::uint32_t>(r.LocalX)} << 32) |
-                                   std::bit_cast<std::uint32_t>(r.LocalY));
+        const CMagRecord* records = acq.Records.data();
+        std::vector<Part> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
+        ForEachNumberedStretch(
+            acq.Records.size(), kReadingsPerStretch,
+            [&](std::size_t k, std::size_t from, std::size_t to) {
+                Part& p = parts[k];
+                for (std::size_t i = from; i < to; ++i) {
+                    const CMagRecord& r = records[i];
+                    p.CornerLat = std::min(p.CornerLat, r.Latitude);
+                    p.CornerLon = std::min(p.CornerLon, r.Longitude);
+                    p.Pos =
+                        Mix(p.Pos, std::bit_cast<std::uint64_t>(r.Latitude) ^
+                                       std::rotl(std::bit_cast<std::uint64_t>(r.Longitude), 29));
+                    p.Local =
+                        Mix(p.Local, (std::uint64_t{std::bit_cast<std::uint32_t>(r.LocalX)} << 32) |
+                                         std::bit_cast<std::uint32_t>(r.LocalY));
+                }
+            });
+        for (const Part& p : parts) {
+            key.CornerLat = std::min(key.CornerLat, p.CornerLat);
+            key.CornerLon = std::min(key.CornerLon, p.CornerLon);
+            pos = Mix(pos, p.Pos);
+            local = Mix(local, p.Local);
         }
     }
     key.PositionHash = pos;
@@ -45,7 +69,7 @@ LocalXYCache::Key LocalXYCache::Scan(const CMagSurvey& survey) {
 
 bool LocalXYCache::Refresh(CMagSurvey& survey) {
     if (valid_ && Scan(survey) == last_) return false;
-    UpdateLocalXY(survey, kReferenceCornerMarker, kReferenceCornerMarker);
+    ConfirmLocalXY(survey);
     last_ = Scan(survey);
     valid_ = true;
     return true;

@@ -14,8 +14,8 @@ class CMagSurvey;
 
 class LocalXYCache {
 public:
-    // Brings LocalX/LocalY of every record up to date with UpdateLocalXY (origin = the reference
-    // corner) unless they provably still hold. Returns true when they were recomputed.
+    // Brings LocalX/LocalY of every record up to date with ConfirmLocalXY (origin = the
+    // reference corner) unless they provably still hold. Returns true when they were recomputed.
     bool Refresh(CMagSurvey& survey);
 
     // Forces the next Refresh to recompute.

@@ -2,7 +2,10 @@
 
 #include <QPen>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
+#include "common/Stretches.h"
 #include "common/Text.h"
 #include "model/LocalFrame.h"
 #include "model/MagSurvey.h"
@@ -57,10 +60,26 @@ public:
                               (c.x() - client_.left());
         if (seen_[i]) return;
         seen_[i] = true;
-        painter_.fillRect(c.x() - half_, c.y() - half_, 2 * half_ + 1, 2 * half_ + 1, color_);
+        Fill(c);
+    }
+
+    // The squares of one colour cover the same pixels in any order: the centres of a pass are
+    // marked on all cores, then stamped row by row.
+    const QRect& Bounds() const { return client_; }
+    void StampMarked(const std::vector<std::uint8_t>& marked) {
+        const int w = client_.width();
+        for (std::size_t i = 0; i < marked.size(); ++i) {
+            if (!marked[i] || seen_[i]) continue;
+            seen_[i] = true;
+            Fill(QPoint(client_.left() + static_cast<int>(i % w),
+                        client_.top() + static_cast<int>(i / w)));
+        }
     }
 
 private:
+    void Fill(QPoint c) {
+        painter_.fillRect(c.x() - half_, c.y() - half_, 2 * half_ + 1, 2 * half_ + 1, color_);
+    }
     QPainter& painter_;
     QRect client_;
     int half_;
@@ -68,21 +87,75 @@ private:
     std::vector<bool> seen_;
 };
 
-// Stamps the enabled readings and returns the pixels of the disabled ones, so that they can be
-// drawn later in the drawing order without a second walk over the readings.
+// The rounded pixel columns and rows of the logical coordinates in and around the frame, as
+// MapFrame::Pixel rounds them: a column depends on the logical x alone and a row on y, so a
+// reading's pixel is two look-ups instead of two divisions and two roundings.
+class PixelLookup {
+public:
+    explicit PixelLookup(const MapFrame& f) : f_(f) {
+        const auto span = [&](double logical) {
+            return static_cast<std::int64_t>(std::min(logical * f.Scale, 1e6));
+        };
+        xFirst_ = -span(kMapWindowWidth);
+        yFirst_ = -span(kMapWindowHeight);
+        xs_.resize(static_cast<std::size_t>(-3 * xFirst_ + 1));
+        ys_.resize(static_cast<std::size_t>(-3 * yFirst_ + 1));
+        for (std::size_t i = 0; i < xs_.size(); ++i)
+            xs_[i] = Round(f.Mapper.LogicalToPixel({static_cast<int>(xFirst_ + i), 0}).x());
+        for (std::size_t j = 0; j < ys_.size(); ++j)
+            ys_[j] = Round(f.Mapper.LogicalToPixel({0, static_cast<int>(yFirst_ + j)}).y());
+    }
+
+    QPoint operator()(double east, double north) const {
+        const LogicalPoint l = f_.Mapper.Logical(east, north);
+        const auto i = static_cast<std::uint64_t>(l.X - xFirst_);
+        const auto j = static_cast<std::uint64_t>(l.Y - yFirst_);
+        if (i < xs_.size() && j < ys_.size()) return {xs_[i], ys_[j]};
+        return f_.Pixel(east, north);
+    }
+
+private:
+    static int Round(double v) { return static_cast<int>(std::lround(v)); }
+    const MapFrame& f_;
+    std::int64_t xFirst_ = 0, yFirst_ = 0;
+    std::vector<int> xs_, ys_;
+};
+
+// The enabled readings' squares, and the pixels of the disabled ones in reading order for
+// drawing over them.
 std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
                                         const CMagAcq& acq) {
     const int half = static_cast<int>(kReadingHalfSize * f.Scale);
     SquareStamper stamper(painter, client, half, kEnabledReadingColor);
-    std::vector<QPoint> disabled;
-    for (const auto& r : acq.Records) {
-        const QPoint p = f.Pixel(r.LocalX, r.LocalY);
-        if (r.MagValid)
-            stamper.Stamp(p);
-        else
-            disabled.push_back(p);
-    }
-    return disabled;
+    const QRect bounds = stamper.Bounds();
+    const std::size_t cells = static_cast<std::size_t>(bounds.width()) * bounds.height();
+    constexpr std::size_t kReadingsPerStretch = 65536;
+    const std::size_t parts = StretchCount(acq.Records.size(), kReadingsPerStretch);
+    std::vector<std::vector<std::uint8_t>> marks(parts);
+    std::vector<std::vector<QPoint>> disabled(parts);
+    const CMagRecord* records = acq.Records.data();
+    const PixelLookup pixel(f);
+    ForEachNumberedStretch(
+        acq.Records.size(), kReadingsPerStretch,
+        [&](std::size_t k, std::size_t from, std::size_t to) {
+            std::vector<std::uint8_t>& mark = marks[k];
+            mark.assign(cells, 0);
+            for (std::size_t i = from; i < to; ++i) {
+                const CMagRecord& r = records[i];
+                const QPoint p = pixel(r.LocalX, r.LocalY);
+                if (!r.MagValid)
+                    disabled[k].push_back(p);
+                else if (bounds.contains(p))
+                    mark[static_cast<std::size_t>(p.y() - bounds.top()) * bounds.width() +
+                         static_cast<std::size_t>(p.x() - bounds.left())] = 1;
+            }
+        });
+    for (std::size_t k = 1; k < parts; ++k)
+        for (std::size_t i = 0; i < cells; ++i) marks[0][i] |= marks[k][i];
+    stamper.StampMarked(marks[0]);
+    for (std::size_t k = 1; k < parts; ++k)
+        disabled[0].insert(disabled[0].end(), disabled[k].begin(), disabled[k].end());
+    return std::move(disabled[0]);
 }
 
 void DrawDisabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
@@ -207,7 +280,7 @@ bool LayoutLocationMap(CMagSurvey& survey, MapViewState& view, const LocationMap
     if (cache)
         cache->Refresh(survey);
     else
-        UpdateLocalXY(survey, kReferenceCornerMarker, kReferenceCornerMarker);
+        ConfirmLocalXY(survey);
     MapExtent raw;
     if (!ComputeMapExtent(survey, o.WholeSurvey || o.SurveyExtent, raw)) return false;
     StoreExtent(view, WidenExtent(raw));

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "common/Stretches.h"
 #include "model/MagSurvey.h"
 
 namespace kv {
@@ -11,19 +13,40 @@ namespace {
 
 constexpr double kExtentStart = 1e20;  // starting minimum (and negated maximum) of an extent scan
 
-// Extents of one acquisition's records, enabled or not; false without records.
+void Include(MapExtent& e, const MapExtent& part) {
+    e.NorthMin = std::min(e.NorthMin, part.NorthMin);
+    e.NorthMax = std::max(e.NorthMax, part.NorthMax);
+    e.EastMin = std::min(e.EastMin, part.EastMin);
+    e.EastMax = std::max(e.EastMax, part.EastMax);
+    e.LatMin = std::min(e.LatMin, part.LatMin);
+    e.LatMax = std::max(e.LatMax, part.LatMax);
+    e.LonMin = std::min(e.LonMin, part.LonMin);
+    e.LonMax = std::max(e.LonMax, part.LonMax);
+}
+
+// Extents of one acquisition's records, enabled or not, measured on all cores; false without
+// records. A NaN never replaces a bound.
 bool AcquisitionExtent(const CMagAcq& acq, MapExtent& e) {
     if (acq.Records.empty()) return false;
-    for (const auto& r : acq.Records) {
-        e.NorthMin = std::min<double>(e.NorthMin, r.LocalY);
-        e.NorthMax = std::max<double>(e.NorthMax, r.LocalY);
-        e.EastMin = std::min<double>(e.EastMin, r.LocalX);
-        e.EastMax = std::max<double>(e.EastMax, r.LocalX);
-        e.LatMin = std::min(e.LatMin, r.Latitude);
-        e.LatMax = std::max(e.LatMax, r.Latitude);
-        e.LonMin = std::min(e.LonMin, r.Longitude);
-        e.LonMax = std::max(e.LonMax, r.Longitude);
-    }
+    constexpr std::size_t kReadingsPerStretch = 65536;
+    const CMagRecord* records = acq.Records.data();
+    std::vector<MapExtent> parts(StretchCount(acq.Records.size(), kReadingsPerStretch), e);
+    ForEachNumberedStretch(acq.Records.size(), kReadingsPerStretch,
+                           [&](std::size_t k, std::size_t from, std::size_t to) {
+                               MapExtent& p = parts[k];
+                               for (std::size_t i = from; i < to; ++i) {
+                                   const CMagRecord& r = records[i];
+                                   p.NorthMin = std::min<double>(p.NorthMin, r.LocalY);
+                                   p.NorthMax = std::max<double>(p.NorthMax, r.LocalY);
+                                   p.EastMin = std::min<double>(p.EastMin, r.LocalX);
+                                   p.EastMax = std::max<double>(p.EastMax, r.LocalX);
+                                   p.LatMin = std::min(p.LatMin, r.Latitude);
+                                   p.LatMax = std::max(p.LatMax, r.Latitude);
+                                   p.LonMin = std::min(p.LonMin, r.Longitude);
+                                   p.LonMax = std::max(p.LonMax, r.Longitude);
+                               }
+                           });
+    for (const MapExtent& p : parts) Include(e, p);
     return true;
 }
 

@@ -84,7 +84,10 @@ class ReadingPixelMapper {
 public:
     explicit ReadingPixelMapper(const MapViewState& view);
     QPointF operator()(double east, double north) const {
-        return LogicalToPixel(MapToLogical(window_, scale_, east, north));
+        return LogicalToPixel(Logical(east, north));
+    }
+    LogicalPoint Logical(double east, double north) const {
+        return MapToLogical(window_, scale_, east, north);
     }
     QPointF LogicalToPixel(LogicalPoint p) const {
         return {left_ + (p.X / (kMapWindowWidth * scale_) + kMapOriginX) * w_,

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "common/Geodesy.h"
 #include "model/LocalFrame.h"
 
@@ -89,6 +92,65 @@ TEST(LocalFrameTest, AnExplicitOriginIsUsedAsGiven) {
     CMagSurvey t = TwoFlights();
     ASSERT_TRUE(UpdateLocalXY(t, 37.1, 999.0));
     EXPECT_EQ(t.Acquisitions.back().Records[1].LocalX, 0.0f);
+}
+
+// A grid of readings over a box of the given size in degrees, south-west corner at (lat, lon).
+CMagSurvey Spread(double lat, double lon, double dLat, double dLon) {
+    CMagSurvey s;
+    s.Acquisitions.emplace_back();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    s.Acquisitions.back().Records = {At(lat, lon), At(lat + dLat, lon + dLon)};
+    for (int i = 0; i < 4000; ++i)
+        s.Acquisitions.back().Records.push_back(At(lat + u(random) * dLat, lon + u(random) * dLon));
+    return s;
+}
+
+// Offsets confirmed against the lattice are the same floats UpdateLocalXY writes; any that are off
+// by more than their rounding, or that come from no position, are measured again.
+TEST(LocalFrameTest, ConfirmLocalXYMeasuresAgainOnlyWhatIsOff) {
+    struct Case {
+        const char* name;
+        double dLat, dLon;  // box, degrees
+        int spoiled;        // readings given wrong offsets
+        float error;        // m added to LocalX of those
+    };
+    const Case cases[] = {
+        {"a drone survey as stored", 0.05, 0.07, 0, 0.0f},
+        {"a wide aircraft survey as stored", 0.9, 1.2, 0, 0.0f},
+        {"offsets a metre off", 0.05, 0.07, 25, 1.0f},
+        {"offsets two millimetres off", 0.05, 0.07, 25, 0.002f},
+        {"a continent: measured reading by reading", 30.0, 40.0, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMagSurvey s = Spread(-33.9, 18.4, c.dLat, c.dLon);
+        ASSERT_TRUE(UpdateLocalXY(s, 999.0, 999.0));
+        const CMagSurvey exact = s;
+        auto& records = s.Acquisitions.back().Records;
+        for (int i = 0; i < c.spoiled; ++i)
+            records[static_cast<std::size_t>(i) * 97].LocalX += c.error;
+        const std::size_t measured = ConfirmLocalXY(s);
+        if (c.dLat > 10.0)
+            EXPECT_EQ(measured, records.size());
+        else
+            EXPECT_EQ(measured, static_cast<std::size_t>(c.spoiled));
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const CMagRecord& want = exact.Acquisitions.back().Records[i];
+            ASSERT_EQ(records[i].LocalX, want.LocalX) << i;
+            ASSERT_EQ(records[i].LocalY, want.LocalY) << i;
+        }
+    }
+
+    // Readings without a position are measured (to NaN), the others confirmed; an empty survey
+    // has nothing to confirm.
+    CMagSurvey s = TwoFlights();
+    s.Acquisitions.front().Records.push_back(At(std::nan(""), -122.25));
+    ASSERT_TRUE(UpdateLocalXY(s, 999.0, 999.0));
+    EXPECT_EQ(ConfirmLocalXY(s), 1u);
+    EXPECT_TRUE(std::isnan(s.Acquisitions.front().Records.back().LocalX));
+    CMagSurvey empty;
+    EXPECT_EQ(ConfirmLocalXY(empty), 0u);
 }
 
 }  // namespace

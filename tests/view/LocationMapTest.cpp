@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
 
 #include "ViewFixtures.h"
 #include "view/LocalXYCache.h"
@@ -44,6 +47,43 @@ bool SquareOf(const QImage& img, QPoint c, const QColor& color) {
         for (int dx = -2; dx <= 2; ++dx)
             if (At(img, c.x() + dx, c.y() + dy) != color) return false;
     return true;
+}
+
+// Enough readings to be drawn on every core, enabled and disabled ones interleaved: every square
+// lands where stamping the readings one by one would put it.
+TEST(LocationMap, ManyReadingsDrawAsStampedOneByOne) {
+    CKelvorateDoc doc;
+    CMagAcq& acq = test::AddAcq(doc.Survey, "Flight 1");
+    constexpr int kReadings = 300000;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> east(0.0, 4000.0), north(0.0, 3000.0);
+    for (int i = 0; i < kReadings; ++i)
+        acq.Records.push_back(test::Reading(east(random), north(random), i, i % 7 != 0));
+    PlotViews views;
+    const int w = 900, h = 700;
+    const QImage img = DrawMapImage(doc, views, w, h);
+    std::vector<std::uint8_t> expected(static_cast<std::size_t>(w) * h, 0);  // 1 blue, 2 grey
+    for (const int pass : {1, 2}) {
+        for (const CMagRecord& r : acq.Records) {
+            if (r.MagValid != (pass == 1)) continue;
+            const QPoint c = PixelOfRecord(doc, r);
+            for (int y = c.y() - 2; y <= c.y() + 2; ++y)
+                for (int x = c.x() - 2; x <= c.x() + 2; ++x)
+                    if (x >= 0 && y >= 0 && x < w && y < h)
+                        expected[static_cast<std::size_t>(y) * w + x] =
+                            static_cast<std::uint8_t>(pass);
+        }
+    }
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QColor c = At(img, x, y);
+            if (c == kBlack) continue;  // the frame and ticks
+            const std::uint8_t e = expected[static_cast<std::size_t>(y) * w + x];
+            // The grid's dotted lines share the disabled grey; only readings are blue.
+            if ((e == 1 && c != kBlue) || (e == 2 && c != kGrey) || (e != 1 && c == kBlue)) ++wrong;
+        }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(LocationMap, FrameCornersFollowTheClientShape) {
