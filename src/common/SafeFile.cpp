@@ -24,9 +24,8 @@ namespace kv {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 1 << 20;  // one write call per MiB
-constexpr int kMaxLinkHops = 40;               // as the system's own limit on link chains
-constexpr mode_t kNewFileMode = 0666;          // narrowed by the user's umask
+constexpr int kMaxLinkHops = 40;       // as the system's own limit on link chains
+constexpr mode_t kNewFileMode = 0666;  // narrowed by the user's umask
 constexpr auto kLockPoll = std::chrono::milliseconds(50);
 
 std::string Reason(int error) {
@@ -186,49 +185,6 @@ std::string CannotWrite(const std::string& path, const std::string& reason) {
 
 }  // namespace
 
-AtomicFileOutput::AtomicFileOutput(int fd) : fd_(fd) {
-    buffer_.reserve(kBufferBytes);
-}
-
-bool AtomicFileOutput::Write(const void* data, std::size_t size) {
-    if (error_ != 0) return false;
-    const char* p = static_cast<const char*>(data);
-    // Large pieces (the project writer hands over whole MiB chunks) skip the copy.
-    if (buffer_.empty() && size >= kBufferBytes) return WriteOut(p, size);
-    while (size > 0) {
-        if (buffer_.size() == kBufferBytes && !Flush()) return false;
-        const std::size_t n = std::min(size, kBufferBytes - buffer_.size());
-        buffer_.insert(buffer_.end(), p, p + n);
-        p += n;
-        size -= n;
-    }
-    return true;
-}
-
-bool AtomicFileOutput::Flush() {
-    const bool ok = WriteOut(buffer_.data(), buffer_.size());
-    buffer_.clear();
-    return ok;
-}
-
-bool AtomicFileOutput::WriteOut(const char* p, std::size_t size) {
-    std::size_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    // Start writing to disk at once, so the final flush has little left to do.
-    ::sync_file_range(fd_, written_, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
-    written_ += static_cast<long long>(size);
-    return true;
-}
-
 std::string FollowLinks(const std::string& path) {
     boost::filesystem::path current(path);
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -276,7 +232,10 @@ std::string WriteFileAtomically(const std::string& path, const FileContentWriter
 
     AtomicFileOutput out(scratch.Fd);
     std::string error = writer(out);
-    if (error.empty() && out.Ok()) out.Flush();
+    if (error.empty() && out.Ok())
+        out.Finish();
+    else
+        out.Stop();
     if (error.empty() && out.Ok() && ::fsync(scratch.Fd) != 0) out.error_ = errno;
     if (error.empty() && !out.Ok()) error = writeError + Reason(out.error_) + ")";
     // The unnamed file is reached through its descriptor, so it is put in place before closing.

@@ -25,6 +25,10 @@ struct SafeWriteOptions;
 // is refused, and the failure is reported by WriteFileAtomically.
 class AtomicFileOutput {
 public:
+    ~AtomicFileOutput();
+    AtomicFileOutput(const AtomicFileOutput&) = delete;
+    AtomicFileOutput& operator=(const AtomicFileOutput&) = delete;
+
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view text) { return Write(text.data(), text.size()); }
     bool Ok() const { return error_ == 0; }
@@ -33,14 +37,24 @@ private:
     friend std::string WriteFileAtomically(const std::string&,
                                            const std::function<std::string(AtomicFileOutput&)>&,
                                            const SafeWriteOptions&);
+    struct Direct;
     explicit AtomicFileOutput(int fd);
     bool Flush();
+    // Everything written so far on its way to the disk; false after a failure.
+    bool Finish();
+    // Waits for a write in flight, after a failure, before the file is closed.
+    void Stop();
     bool WriteOut(const char* data, std::size_t size);
+    void TryDirect();
+    bool HandOver();
+    bool Settle();
 
     int fd_;
     int error_ = 0;  // errno of the first failure
     long long written_ = 0;
     std::vector<char> buffer_;
+    Direct* direct_ = nullptr;  // past the first hundreds of MiB: writes around the page cache
+    bool directTried_ = false;
 };
 
 // What tells one state of a file on disk from another: its inode, size and modification time.

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "common/SafeFile.h"
 #include "model/ProjectFile.h"
@@ -23,20 +25,26 @@ std::string SystemError(int error) {
 }
 
 // Memory for the whole file, in huge pages where the system offers them: a file of hundreds of
-// megabytes is then mapped with a few hundred page faults instead of tens of thousands.
+// megabytes is then mapped with a few hundred page faults instead of tens of thousands. Only a
+// few megabytes of it are ever backed at once: the pages the decoding has passed are moved ahead
+// to where the next read lands, so the file is read through the same memory again and again
+// instead of through gigabytes of freshly zeroed pages.
 class FileBuffer {
 public:
     explicit FileBuffer(std::size_t size) : size_(size ? size : 1) {
+        mapped_ = size_ + kGrain;  // room to start on a huge-page boundary
         void* p =
-            ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) return;
-        data_ = static_cast<std::uint8_t*>(p);
+        base_ = static_cast<std::uint8_t*>(p);
+        const auto at = reinterpret_cast<std::uintptr_t>(base_);
+        data_ = base_ + ((kGrain - at % kGrain) % kGrain);
 #ifdef MADV_HUGEPAGE
-        ::madvise(p, size_, MADV_HUGEPAGE);
+        ::madvise(data_, size_, MADV_HUGEPAGE);
 #endif
     }
     ~FileBuffer() {
-        if (data_) ::munmap(data_, size_);
+        if (base_) ::munmap(base_, mapped_);
     }
     FileBuffer(const FileBuffer&) = delete;
     FileBuffer& operator=(const FileBuffer&) = delete;
@@ -44,19 +52,49 @@ public:
         return data_;
     }
 
-    // Hands the whole pages before `offset` back to the system; they are never read again.
+    // The whole pages before `offset` are never read again: a few are kept for the reads ahead,
+    // the others handed back to the system.
     void ReleaseBefore(std::size_t offset) {
-        const std::size_t end = offset / kReleaseGrain * kReleaseGrain;
-        if (!data_ || end <= released_) return;
-        ::madvise(data_ + released_, end - released_, MADV_DONTNEED);
-        released_ = end;
+        const std::size_t end = offset / kGrain * kGrain;
+        if (!data_) return;
+        for (; released_ < end; released_ += kGrain) {
+            if (spare_.size() < kMaxSpare)
+                spare_.push_back(released_);
+            else
+                ::madvise(data_ + released_, kGrain, MADV_DONTNEED);
+        }
+    }
+
+    // Before bytes [from, to) are read: the whole pages in it that were never touched take
+    // spare pages' places instead of new ones.
+    void PrepareFor(std::size_t from, std::size_t to) {
+        if (!data_) return;
+        std::size_t chunk = std::max(touched_, (from + kGrain - 1) / kGrain * kGrain);
+        for (; chunk + kGrain <= std::min(to, size_) && !spare_.empty(); chunk += kGrain) {
+            const std::size_t spare = spare_.back();
+            spare_.pop_back();
+            // The spare's place stays mapped (empty), so nothing else can be put there before
+            // the buffer is unmapped as a whole.
+            if (::mremap(data_ + spare, kGrain, kGrain,
+                         MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP,
+                         data_ + chunk) == MAP_FAILED) {
+                ::madvise(data_ + spare, kGrain, MADV_DONTNEED);
+                break;  // the chunk simply takes new pages
+            }
+        }
+        touched_ = std::max(touched_, (to + kGrain - 1) / kGrain * kGrain);
     }
 
 private:
-    static constexpr std::size_t kReleaseGrain = 2u << 20;  // one huge page
+    static constexpr std::size_t kGrain = 2u << 20;  // one huge page
+    static constexpr std::size_t kMaxSpare = 8;
     std::size_t size_;
+    std::size_t mapped_ = 0;
+    std::uint8_t* base_ = nullptr;
     std::uint8_t* data_ = nullptr;
     std::size_t released_ = 0;
+    std::size_t touched_ = 0;  // chunks before it have been read into
+    std::vector<std::size_t> spare_;
 };
 
 }  // namespace
@@ -108,6 +146,7 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out,
     bool shrank = false;
     const auto fetch = [&](std::size_t needed) {
         const std::size_t target = std::min(size, std::max(needed, done + kReadAheadBytes));
+        bytes.PrepareFor(done, target);
         while (done < target) {
             const ssize_t n = ::read(fd, bytes.Data() + done, target - done);
             if (n < 0 && errno == EINTR) continue;

@@ -108,6 +108,51 @@ TEST_F(SafeFileTest, FailuresLeaveTheOldFileAndNoLitter) {
               "Cannot open file:" + File("none/x.csv") + " (No such file or directory)");
 }
 
+// A file of a hundred MiB leaves the page cache for direct writes part way: handed over in
+// pieces of every shape, it arrives byte for byte, and a failure or a writer giving up while a
+// chunk is on its way still leaves the old file alone.
+TEST_F(SafeFileTest, LargeFilesArriveWholeAndFailuresStillLeaveTheOldFile) {
+    constexpr std::size_t kMiB = 1 << 20;
+    std::string content(100 * kMiB + 12345, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>((i * 2654435761u) >> 13);
+    // Whole MiB first (as the project writer hands them over), then odd pieces.
+    const auto pieces = [&](std::size_t stopAt) {
+        return [&, stopAt](AtomicFileOutput& out) {
+            std::size_t at = 0;
+            for (; at < 70 * kMiB; at += kMiB) out.Write(content.data() + at, kMiB);
+            const std::size_t odd[] = {1, 4095, 3 * kMiB + 7, 513, 9 * kMiB, 77};
+            for (int k = 0; at < content.size(); ++k) {
+                if (at >= stopAt) return std::string("Saving was cancelled.");
+                const std::size_t n = std::min(odd[k % 6], content.size() - at);
+                out.Write(content.data() + at, n);
+                at += n;
+            }
+            return std::string();
+        };
+    };
+    const std::string path = File("survey.Mag");
+    ASSERT_EQ(WriteFileAtomically(path, pieces(content.size())), "");
+    EXPECT_TRUE(Read(path) == content);
+
+    Put(path, "good");
+    EXPECT_EQ(WriteFileAtomically(path, pieces(90 * kMiB)), "Saving was cancelled.");
+    EXPECT_EQ(Read(path), "good");
+
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 80 * kMiB;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string error = WriteFileAtomically(path, pieces(content.size()));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(error, "Cannot write file:" + path + " (File too large)");
+    EXPECT_EQ(Read(path), "good");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"survey.Mag"});
+}
+
 TEST_F(SafeFileTest, LinksAreFollowedAndOddTargetsRefused) {
     // A dangling link names the file to create; the link stays a link.
     const std::string link = File("link.Mag");
