@@ -1,9 +1,11 @@
-// Save and open throughput of a ".Mag" project of 1 000 000 readings, and the peak resident
-// memory of each operation (VmHWM, reset before the run through /proc/self/clear_refs).
+// Save and open throughput of a ".Mag" project of 1 000 000 readings (KELVORATE_BENCH_READINGS
+// asks for another count, 10000000 for ten million), and the peak resident memory of each
+// operation (VmHWM, reset before the run through /proc/self/clear_refs).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,7 +16,11 @@
 
 namespace {
 
-constexpr int kRecords = 1000000;
+const int kRecords = [] {
+    const char* readings = std::getenv("KELVORATE_BENCH_READINGS");
+    const long n = readings ? std::atol(readings) : 0;
+    return n >= 1000 ? static_cast<int>(n) : 1000000;
+}();
 constexpr int kAcquisitions = 4;
 constexpr int kLinesPerAcquisition = 500;
 
@@ -64,7 +70,9 @@ kv::CMagSurvey MakeSurvey() {
 }
 
 std::string BenchPath() {
-    return (std::filesystem::temp_directory_path() / "kv_bench_project.Mag").string();
+    return (std::filesystem::temp_directory_path() /
+            ("kv_bench_project_" + std::to_string(kRecords) + ".Mag"))
+        .string();
 }
 
 void BM_SaveProject(benchmark::State& state) {

@@ -2,7 +2,8 @@
 # Times the large-survey work of the command-line tool on simulated surveys of about one and ten
 # million readings, with the peak resident memory of each step:
 #   import  the flight logs into a new project (peak beside the project file it writes)
-#   open    info on the project (opening it; peak beside the file)
+#   open    info on the project (opening it; peak beside the file), the file in the page cache
+#   cold    the same with the file evicted from the page cache first (read from the disk)
 #   save    records --enable-all (open, nothing changes, save) minus the open
 #   render  the current-acquisition map into a 1600 x 1000 picture
 # The surveys are simulated once into out/perf/ (about 350 MB and 3.5 GB of logs):
@@ -37,6 +38,11 @@ measure() {
 }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a - b }'; }
 
+# Drops a file's pages from the page cache (they are clean once written), so the next read comes
+# from the disk.
+evict() { /usr/bin/python3 -c 'import os, sys
+fd = os.open(sys.argv[1], os.O_RDONLY); os.fsync(fd); os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)' "$1"; }
+
 mib() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.0f", b / 1048576 }'; }
 
 printf "%-5s %-7s %9s %9s %10s %10s\n" size step wall_s cpu_s peak_MiB peak/file
@@ -56,8 +62,12 @@ for size in "${sizes[@]}"; do
   ratio() { awk -v m="$1" -v f="$file" 'BEGIN { printf "%.2f", m / f }'; }
   row() { printf "%-5s %-7s %9s %9s %10s %10s   %s\n" "$size" "$1" "$2" "$3" "$4" "$(ratio "$4")" "${5:-}"; }
   row import "$t" "$c" "$m" "(project file $file MiB)"
+  evict "$project"
+  read -r tc mc cc < <(measure "$cli" info "$project")
+  cat "$project" >/dev/null  # from here on the project comes from the page cache
   read -r to mo co < <(measure "$cli" info "$project")
   row open "$to" "$co" "$mo"
+  row cold "$tc" "$cc" "$mc"
   read -r ts ms cs < <(measure "$cli" records "$project" --enable-all)
   row save "$(minus "$ts" "$to")" "$(minus "$cs" "$co")" "$ms" "(open and save: $ts s, processor $cs s)"
   read -r tr mr cr < <(measure "$cli" render "$project" "$work/map-$size.png" --plot 0 \
