@@ -108,6 +108,8 @@ public:
         cols_ = box.MaxLon > box.MinLon ? cells : 1;
         dLat_ = box.MaxLat > box.MinLat ? (box.MaxLat - box.MinLat) / rows_ : 1.0;
         dLon_ = box.MaxLon > box.MinLon ? (box.MaxLon - box.MinLon) / cols_ : 1.0;
+        perLat_ = 1.0 / dLat_;
+        perLon_ = 1.0 / dLon_;
         nodes_.resize(static_cast<std::size_t>(rows_ + 3) * (cols_ + 3));
         for (int i = -1; i <= rows_ + 1; ++i)
             for (int j = -1; j <= cols_ + 1; ++j)
@@ -134,7 +136,7 @@ public:
     }
 
     LocalXY At(double lat, double lon) const {
-        const double u = (lat - lat0_) / dLat_, v = (lon - lon0_) / dLon_;
+        const double u = (lat - lat0_) * perLat_, v = (lon - lon0_) * perLon_;
         const int i = std::clamp(static_cast<int>(std::floor(u)), 0, rows_ - 1);
         const int j = std::clamp(static_cast<int>(std::floor(v)), 0, cols_ - 1);
         const std::array<double, 4> wu = CubicWeights(u - i), wv = CubicWeights(v - j);
@@ -176,7 +178,7 @@ private:
     double NodeLat(int i) const { return lat0_ + i * dLat_; }
     double NodeLon(int j) const { return lon0_ + j * dLon_; }
 
-    double lat0_ = 0, lon0_ = 0, dLat_ = 1, dLon_ = 1, bound_ = 0;
+    double lat0_ = 0, lon0_ = 0, dLat_ = 1, dLon_ = 1, perLat_ = 1, perLon_ = 1, bound_ = 0;
     int rows_ = 1, cols_ = 1;
     std::vector<LocalXY> nodes_;
 };
@@ -205,7 +207,9 @@ std::size_t ConfirmLocalXY(CMagSurvey& survey) {
                 std::size_t n = 0;
                 for (std::size_t i = from; i < to; ++i) {
                     CMagRecord& r = records[i];
-                    if (usable) {
+                    // The box holds every finite position; the lattice has nothing to say of
+                    // the others.
+                    if (usable && std::isfinite(r.Latitude) && std::isfinite(r.Longitude)) {
                         const LocalXY guess = lattice.At(r.Latitude, r.Longitude);
                         if (lattice.Holds(r.LocalX, guess.East) &&
                             lattice.Holds(r.LocalY, guess.North))
