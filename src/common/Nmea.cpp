@@ -6,7 +6,9 @@
 #include "common/Nmea.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "common/Text.h"
 
@@ -28,9 +30,20 @@ constexpr std::size_t kSpeedField = 7;
 constexpr std::size_t kModeField = 12;
 constexpr std::size_t kKeptFields = 13;  // nothing beyond the RMC mode indicator is read
 
+// Eight characters at a time and then folded: every import checks millions of sentences.
 unsigned XorOf(std::string_view body) {
-    unsigned sum = 0;
-    for (const char c : body) sum ^= static_cast<unsigned char>(c);
+    std::uint64_t words = 0;
+    std::size_t i = 0;
+    for (; i + sizeof words <= body.size(); i += sizeof words) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, body.data() + i, sizeof w);
+        words ^= w;
+    }
+    words ^= words >> 32;
+    words ^= words >> 16;
+    words ^= words >> 8;
+    unsigned sum = static_cast<unsigned>(words & 0xFFu);
+    for (; i < body.size(); ++i) sum ^= static_cast<unsigned char>(body[i]);
     return sum;
 }
 
@@ -148,14 +161,17 @@ GgaFields ParseGga(std::string_view sentence) {
 
 ImportSentenceValues ReadImportSentences(std::string_view gga, std::string_view rmc) {
     ImportSentenceValues out;
-    if (const SentenceFields g(gga, "GGA"); g.Usable()) {
+    const SentenceFields g(gga, "GGA");
+    out.Gga = g.State();
+    if (g.Usable()) {
         out.HasHeights = true;
         out.Altitude = static_cast<float>(ToDouble(g[kAltitudeField]));
         out.HeightOverEllipsoid = static_cast<float>(ToDouble(g[kGeoidSeparationField]));
     }
     // The speed stays in the sentence's unit (knots).
-    if (const SentenceFields r(rmc, "RMC"); r.Usable())
-        out.SpeedOverGround = static_cast<float>(ToDouble(r[kSpeedField]));
+    const SentenceFields r(rmc, "RMC");
+    out.Rmc = r.State();
+    if (r.Usable()) out.SpeedOverGround = static_cast<float>(ToDouble(r[kSpeedField]));
     return out;
 }
 

@@ -40,6 +40,8 @@ struct ImportSentenceValues {
     float Altitude = 0.0f;             // m
     float HeightOverEllipsoid = 0.0f;  // m
     float SpeedOverGround = 0.0f;
+    SentenceState Gga = SentenceState::Absent;  // how the two texts read as their sentences
+    SentenceState Rmc = SentenceState::Absent;
 };
 ImportSentenceValues ReadImportSentences(std::string_view gga, std::string_view rmc);
 

@@ -2,6 +2,7 @@
 // the six classic characters, numbers use '.' and are read and written with <charconv>.
 #include "common/Text.h"
 
+#include <array>
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/tokenizer.hpp>
@@ -17,7 +18,7 @@ namespace kv {
 namespace {
 
 bool IsWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+    return IsTrimmedWhite(c);
 }
 
 bool IsDigit(char c) {
@@ -77,7 +78,7 @@ double OutOfRangeMagnitude(std::string_view number) {
 
 }  // namespace
 
-std::string_view TrimView(std::string_view text) {
+std::string_view TrimEnds(std::string_view text) {
     return boost::algorithm::trim_copy_if(text, IsWhite);
 }
 
@@ -109,6 +110,12 @@ std::vector<std::string> Tokenize(std::string_view text, std::string_view delimi
 
 namespace {
 
+constexpr std::size_t kMaxExactDigits = 19;                          // a uint64 holds them all
+constexpr std::uint64_t kMaxExactMantissa = std::uint64_t{1} << 53;  // doubles are exact to here
+constexpr std::array<double, 23> kExactPowersOfTen = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Reads the longest leading decimal number of `t` into `value`; the number of characters it
 // took, 0 when `t` starts with no number.
 std::size_t ReadLeadingNumber(std::string_view t, double& value) {
@@ -117,12 +124,16 @@ std::size_t ReadLeadingNumber(std::string_view t, double& value) {
     bool negative = false;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
     const std::size_t start = i;  // from_chars takes no sign
-    std::size_t mantissaDigits = 0;
-    for (; i < t.size() && IsDigit(t[i]); ++i) ++mantissaDigits;
+    std::size_t mantissaDigits = 0, fractionDigits = 0;
+    std::uint64_t mantissa = 0;  // exact while mantissaDigits <= kMaxExactDigits
+    for (; i < t.size() && IsDigit(t[i]); ++i, ++mantissaDigits)
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
     if (i < t.size() && t[i] == '.') {
-        for (++i; i < t.size() && IsDigit(t[i]); ++i) ++mantissaDigits;
+        for (++i; i < t.size() && IsDigit(t[i]); ++i, ++mantissaDigits, ++fractionDigits)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(t[i] - '0');
     }
     if (mantissaDigits == 0) return 0;
+    bool exponent = false;
     // An exponent belongs to the number only when at least one digit follows ("1e" reads 1).
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         std::size_t j = i + 1;
@@ -130,7 +141,17 @@ std::size_t ReadLeadingNumber(std::string_view t, double& value) {
         if (j < t.size() && IsDigit(t[j])) {
             while (j < t.size() && IsDigit(t[j])) ++j;
             i = j;
+            exponent = true;
         }
+    }
+    // Clinger's fast path: an integer up to 2^53 and a power of ten up to 1e22 are both exact
+    // doubles, and one correctly rounded division gives the double nearest the decimal number,
+    // which is what from_chars gives. Logged values (a dozen digits at most) all take it.
+    if (!exponent && mantissaDigits <= kMaxExactDigits && mantissa <= kMaxExactMantissa &&
+        fractionDigits < kExactPowersOfTen.size()) {
+        value = static_cast<double>(mantissa) / kExactPowersOfTen[fractionDigits];
+        if (negative) value = -value;
+        return i;
     }
     const std::string_view number = t.substr(start, i - start);
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value,

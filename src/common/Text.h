@@ -15,8 +15,19 @@ namespace kv {
 
 // Leading and trailing white space (space, \t, \r, \n, \v, \f) removed.
 std::string Trim(std::string_view text);
-// The same without a copy: a view into `text`.
-std::string_view TrimView(std::string_view text);
+
+constexpr bool IsTrimmedWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+// TrimView of a text that has white space at one end at least.
+std::string_view TrimEnds(std::string_view text);
+// The same without a copy: a view into `text`. Readers trim every field of millions of rows,
+// nearly all of which have nothing to trim: those return at once.
+inline std::string_view TrimView(std::string_view text) {
+    if (text.empty() || (!IsTrimmedWhite(text.front()) && !IsTrimmedWhite(text.back())))
+        return text;
+    return TrimEnds(text);
+}
 
 // Pieces between delimiter characters; empty pieces dropped, kept pieces trimmed.
 std::vector<std::string> SplitTrimmed(std::string_view text, char delimiter);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Nmea.h"
 #include "common/Progress.h"
 #include "import/FileText.h"
 #include "model/MagAcq.h"
@@ -28,14 +29,28 @@ constexpr float kNoTrack = -9999.0f;
 // Layout chosen by the header line, or kCsvWrong.
 int DetectCsvFormat(std::string_view header);
 
+// The GGA and RMC sentences of a row: their text (views into the row, empty when it has none)
+// and how each read as its sentence.
+struct RowSentences {
+    SentencePair Text;
+    SentenceState Gga = SentenceState::Absent;
+    SentenceState Rmc = SentenceState::Absent;
+};
+
 // Fills the working record from one data row; true when the row yields a record (a time stamp
 // that parsed and lies at or after kMinValidTimeSeconds). Members a row does not write keep
-// their previous values. The row's GGA and RMC sentences (views into the row, empty when it
-// has none) come out in `sentences`.
+// their previous values. The row's sentences come out in `sentences`.
 bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat,
-                    SentencePair& sentences);
+                    RowSentences& sentences);
+inline bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat,
+                           SentencePair& sentences) {
+    RowSentences s;
+    const bool kept = ParseLoggerRow(record, row, csvFormat, s);
+    sentences = s.Text;
+    return kept;
+}
 inline bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat) {
-    SentencePair unused;
+    RowSentences unused;
     return ParseLoggerRow(record, row, csvFormat, unused);
 }
 
@@ -58,11 +73,20 @@ std::string WrongChecksumWarning(const std::string& path, const LoggerFileInfo& 
 // The error text of a read or import stopped through its progress.
 inline constexpr const char* kLoggerReadCancelled = "cancelled";
 
-// Reads a logger file whole into time-ordered records. Error text, empty on success. The
-// progress hears the fraction done after each step of the reading and may stop it (the error
-// text is then kLoggerReadCancelled).
+// How a log file is cut for reading; the result does not depend on it. The file is read a
+// window of some megabytes at a time, cut after its last line end, so that the text of a large
+// log is never held whole beside the records it becomes; each window's lines are parsed in
+// `Blocks` stretches on threads of their own (0: as the window's size and the cores call for).
+struct LoggerReadPlan {
+    std::size_t WindowBytes = std::size_t{32} << 20;
+    std::size_t Blocks = 0;
+};
+
+// Reads a logger file into time-ordered records. Error text, empty on success. The progress
+// hears the fraction done as the reading goes on and may stop it (the error text is then
+// kLoggerReadCancelled).
 std::string ReadLoggerCsv(const std::string& path, RecordArray& records, LoggerFileInfo& info,
-                          const ProgressFn& progress = {});
+                          const ProgressFn& progress = {}, const LoggerReadPlan& plan = {});
 
 // The same on the file's bytes already in memory (a byte-order mark skipped, UTF-16 converted);
 // `path` only names the file in messages. The rows are parsed in `blocks` stretches of lines on
@@ -90,6 +114,8 @@ double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanc
 // Altitude, geoid separation and speed of every record (in time order), interpolated in time
 // between the records that carry a usable GGA sentence (one with a wrong checksum does not count).
 void InterpolateGnssFields(RecordArray& records);
+// The same when the records carrying a usable GGA are known: `gga` lists them in order.
+void InterpolateGnssFields(std::vector<CMagRecord>& records, const std::vector<std::size_t>& gga);
 
 // GGA and RMC sentences of the records whose checksum does not match their text.
 std::size_t CountWrongChecksums(const RecordArray& records);

@@ -3,13 +3,14 @@
 // Distances and azimuths are geodesics on the survey ellipsoid (Vincenty inverse, Geodesy.h).
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numeric>
 
 #include "common/Geodesy.h"
 #include "common/Nmea.h"
+#include "common/Stretches.h"
 #include "common/TimeStamp.h"
 #include "import/LoggerCsv.h"
-#include "common/Stretches.h"
 
 namespace kv {
 
@@ -93,6 +94,10 @@ void InterpolateGnssFields(RecordArray& records) {
     std::vector<std::size_t> gga;
     for (std::size_t i = 0; i < records.size(); ++i)
         if (GgaState(records.GgaSentence(i)) == SentenceState::Usable) gga.push_back(i);
+    InterpolateGnssFields(records, gga);
+}
+
+void InterpolateGnssFields(std::vector<CMagRecord>& records, const std::vector<std::size_t>& gga) {
     if (gga.empty()) return;
     if (gga.size() == 1) {
         const CMagRecord g = records[gga[0]];
@@ -103,8 +108,6 @@ void InterpolateGnssFields(RecordArray& records) {
         }
         return;
     }
-    // The pair's values are read before any record of the pair is rewritten: the pair of a
-    // record never lies behind it except at the end, where the last pair is kept aside.
     struct Values {
         double Altitude, Height, Speed;
     };
@@ -112,20 +115,33 @@ void InterpolateGnssFields(RecordArray& records) {
         const CMagRecord& r = records[i];
         return Values{r.Altitude, r.HeightOverEllipsoid, r.SpeedOverGround};
     };
-    std::vector<Values> original(gga.size());
-    for (std::size_t k = 0; k < gga.size(); ++k) original[k] = valuesOf(gga[k]);
-    std::vector<CMagBase> stamps(gga.size());
-    for (std::size_t k = 0; k < gga.size(); ++k) stamps[k] = records[gga[k]];
-
+    // A pair's values are those before any record is rewritten. A GGA-bearing record keeps its
+    // own aside as it is rewritten, for as long as a pair of a later record may still be it: the
+    // pair of a record lies behind it only at the end (and at repeated times).
+    struct Kept {
+        std::size_t K;
+        Values V;
+    };
+    std::deque<Kept> kept;      // consecutive K
+    std::size_t unwritten = 0;  // the first GGA-bearing record not yet rewritten
+    auto original = [&](std::size_t k) {
+        return k >= unwritten ? valuesOf(gga[k]) : kept[k - kept.front().K].V;
+    };
     std::size_t p = 0;  // pair (p, p + 1) of GGA-bearing records
     const std::size_t lastPair = gga.size() - 2;
-    for (auto& r : records) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        CMagRecord& r = records[i];
         // Advance while the pair's end lies before the record; the records are in time order.
-        while (p < lastPair && TimeLess(stamps[p + 1], r)) ++p;
-        const Values& a = original[p];
-        const Values& b = original[p + 1];
-        const CMagBase& t0 = stamps[p];
-        const CMagBase& t1 = stamps[p + 1];
+        while (p < lastPair && TimeLess(records[gga[p + 1]], r)) ++p;
+        while (!kept.empty() && kept.front().K < p) kept.pop_front();
+        if (unwritten < gga.size() && gga[unwritten] == i) {
+            kept.push_back({unwritten, valuesOf(i)});
+            ++unwritten;
+        }
+        const Values a = original(p);
+        const Values b = original(p + 1);
+        const TimeStamp& t0 = records[gga[p]];  // times are not rewritten
+        const TimeStamp& t1 = records[gga[p + 1]];
         r.Altitude = static_cast<float>(InterpolateAtTime(t0, t1, r, a.Altitude, b.Altitude));
         r.HeightOverEllipsoid =
             static_cast<float>(InterpolateAtTime(t0, t1, r, a.Height, b.Height));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/TimeStamp.h"
 
@@ -36,5 +37,26 @@ public:
     float AccelerometerX = 0.0f, AccelerometerY = 0.0f, AccelerometerZ = 0.0f;
     std::uint64_t SentencesAt = 0;  // place of the sentence pair in the array's store; 0 = none
 };
+
+// Every value of two records the same bit for bit (a -0.0 is not 0.0, the padding between
+// members does not count); where their sentences are kept is not compared.
+inline bool SameRecordValues(const CMagRecord& a, const CMagRecord& b) {
+    static_assert(sizeof(CMagRecord) == 120, "a new member of CMagRecord must be compared here");
+    const auto same = [](const auto& x, const auto& y) {
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    };
+    return same(a.TimeSeconds, b.TimeSeconds) && same(a.Milliseconds, b.Milliseconds) &&
+           same(a.Mag, b.Mag) && same(a.MagValid, b.MagValid) && same(a.LocalX, b.LocalX) &&
+           same(a.LocalY, b.LocalY) && same(a.Latitude, b.Latitude) &&
+           same(a.Longitude, b.Longitude) && same(a.Altitude, b.Altitude) &&
+           same(a.HeightOverEllipsoid, b.HeightOverEllipsoid) &&
+           same(a.SpeedOverGround, b.SpeedOverGround) && same(a.Acceleration, b.Acceleration) &&
+           same(a.Track, b.Track) && same(a.Base, b.Base) && same(a.FltMag, b.FltMag) &&
+           same(a.CompassX, b.CompassX) && same(a.CompassY, b.CompassY) &&
+           same(a.CompassZ, b.CompassZ) && same(a.GyroscopeX, b.GyroscopeX) &&
+           same(a.GyroscopeY, b.GyroscopeY) && same(a.GyroscopeZ, b.GyroscopeZ) &&
+           same(a.AccelerometerX, b.AccelerometerX) && same(a.AccelerometerY, b.AccelerometerY) &&
+           same(a.AccelerometerZ, b.AccelerometerZ) && same(a.ImuTemperature, b.ImuTemperature);
+}
 
 }  // namespace kv

@@ -174,9 +174,15 @@ std::uint64_t SentenceStore::Append(SentenceStore&& other) {
         *this = std::move(other);
         return 0;
     }
+    const std::uint64_t shift = AppendCopy(other);
+    other.Clear();
+    return shift;
+}
+
+std::uint64_t SentenceStore::AppendCopy(const SentenceStore& other) {
+    if (other.size_ == 0) return 0;
     char* p = AppendRaw(other.size_);
     std::memcpy(p, other.data_, other.size_);
-    other.Clear();
     return static_cast<std::uint64_t>(p - data_);
 }
 

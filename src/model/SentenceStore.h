@@ -33,6 +33,8 @@ public:
     // Moves the text of another store onto the end of this one; a place p of the other store is
     // then the place p + the returned shift here.
     std::uint64_t Append(SentenceStore&& other);
+    // The same, copying the other store's text and leaving it as it was.
+    std::uint64_t AppendCopy(const SentenceStore& other);
     // The pair at a place Add or AddEncoded returned.
     SentencePair Get(std::uint64_t place) const;
     // The stored form of the pair at a place (empty for place 0).
@@ -43,7 +45,10 @@ public:
     // Gives back capacity beyond the text.
     void ShrinkToFit();
     void Clear();
+    // Forgets the text but keeps its room, for a store that is filled again and again.
+    void Rewind() { size_ = 0; }
     std::size_t Bytes() const { return size_; }
+    std::size_t Capacity() const { return capacity_; }
 
 private:
     void Grow(std::size_t moreBytes);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <locale>
 #include <random>
@@ -107,6 +109,56 @@ TEST(TextTest, ToDoubleReadsTheLongestLeadingDecimalNumber) {
         {"-122.123456789012", -122.123456789012},
     };
     for (const auto& c : cases) EXPECT_EQ(ToDouble(c.text), c.expected) << '"' << c.text << '"';
+}
+
+// Short numbers are read by a shortcut (an exact integer divided by an exact power of ten);
+// every number must still give the double from_chars gives, the nearest one.
+TEST(TextTest, ToDoubleGivesTheNearestDoubleAsFromCharsDoes) {
+    auto reference = [](const std::string& text) {
+        const bool negative = text.front() == '-';
+        double v = 0.0;
+        std::from_chars(text.data() + negative, text.data() + text.size(), v);
+        return negative ? -v : v;
+    };
+    std::vector<std::string> texts = {
+        "9007199254740992",
+        "9007199254740993",
+        "9007199254740995",
+        "900719925474099.3",
+        "0.1",
+        "0.3",
+        "1.7976931348623157",
+        "0.0000000000000000000001",
+        "0.00000000000000000000001",
+        "1234567890123456789",
+        "12345678901234567890",
+        "-0.000",
+        "48.04004897",
+        "11.64060758",
+        "-9.999999999999999999",
+        "0.30000000000000004",
+        "2.2250738585072014",
+        "123456789.123456789",
+        "99999999999999999999.9999",
+        "5e-324",
+        "0.000000000000000000000000001",
+    };
+    // Numbers of 1 to 20 digits with the point anywhere.
+    std::mt19937_64 random(12345);
+    for (int n = 0; n < 20000; ++n) {
+        std::string t = random() % 3 == 0 ? "-" : "";
+        const std::size_t digits = 1 + random() % 20;
+        const std::size_t point = random() % (digits + 1);
+        for (std::size_t i = 0; i < digits; ++i) {
+            if (i == point) t += '.';
+            t += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        const double got = ToDouble(t), expected = reference(t);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << t;
+    }
 }
 
 TEST(TextTest, ToDoubleOutOfRangeGivesInfinityOrZeroLikeStrtod) {

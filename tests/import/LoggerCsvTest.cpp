@@ -191,7 +191,7 @@ TEST(ParseLoggerRow, RowsWithoutAUsableTimeAreDropped) {
 }
 
 TEST(ParseLoggerRow, TimeStampAsFromStringsGivesIt) {
-    // The logger's own form is read by a shortcut; every form must give FromStrings' stamp.
+    // The logger's own forms are read by a shortcut; every form must give FromStrings' stamp.
     struct Case {
         std::string date, time;
     };
@@ -202,6 +202,9 @@ TEST(ParseLoggerRow, TimeStampAsFromStringsGivesIt) {
         {"05/03/21", "14:07:09.5"},     {"2021 05 03", "14:07:09.045"},
         {"2021/05/03", "99:99:99.999"}, {"2020/02/29", "14:07:09 045"},
         {"2021/0a/03", "14:07:09.045"}, {"2021/05/03", "14:07:09.04x"},
+        {"06/17/2025", "09:30:00.020"}, {"12-31-2099", "23:59:59.999"},
+        {"02/29/2021", "14:07:09.045"}, {"06/17/0021", "14:07:09.045"},
+        {"06/17/1999", "14:07:09.045"}, {"06/1x/2025", "14:07:09.045"},
     };
     for (const Case& c : cases) {
         CMagBase expected;
