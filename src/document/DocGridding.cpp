@@ -119,7 +119,8 @@ std::string ApplyTransform(GeoRaster& raster, TransformRequest& request,
     }
     raster.Grid = std::move(out);
     const std::string title = TransformTitle(request.Params);
-    if (const std::string unit = TransformUnit(request.Params); !unit.empty()) raster.Unit = unit;
+    if (const std::string unit = TransformUnit(request.Params, raster.Unit); !unit.empty())
+        raster.Unit = unit;
     raster.Description = title;
     raster.Metadata.erase("PLOT_TYPE");  // a product of its own, not one of the four images
     raster.Metadata["TITLE"] = title;

@@ -66,7 +66,9 @@ std::string TransformGrid(const GridData& in, const TransformParams& params, Gri
 const char* TransformOpName(TransformOp op);
 bool ParseTransformOp(const std::string& name, TransformOp& op);
 std::string TransformTitle(const TransformParams& params);
-std::string TransformUnit(const TransformParams& params);
+// The unit of a grid in `input` after the transform: the same for continuation and reduction to
+// the pole, one more "/m" for each derivative; empty when the grid keeps its own.
+std::string TransformUnit(const TransformParams& params, const std::string& input);
 
 // The fill of blank nodes used before a transform: each blank node takes a smooth interpolation
 // (harmonic, by relaxation started from the nearest data along its row and column). A grid

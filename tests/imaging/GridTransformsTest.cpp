@@ -287,6 +287,35 @@ TEST(GridTransformsTest, LowLatitudeReductionDoesNotStripe) {
     }
 }
 
+// A transform of a derivative grid is labelled in its own unit, not the total field's.
+TEST(GridTransformsTest, UnitsFollowTheInputGrid) {
+    struct Case {
+        TransformOp op;
+        int order;
+        const char* input;
+        const char* unit;
+    };
+    const Case cases[] = {
+        {TransformOp::Upward, 1, "nT", "nT"},
+        {TransformOp::Upward, 1, "nT/m", "nT/m"},
+        {TransformOp::ReduceToPole, 1, "", "nT"},
+        {TransformOp::VerticalDerivative, 1, "nT", "nT/m"},
+        {TransformOp::VerticalDerivative, 2, "nT", "nT/m^2"},
+        {TransformOp::VerticalDerivative, 1, "nT/m", "nT/m^2"},
+        {TransformOp::DerivativeEast, 1, "nT/m^2", "nT/m^3"},
+        {TransformOp::TotalGradient, 1, "nT/m", "nT/m^2"},
+        {TransformOp::TotalGradient, 1, "counts", "counts/m"},
+        {TransformOp::Tilt, 1, "nT/m", "rad"},
+        {TransformOp::MicroLevel, 1, "nT/m", ""},
+    };
+    for (const Case& c : cases) {
+        TransformParams p;
+        p.Op = c.op;
+        p.Order = c.order;
+        EXPECT_EQ(TransformUnit(p, c.input), c.unit) << TransformTitle(p) << " of " << c.input;
+    }
+}
+
 TEST(GridTransformsTest, PaddingIsAQuarterPerSideAndFactorsWell) {
     for (int n : {4, 100, 200, 511, 4096}) {
         const int m = PaddedSize(n);
