@@ -29,13 +29,15 @@ constexpr std::size_t kDirectChunk = 8u << 20;  // one direct write
 int WriteAt(int fd, const char* p, std::size_t size, off_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, p, size, offset);
+        if (n == 0) return EIO;  // a disk that takes nothing would be asked for ever
         if (n < 0) {
-            if (errno == EINTR) continue;
+            const int error = errno;
+            if (error == EINTR) continue;
             const int flags = ::fcntl(fd, F_GETFL);
-            if (errno == EINVAL && flags >= 0 && (flags & O_DIRECT) &&
+            if (error == EINVAL && flags >= 0 && (flags & O_DIRECT) &&
                 ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0)
                 continue;
-            return errno;
+            return error;
         }
         p += n;
         offset += n;

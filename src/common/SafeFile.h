@@ -53,7 +53,7 @@ private:
     int error_ = 0;  // errno of the first failure
     long long written_ = 0;
     std::vector<char> buffer_;
-    Direct* direct_ = nullptr;  // past the first hundreds of MiB: writes around the page cache
+    Direct* direct_ = nullptr;  // past its first 64 MiB: writes around the page cache
     bool directTried_ = false;
 };
 

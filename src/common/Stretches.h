@@ -45,11 +45,10 @@ inline std::size_t StretchCount(std::size_t size, std::size_t minPerStretch) {
                                    std::min<std::size_t>(cores, 8));
 }
 
-// Calls `work(k, begin, end)` for the k-th of StretchCount consecutive stretches of [0, size),
-// each on its own core.
+// Calls `work(k, begin, end)` for the k-th of `count` consecutive stretches of [0, size), each
+// on its own thread; the caller sizes its per-stretch results by the same count.
 template <typename Fn>
-void ForEachNumberedStretch(std::size_t size, std::size_t minPerStretch, Fn&& work) {
-    const std::size_t count = StretchCount(size, minPerStretch);
+void ForEachNumberedStretch(std::size_t size, std::size_t count, Fn&& work) {
     RunEachOnItsThread(count,
                        [&](std::size_t k) { work(k, size * k / count, size * (k + 1) / count); });
 }
@@ -58,7 +57,7 @@ void ForEachNumberedStretch(std::size_t size, std::size_t minPerStretch, Fn&& wo
 // at least `minPerStretch` items for each.
 template <typename Fn>
 void ForEachStretch(std::size_t size, std::size_t minPerStretch, Fn&& work) {
-    ForEachNumberedStretch(size, minPerStretch,
+    ForEachNumberedStretch(size, StretchCount(size, minPerStretch),
                            [&](std::size_t, std::size_t from, std::size_t to) { work(from, to); });
 }
 

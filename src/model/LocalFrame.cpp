@@ -72,7 +72,7 @@ PositionBox BoxOf(const CMagSurvey& survey) {
     for (const CMagAcq& acq : survey.Acquisitions) {
         const CMagRecord* records = acq.Records.data();
         std::vector<PositionBox> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
-        ForEachNumberedStretch(acq.Records.size(), kReadingsPerStretch,
+        ForEachNumberedStretch(acq.Records.size(), parts.size(),
                                [&](std::size_t k, std::size_t from, std::size_t to) {
                                    PositionBox& b = parts[k];
                                    for (std::size_t i = from; i < to; ++i) {
@@ -106,31 +106,34 @@ public:
         lon0_ = box.MinLon;
         rows_ = box.MaxLat > box.MinLat ? cells : 1;
         cols_ = box.MaxLon > box.MinLon ? cells : 1;
-        dLat_ = box.MaxLat > box.MinLat ? (box.MaxLat - box.MinLat) / rows_ : 1.0;
-        dLon_ = box.MaxLon > box.MinLon ? (box.MaxLon - box.MinLon) / cols_ : 1.0;
+        // An axis without extent (one reading, or a line along a parallel) gets a step of about
+        // a centimetre, so the checks stay beside the readings.
+        dLat_ = box.MaxLat > box.MinLat ? (box.MaxLat - box.MinLat) / rows_ : kCollapsedStepDeg;
+        dLon_ = box.MaxLon > box.MinLon ? (box.MaxLon - box.MinLon) / cols_ : kCollapsedStepDeg;
         perLat_ = 1.0 / dLat_;
         perLon_ = 1.0 / dLon_;
         nodes_.resize(static_cast<std::size_t>(rows_ + 3) * (cols_ + 3));
         for (int i = -1; i <= rows_ + 1; ++i)
             for (int j = -1; j <= cols_ + 1; ++j)
                 nodes_[Index(i, j)] = LocalOffset(originLat, originLon, NodeLat(i), NodeLon(j));
+        // The cubic's error peaks about a fifth of a cell from each node and vanishes at the
+        // midpoint for a pure third-order bend: every cell is measured at both peaks and the
+        // middle of each axis.
+        constexpr double kChecks[] = {0.2113, 0.5, 0.7887};
         double worst = 0.0;
-        const auto check = [&](double lat, double lon) {
-            const LocalXY exact = LocalOffset(originLat, originLon, lat, lon);
-            const LocalXY guess = At(lat, lon);
-            worst = std::max(
-                {worst, std::fabs(exact.East - guess.East), std::fabs(exact.North - guess.North)});
-            return std::isfinite(worst);
-        };
-        for (int i = 0; i <= rows_; ++i)
-            for (int j = 0; j <= cols_; ++j) {
-                const double lat = NodeLat(i), lon = NodeLon(j);
-                if ((i < rows_ && j < cols_ && !check(lat + dLat_ / 2, lon + dLon_ / 2)) ||
-                    (i < rows_ && !check(lat + dLat_ / 2, lon)) ||
-                    (j < cols_ && !check(lat, lon + dLon_ / 2)))
-                    return false;
-            }
-        // Twice the worst bend seen, for the points between the ones measured.
+        for (int i = 0; i < rows_; ++i)
+            for (int j = 0; j < cols_; ++j)
+                for (const double fu : kChecks)
+                    for (const double fv : kChecks) {
+                        const double lat = NodeLat(i) + fu * dLat_, lon = NodeLon(j) + fv * dLon_;
+                        const LocalXY exact = LocalOffset(originLat, originLon, lat, lon);
+                        const LocalXY guess = At(lat, lon);
+                        const double east = std::fabs(exact.East - guess.East);
+                        const double north = std::fabs(exact.North - guess.North);
+                        if (!std::isfinite(east) || !std::isfinite(north)) return false;
+                        worst = std::max({worst, east, north});
+                    }
+        // Twice the worst error seen, for the points between the ones measured.
         bound_ = 2.0 * worst + kRoundingAllowance;
         return bound_ <= kMaxBound;
     }
@@ -163,6 +166,7 @@ private:
     static constexpr double kRoundingAllowance = 1e-6;  // m
     static constexpr double kMaxBound = 1e-4;           // m
     static constexpr double kMaxSpanDeg = 2.0;
+    static constexpr double kCollapsedStepDeg = 1e-7;
     static constexpr double kTwoUnitsInLastPlace = 0x1p-23;
     // Nodes run one beyond the box on every side, for the cubic's outer weights.
     std::size_t Index(int i, int j) const {

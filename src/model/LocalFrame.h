@@ -24,11 +24,11 @@ std::optional<LatLon> ReferenceCorner(const CMagSurvey& survey);
 // reference corner).
 bool UpdateLocalXY(CMagSurvey& survey, double originLat, double originLon);
 
-// Leaves every record's LocalX/LocalY as UpdateLocalXY from the reference corner would, but
-// measures again only the readings whose stored offsets disagree with the corner's geodesics by
-// more than their single-precision rounding: offsets read from a file, or left by an edit that
-// moved a few readings, are confirmed at a fraction of a geodesic each. Returns how many
-// readings were measured again.
+// Leaves every record's LocalX/LocalY as UpdateLocalXY from the reference corner would, to
+// within their single-precision rounding, but measures again only the readings whose stored
+// offsets disagree with the corner's geodesics by more than that rounding: offsets read from a
+// file, or left by an edit that moved a few readings, are confirmed at a fraction of a geodesic
+// each. Returns how many readings were measured again.
 std::size_t ConfirmLocalXY(CMagSurvey& survey);
 
 }  // namespace kv

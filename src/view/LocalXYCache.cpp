@@ -40,8 +40,7 @@ LocalXYCache::Key LocalXYCache::Scan(const CMagSurvey& survey) {
         const CMagRecord* records = acq.Records.data();
         std::vector<Part> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
         ForEachNumberedStretch(
-            acq.Records.size(), kReadingsPerStretch,
-            [&](std::size_t k, std::size_t from, std::size_t to) {
+            acq.Records.size(), parts.size(), [&](std::size_t k, std::size_t from, std::size_t to) {
                 Part& p = parts[k];
                 for (std::size_t i = from; i < to; ++i) {
                     const CMagRecord& r = records[i];

@@ -135,9 +135,20 @@ std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, co
     std::vector<std::vector<QPoint>> disabled(parts);
     const CMagRecord* records = acq.Records.data();
     const PixelLookup pixel(f);
+    if (parts == 1) {
+        // A short flight (one of many on the survey map) is stamped as it goes, without a
+        // grid of marks the size of the picture.
+        for (const CMagRecord& r : acq.Records) {
+            const QPoint p = pixel(r.LocalX, r.LocalY);
+            if (r.MagValid)
+                stamper.Stamp(p);
+            else
+                disabled[0].push_back(p);
+        }
+        return std::move(disabled[0]);
+    }
     ForEachNumberedStretch(
-        acq.Records.size(), kReadingsPerStretch,
-        [&](std::size_t k, std::size_t from, std::size_t to) {
+        acq.Records.size(), parts, [&](std::size_t k, std::size_t from, std::size_t to) {
             std::vector<std::uint8_t>& mark = marks[k];
             mark.assign(cells, 0);
             for (std::size_t i = from; i < to; ++i) {

@@ -31,7 +31,7 @@ bool AcquisitionExtent(const CMagAcq& acq, MapExtent& e) {
     constexpr std::size_t kReadingsPerStretch = 65536;
     const CMagRecord* records = acq.Records.data();
     std::vector<MapExtent> parts(StretchCount(acq.Records.size(), kReadingsPerStretch), e);
-    ForEachNumberedStretch(acq.Records.size(), kReadingsPerStretch,
+    ForEachNumberedStretch(acq.Records.size(), parts.size(),
                            [&](std::size_t k, std::size_t from, std::size_t to) {
                                MapExtent& p = parts[k];
                                for (std::size_t i = from; i < to; ++i) {

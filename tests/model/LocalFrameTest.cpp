@@ -118,6 +118,8 @@ TEST(LocalFrameTest, ConfirmLocalXYMeasuresAgainOnlyWhatIsOff) {
     const Case cases[] = {
         {"a drone survey as stored", 0.05, 0.07, 0, 0.0f},
         {"a wide aircraft survey as stored", 0.9, 1.2, 0, 0.0f},
+        {"a line along a parallel as stored", 0.0, 0.07, 0, 0.0f},
+        {"readings at one place as stored", 0.0, 0.0, 0, 0.0f},
         {"offsets a metre off", 0.05, 0.07, 25, 1.0f},
         {"offsets two millimetres off", 0.05, 0.07, 25, 0.002f},
         {"a continent: measured reading by reading", 30.0, 40.0, 0, 0.0f},
