@@ -108,11 +108,16 @@ public:
     }
 
 private:
+    // A byte loop: fields are a few characters long, shorter than a library search is worth
+    // calling for.
     void Split(std::string_view body) {
-        for (std::size_t begin = 0; count_ < kKeptFields;) {
-            const std::size_t comma = body.find(',', begin);
-            fields_[count_++] = TrimView(body.substr(begin, comma - begin));
-            if (comma == std::string_view::npos) break;
+        const char* const end = body.data() + body.size();
+        for (const char* begin = body.data(); count_ < kKeptFields;) {
+            const char* comma = begin;
+            while (comma < end && *comma != ',') ++comma;
+            fields_[count_++] =
+                TrimView(std::string_view(begin, static_cast<std::size_t>(comma - begin)));
+            if (comma == end) break;
             begin = comma + 1;
         }
     }

@@ -5,25 +5,25 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "common/Text.h"
 
 namespace kv {
 
-// Cuts `text` at every character for which isDelimiter is true and calls emit(piece) for each
-// piece in order. Pieces empty before trimming are dropped, kept pieces are trimmed, and a piece
-// that trimming emptied is dropped only when it is the last one; so such a piece is held back
-// until a later piece shows it is not the last. A plain byte loop: fields are a few characters
-// long, shorter than a library search is worth calling for.
-template <typename IsDelimiter, typename Emit>
-inline void ForEachTextPiece(std::string_view text, IsDelimiter isDelimiter, Emit&& emit) {
+// Cuts `text` at the delimiters that stopAt(from, end) finds (the first at or after `from`, or
+// `end` when there is none) and calls emit(piece) for each piece in order. Pieces empty before
+// trimming are dropped, kept pieces are trimmed, and a piece that trimming emptied is dropped
+// only when it is the last one; so such a piece is held back until a later piece shows it is not
+// the last.
+template <typename StopAt, typename Emit>
+inline void ForEachPieceUpTo(std::string_view text, StopAt stopAt, Emit&& emit) {
     bool pendingEmpty = false;
     const char* const end = text.data() + text.size();
     const char* begin = text.data();
     for (;;) {
-        const char* stop = begin;
-        while (stop < end && !isDelimiter(*stop)) ++stop;
+        const char* stop = stopAt(begin, end);
         if (stop > begin) {
             const std::string_view piece =
                 TrimView(std::string_view(begin, static_cast<std::size_t>(stop - begin)));
@@ -41,13 +41,42 @@ inline void ForEachTextPiece(std::string_view text, IsDelimiter isDelimiter, Emi
     }
 }
 
+// Cuts `text` at every character for which isDelimiter is true, as ForEachPieceUpTo cuts. A
+// plain byte loop: fields are a few characters long, shorter than a library search is worth
+// calling for.
+template <typename IsDelimiter, typename Emit>
+inline void ForEachTextPiece(std::string_view text, IsDelimiter isDelimiter, Emit&& emit) {
+    ForEachPieceUpTo(
+        text,
+        [&](const char* from, const char* end) {
+            while (from < end && !isDelimiter(*from)) ++from;
+            return from;
+        },
+        emit);
+}
+
 template <std::size_t N>
 class TextPieces {
 public:
     // Cuts `text` at `delimiter` with the rules of SplitTrimmed. Only the first N pieces are
     // kept; Count() is the total.
     void Split(std::string_view text, char delimiter) {
-        SplitWhere(text, [delimiter](char c) { return c == delimiter; });
+        count_ = 0;
+        ForEachTextPiece(
+            text, [delimiter](char c) { return c == delimiter; },
+            [this](std::string_view piece) { Keep(piece); });
+    }
+    // The same for delimiters far apart (the apostrophes around a row's sentences, a hundred
+    // characters long), found by the library's search.
+    void SplitSparse(std::string_view text, char delimiter) {
+        count_ = 0;
+        ForEachPieceUpTo(
+            text,
+            [delimiter](const char* from, const char* end) {
+                const void* at = std::memchr(from, delimiter, static_cast<std::size_t>(end - from));
+                return at != nullptr ? static_cast<const char*>(at) : end;
+            },
+            [this](std::string_view piece) { Keep(piece); });
     }
 
     std::size_t Count() const { return count_; }
@@ -58,13 +87,9 @@ public:
     }
 
 private:
-    template <typename IsDelimiter>
-    void SplitWhere(std::string_view text, IsDelimiter isDelimiter) {
-        count_ = 0;
-        ForEachTextPiece(text, isDelimiter, [this](std::string_view piece) {
-            if (count_ < N) pieces_[count_] = piece;
-            ++count_;
-        });
+    void Keep(std::string_view piece) {
+        if (count_ < N) pieces_[count_] = piece;
+        ++count_;
     }
 
     std::array<std::string_view, N> pieces_{};

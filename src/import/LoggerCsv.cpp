@@ -219,7 +219,7 @@ bool ParseLoggerRow(CMagRecord& record, std::string_view row, int csvFormat,
     sentences = {};
     if (row.size() < kMinRowChars) return false;
     RowPieces a;
-    a.Split(row, '\'');
+    a.SplitSparse(row, '\'');
     if (a.Count() == 0) return false;
     RowFields f;
     f.Split(a[0], ',');

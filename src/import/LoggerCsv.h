@@ -109,7 +109,10 @@ std::string ImportLoggerCsv(CMagAcq& acq, double cutoffHz, const std::string& pa
 
 // Sets Track of every record from anchors at least minDistanceM apart; returns the median
 // distance between consecutive records in m (0 when no record lies minDistanceM from the first).
-double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanceM);
+// `alongside`, when given, runs meanwhile on another thread; it may change the records' members
+// but their positions and tracks.
+double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanceM,
+                             const std::function<void()>& alongside = {});
 
 // Altitude, geoid separation and speed of every record (in time order), interpolated in time
 // between the records that carry a usable GGA sentence (one with a wrong checksum does not count).

@@ -291,7 +291,7 @@ std::size_t DropRepeatedTimes(std::vector<CMagRecord>& records, std::vector<std:
 
 std::string LoggerTextReader::Finish(const std::string& path, const ProgressFn& progress) {
     // Fractions of what follows the parsing at the end of each step.
-    constexpr double kSorted = 0.1, kAzimuths = 0.6, kInterpolated = 0.8;
+    constexpr double kSorted = 0.1;
     parts_.clear();
     if (format_ == kNoHeaderYet) return "Wrong CSV Format";
     records_.Sentences.ShrinkToFit();
@@ -312,17 +312,17 @@ std::string LoggerTextReader::Finish(const std::string& path, const ProgressFn& 
     }
     if (stopped(kSorted)) return kLoggerReadCancelled;
     info_.RepeatedTimes = DropRepeatedTimes(records_, flags_);
-    info_.MedianReadSpace = ComputeFlightAzimuths(records_, kAzimuthAnchorDistanceM);
-    if (stopped(kAzimuths)) return kLoggerReadCancelled;
     std::vector<std::size_t> gga;
     for (std::size_t i = 0; i < flags_.size(); ++i) {
         info_.WrongChecksums += flags_[i] >> kWrongChecksumShift;
         if (flags_[i] & kUsableGga) gga.push_back(i);
     }
     flags_ = {};
-    InterpolateGnssFields(records_, gga);
-    if (stopped(kInterpolated)) return kLoggerReadCancelled;
-    info_.ImportStats = ComputeAccelerations(records_);
+    // The GNSS values and accelerations leave positions and tracks alone.
+    info_.MedianReadSpace = ComputeFlightAzimuths(records_, kAzimuthAnchorDistanceM, [&] {
+        InterpolateGnssFields(records_, gga);
+        info_.ImportStats = ComputeAccelerations(records_);
+    });
     if (stopped(1.0)) return kLoggerReadCancelled;
     return {};
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <numeric>
 
 #include "common/Geodesy.h"
@@ -15,9 +16,6 @@
 namespace kv {
 
 namespace {
-
-// Below this many record pairs a thread costs more than the geodesics it would take over.
-constexpr std::size_t kMinPairsPerThread = 20000;
 
 GeodesicInverseResult Inverse(const CMagRecord& from, const CMagRecord& to) {
     return GeodesicInverse(kEllipsoidA, kEllipsoidF, from.Latitude, from.Longitude, to.Latitude,
@@ -56,22 +54,36 @@ Summary Summarise(std::vector<float>& v) {
 
 }  // namespace
 
-double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanceM) {
+double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanceM,
+                             const std::function<void()>& alongside) {
     for (auto& r : records) r.Track = kNoTrack;
     const std::size_t n = records.size();
-    if (n < 2) return 0.0;
-
-    // Each scan restarts after the newest anchor, so every record is measured once.
+    if (n < 2) {
+        if (alongside) alongside();
+        return 0.0;
+    }
+    // The anchor scan is one chain from the first record to the last; the spacings and the
+    // work alongside (which leaves positions and tracks alone) take the other core meanwhile.
     std::vector<std::size_t> anchors{0};
     std::vector<double> azimuths;
-    for (std::size_t a = 0, j = 1; j < n; ++j) {
-        const GeodesicInverseResult g = Inverse(records[a], records[j]);
-        if (g.Distance >= minDistanceM) {
-            azimuths.push_back(g.Azimuth1);
-            anchors.push_back(j);
-            a = j;
+    std::vector<float> spacing(n - 1);
+    RunEachOnItsThread(2, [&](std::size_t k) {
+        if (k == 0) {
+            // Each scan restarts after the newest anchor, so every record is measured once.
+            for (std::size_t a = 0, j = 1; j < n; ++j) {
+                const GeodesicInverseResult g = Inverse(records[a], records[j]);
+                if (g.Distance >= minDistanceM) {
+                    azimuths.push_back(g.Azimuth1);
+                    anchors.push_back(j);
+                    a = j;
+                }
+            }
+            return;
         }
-    }
+        for (std::size_t i = 0; i + 1 < n; ++i)
+            spacing[i] = static_cast<float>(Inverse(records[i], records[i + 1]).Distance);
+        if (alongside) alongside();
+    });
     if (anchors.size() < 2) return 0.0;
 
     for (std::size_t k = 0; k + 1 < anchors.size(); ++k) {
@@ -80,13 +92,6 @@ double ComputeFlightAzimuths(std::vector<CMagRecord>& records, double minDistanc
     }
     const auto lastTrack = static_cast<float>(Wrap180(azimuths.back()));
     for (std::size_t i = anchors.back(); i < n; ++i) records[i].Track = lastTrack;
-
-    // Each spacing stands alone, so the cores share them.
-    std::vector<float> spacing(n - 1);
-    ForEachStretch(n - 1, kMinPairsPerThread, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i)
-            spacing[i] = static_cast<float>(Inverse(records[i], records[i + 1]).Distance);
-    });
     return Median(spacing);
 }
 
