@@ -103,15 +103,26 @@ struct RowBlock {
     SentenceStore Sentences;          // sentences of the stretch's records
 };
 
-void ParseBlockRows(RowBlock& b, int format) {
+// Where a stretch's records, flags and sentences go: the stretch's own arrays, or the log's.
+struct RowSink {
+    std::vector<CMagRecord>& Records;
+    std::vector<std::uint8_t>& Flags;
+    SentenceStore& Sentences;
+};
+
+RowSink OwnArrays(RowBlock& b) {
     b.Records.clear();
     b.Flags.clear();
     b.Sentences.Rewind();
-    b.Dropped = {};
     // A row's sentences are pieces of its line, so the stretch's text bounds their bytes (with
     // a length byte each, a row taking at least two line characters): the store never grows
     // and copies itself. Pages never written cost no memory.
     b.Sentences.Reserve(b.Text.size() * (1 + kLengthBytesPerRow) / 2 + 1);
+    return {b.Records, b.Flags, b.Sentences};
+}
+
+void ParseBlockRows(RowBlock& b, int format, RowSink out) {
+    b.Dropped = {};
     bool headerSeen = !b.HoldsHeader;
     RowSentences sentences;
     b.Lines = ForEachNumberedLine(b.Text, [&](std::string_view line, std::size_t number) {
@@ -120,9 +131,9 @@ void ParseBlockRows(RowBlock& b, int format) {
             return;
         }
         if (ParseLoggerRow(b.Working, line, format, sentences)) {
-            CMagRecord& r = b.Records.emplace_back(b.Working);
-            r.SentencesAt = b.Sentences.Add(sentences.Text.Gga, sentences.Text.Rmc);
-            b.Flags.push_back(SentenceFlags(sentences));
+            CMagRecord& r = out.Records.emplace_back(b.Working);
+            r.SentencesAt = out.Sentences.Add(sentences.Text.Gga, sentences.Text.Rmc);
+            out.Flags.push_back(SentenceFlags(sentences));
         } else {
             b.Dropped.Add(number);
         }
@@ -186,8 +197,9 @@ private:
     std::size_t totalBytes_;
     std::size_t bytesFed_ = 0;
     int format_ = kNoHeaderYet;
-    std::size_t lines_ = 0;  // lines of the log fed so far
-    CMagRecord carried_;     // the working record after the rows fed so far
+    bool estimated_ = false;  // room reserved for the whole log
+    std::size_t lines_ = 0;   // lines of the log fed so far
+    CMagRecord carried_;      // the working record after the rows fed so far
     std::vector<RowBlock> parts_;
     std::vector<std::uint8_t> flags_;  // SentenceFlags of each record
 };
@@ -217,8 +229,13 @@ std::string LoggerTextReader::Feed(std::string_view text) {
         // The first stretch goes on from the rows before it; the others are put right after.
         parts_[k].Working = k == 0 ? carried_ : CMagRecord{};
     }
-    RunEachOnItsThread(stretches.size(),
-                       [&](std::size_t k) { ParseBlockRows(parts_[k], format_); });
+    // The first stretch goes on from the rows before it, so its records go straight to the
+    // log's arrays; the others wait in their own for the carry into them.
+    RunEachOnItsThread(stretches.size(), [&](std::size_t k) {
+        ParseBlockRows(
+            parts_[k], format_,
+            k == 0 ? RowSink{records_, flags_, records_.Sentences} : OwnArrays(parts_[k]));
+    });
     Gather(stretches.size());
     return {};
 }
@@ -229,24 +246,29 @@ void LoggerTextReader::Reserve(std::size_t records, std::size_t sentenceBytes) {
                              ? 1.0
                              : kCapacitySlack * static_cast<double>(totalBytes_) /
                                    static_cast<double>(std::max<std::size_t>(bytesFed_, 1));
-    if (records > records_.capacity()) {
+    // Once, as soon as a window shows how densely the log holds its records, and again only
+    // should they outgrow that.
+    const bool estimate = !estimated_ && scale > 1.0;
+    estimated_ = estimated_ || estimate;
+    if (records > records_.capacity() || estimate) {
         const auto wanted = std::max(records, static_cast<std::size_t>(records * scale));
         records_.reserve(wanted);
         flags_.reserve(wanted);
-        AdviseHugePages(records_.data(), wanted * sizeof(CMagRecord));
+        AdviseHugePages(records_.data(), records_.capacity() * sizeof(CMagRecord));
     }
-    if (sentenceBytes > records_.Sentences.Capacity()) {
+    if (sentenceBytes > records_.Sentences.Capacity() || estimate) {
         const auto wanted =
             std::max(sentenceBytes, static_cast<std::size_t>(sentenceBytes * scale));
-        records_.Sentences.Reserve(wanted - records_.Sentences.Bytes());
+        records_.Sentences.Reserve(wanted - std::min(wanted, records_.Sentences.Bytes()));
     }
 }
 
-// Carries the working record across the stretches and appends their records, sentences and
-// dropped rows (with their line numbers in the log) in file order.
+// Carries the working record across the stretches and appends the records and sentences of all
+// but the first, which are in place already, and the dropped rows of all (with their line
+// numbers in the log) in file order.
 void LoggerTextReader::Gather(std::size_t count) {
     std::size_t records = records_.size(), sentenceBytes = records_.Sentences.Bytes();
-    for (std::size_t k = 0; k < count; ++k) {
+    for (std::size_t k = 1; k < count; ++k) {
         records += parts_[k].Records.size();
         sentenceBytes += parts_[k].Sentences.Bytes() + 1;
     }
@@ -254,14 +276,18 @@ void LoggerTextReader::Gather(std::size_t count) {
     auto& array = static_cast<std::vector<CMagRecord>&>(records_);
     for (std::size_t k = 0; k < count; ++k) {
         RowBlock& b = parts_[k];
-        carried_ = k == 0 ? b.Working : CarryStateInto(b, format_, std::move(carried_));
-        const std::uint64_t shift = records_.Sentences.AppendCopy(b.Sentences);
-        const std::size_t first = array.size();
-        array.insert(array.end(), b.Records.begin(), b.Records.end());
-        if (shift != 0)
-            for (std::size_t i = first; i < array.size(); ++i)
-                if (array[i].SentencesAt != 0) array[i].SentencesAt += shift;
-        flags_.insert(flags_.end(), b.Flags.begin(), b.Flags.end());
+        if (k == 0) {
+            carried_ = b.Working;
+        } else {
+            carried_ = CarryStateInto(b, format_, std::move(carried_));
+            const std::uint64_t shift = records_.Sentences.AppendCopy(b.Sentences);
+            const std::size_t first = array.size();
+            array.insert(array.end(), b.Records.begin(), b.Records.end());
+            if (shift != 0)
+                for (std::size_t i = first; i < array.size(); ++i)
+                    if (array[i].SentencesAt != 0) array[i].SentencesAt += shift;
+            flags_.insert(flags_.end(), b.Flags.begin(), b.Flags.end());
+        }
         DroppedRows& dropped = info_.Dropped;
         if (b.Dropped.Count > 0) {
             if (dropped.Count == 0) dropped.FirstLine = lines_ + b.Dropped.FirstLine;
