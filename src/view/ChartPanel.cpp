@@ -162,8 +162,9 @@ void ChartPanel::ClearSeries() {
     for (auto& s : Series) s.clear();
 }
 
-void ChartPanel::DrawPoints(QPainter& painter, bool hide) const {
-    if (Series.empty() || PlotArea.isEmpty()) return;
+ChartPanel::PointPixels ChartPanel::CollectPoints(bool hide) const {
+    PointPixels pixels;
+    if (Series.empty() || PlotArea.isEmpty()) return pixels;
     const auto& pts = Series.front();
     // One sprite per distinct pixel and state: dense series cost what the area can show. One
     // walk over the points sorts the pixels into the enabled and the disabled lists, in point
@@ -172,7 +173,6 @@ void ChartPanel::DrawPoints(QPainter& painter, bool hide) const {
     const std::size_t cells = static_cast<std::size_t>(area.width()) * area.height();
     std::vector<bool> seen[2] = {std::vector<bool>(cells, false),
                                  std::vector<bool>(hide ? 0 : cells, false)};
-    std::vector<QPoint> pixels[2];
     // PixelOf with its constants taken once: this loop runs over every reading of a flight.
     const int left = PlotArea.left(), top = PlotArea.top();
     const int width = PlotArea.width(), height = PlotArea.height();
@@ -191,6 +191,15 @@ void ChartPanel::DrawPoints(QPainter& painter, bool hide) const {
         seen[pass][i] = true;
         pixels[pass].emplace_back(px, py);
     }
+    return pixels;
+}
+
+void ChartPanel::DrawPoints(QPainter& painter, bool hide) const {
+    DrawPoints(painter, CollectPoints(hide));
+}
+
+void ChartPanel::DrawPoints(QPainter& painter, const PointPixels& pixels) const {
+    const QRect area = PlotArea.adjusted(0, 0, 1, 1);
     for (int pass = 0; pass < 2; ++pass)
         if (!pixels[pass].empty())
             painter.drawImage(area.left() - kPointHalf, area.top() - kPointHalf,
@@ -198,7 +207,8 @@ void ChartPanel::DrawPoints(QPainter& painter, bool hide) const {
                                             pass == 0 ? kEnabledPoint : kDisabledPoint));
 }
 
-void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
+void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel,
+                      const PointPixels* collected) const {
     if (PlotArea.isEmpty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -269,7 +279,10 @@ void ChartPanel::Draw(QPainter& painter, bool hide, bool bottomPanel) const {
         DrawAnchoredText(painter, QPointF(left + PlotArea.width() / 2.0, XLabelArea.bottom() + 1),
                          XLabel, TextAnchor::TopCenter);
     }
-    DrawPoints(painter, hide);
+    if (collected)
+        DrawPoints(painter, *collected);
+    else
+        DrawPoints(painter, hide);
     painter.restore();
 }
 

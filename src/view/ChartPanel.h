@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -37,12 +38,20 @@ public:
     // Lays the panel out in its strip (device pixels).
     void Layout(const QRect& strip);
 
-    // Axes, grid, tick labels, axis titles and points. With hide, disabled points are not drawn.
-    // The bottom panel of a stack writes its x-axis title; panels above it only their tick labels.
-    void Draw(QPainter& painter, bool hide, bool bottomPanel) const;
+    // The distinct pixels of the first series' points, enabled ([0]) and disabled ([1], empty
+    // with hide), each in point order. Reads the panel only, so panels collect side by side.
+    using PointPixels = std::array<std::vector<QPoint>, 2>;
+    PointPixels CollectPoints(bool hide) const;
+
+    // Axes, grid, tick labels, axis titles and points (the collected ones when given). With hide,
+    // disabled points are not drawn. The bottom panel of a stack writes its x-axis title; panels
+    // above it only their tick labels.
+    void Draw(QPainter& painter, bool hide, bool bottomPanel,
+              const PointPixels* collected = nullptr) const;
 
     // Points of the first series: enabled ones first, then (unless hide) disabled ones.
     void DrawPoints(QPainter& painter, bool hide) const;
+    void DrawPoints(QPainter& painter, const PointPixels& pixels) const;
 
     // True when (x, y) lies within the axis ranges.
     bool InRange(double x, double y) const;

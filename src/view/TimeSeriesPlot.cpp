@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Stretches.h"
+#include "common/Stretches.h"
 #include "common/TimeStamp.h"
 #include "model/MagSurvey.h"
 #include "processing/BaseCorrection.h"
@@ -220,8 +222,17 @@ void TimeSeriesPlot::Paint(QPainter& painter, bool hide) const {
     DrawCenteredText(painter, TitleStrip, Title);
     painter.restore();
     auto panels = Shown();
+    // Each panel walks every reading of the flight to find its pixels: the panels are shared
+    // among the cores, and only the stamping is left to the painter.
+    std::vector<ChartPanel::PointPixels> pixels(panels.size());
+    const std::size_t parts = StretchCount(panels.size(), 1);
+    ForEachNumberedStretch(panels.size(), parts,
+                           [&](std::size_t, std::size_t from, std::size_t to) {
+                               for (std::size_t i = from; i < to; ++i)
+                                   pixels[i] = panels[i]->CollectPoints(hide);
+                           });
     for (std::size_t i = 0; i < panels.size(); ++i)
-        panels[i]->Draw(painter, hide, i + 1 == panels.size());
+        panels[i]->Draw(painter, hide, i + 1 == panels.size(), &pixels[i]);
 }
 
 }  // namespace kv
