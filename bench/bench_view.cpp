@@ -51,6 +51,9 @@ void BM_CurrentAcqMapUncached(benchmark::State& state) {
     doc.Survey.PlotType = 0;
     PlotViews views;
     QImage img(1600, 1000, QImage::Format_RGB32);
+    // The local offsets as a saved project carries them: the first drawing of an opened
+    // project confirms them.
+    DrawOnce(doc, views, img);
     for (auto _ : state) {
         views.LocalXY.Invalidate();  // what every repaint cost without the cache
         DrawOnce(doc, views, img);
