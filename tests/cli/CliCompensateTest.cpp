@@ -1,6 +1,7 @@
 // kelvorate-cli compensate on a simulated survey: the report, the compensated readings against
 // the simulator's true platform field, and the refusals.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,8 +53,9 @@ std::map<std::pair<std::string, long long>, double> PlatformTruth(const fs::path
 class CliCompensate : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The process's own folder: two suites run at once must not clear each other's.
         dir_ = fs::temp_directory_path() /
-               ("kv_clicomp_" +
+               ("kv_clicomp_" + std::to_string(::getpid()) + "_" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         ASSERT_EQ(Cli({"simulate", P("sim"), "--seed", "4"}).Status, 0);
