@@ -91,18 +91,24 @@ void ExpectSameImport(const std::string& text, std::size_t blocks, const char* w
     ExpectSameRead(InOnePass(text), many, std::string(what) + " in " + std::to_string(blocks));
 }
 
-TEST(LoggerBlocks, ManyStretchesGiveWhatOnePassGives) {
-    struct Case {
-        const char* what;
-        std::string text;
-    };
-    const Case cases[] = {
+struct LogCase {
+    const char* what;
+    std::string text;
+};
+
+// Logs whose bad rows, late first failure or missing final line end any way of cutting a log
+// into pieces must keep.
+std::vector<LogCase> CutLogs() {
+    return {
         {"bad rows throughout", MixedLog(120, 7)},
         {"first bad row late in the log",
          MixedLog(120, 0) + MixedRow(121, 1) + "\r\n" + MixedRow(122, 0)},
         {"no final line end", MixedLog(60, 9) + MixedRow(61, 0)},
     };
-    for (const Case& c : cases)
+}
+
+TEST(LoggerBlocks, ManyStretchesGiveWhatOnePassGives) {
+    for (const LogCase& c : CutLogs())
         for (const std::size_t blocks : {2u, 3u, 7u, 500u})
             ExpectSameImport(c.text, blocks, c.what);
 }
@@ -147,25 +153,21 @@ TEST(LoggerBlocks, FileReadInWindowsGivesWhatOnePassGives) {
     std::string crOnly = MixedLog(50, 6);
     for (char& c : crOnly)
         if (c == '\n') c = ' ';
-    struct Case {
-        const char* what;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"bad rows throughout", MixedLog(120, 7)},
-        {"first bad row late in the log",
-         MixedLog(120, 0) + MixedRow(121, 1) + "\r\n" + MixedRow(122, 0)},
-        {"no final line end", MixedLog(60, 9) + MixedRow(61, 0)},
-        {"header after blank lines", std::string(3000, '\n') + MixedLog(30, 4)},
-        {"byte-order mark", "\xEF\xBB\xBF" + MixedLog(30, 4)},
-        {"lines ended by carriage returns alone", crOnly},
-        {"repeated time and wrong checksum", repeated},
-        {"rows out of time order", unordered},
-        {"no layout after blank lines", std::string(500, '\n') + "Counter,Date\n" + MixedLog(5, 0)},
-        {"no valid row", std::string(kStandardHeader) + "\n" + std::string(900, '\n') + "1,2,3\n"},
-    };
+    std::vector<LogCase> cases = CutLogs();
+    cases.insert(cases.end(),
+                 {
+                     {"header after blank lines", std::string(3000, '\n') + MixedLog(30, 4)},
+                     {"byte-order mark", "\xEF\xBB\xBF" + MixedLog(30, 4)},
+                     {"lines ended by carriage returns alone", crOnly},
+                     {"repeated time and wrong checksum", repeated},
+                     {"rows out of time order", unordered},
+                     {"no layout after blank lines",
+                      std::string(500, '\n') + "Counter,Date\n" + MixedLog(5, 0)},
+                     {"no valid row",
+                      std::string(kStandardHeader) + "\n" + std::string(900, '\n') + "1,2,3\n"},
+                 });
     testing::TempDir dir;
-    for (const Case& c : cases) {
+    for (const LogCase& c : cases) {
         const std::string path = dir.Write("log.csv", c.text);
         const Read one = InOnePass(c.text);
         for (const std::size_t window : {64u, 700u, 5000u})
