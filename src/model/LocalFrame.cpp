@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +28,57 @@ struct PositionBox {
 };
 
 constexpr std::size_t kReadingsPerStretch = 16384;
+
+// The print of one stretch of readings; a survey's print chains its stretches' prints in
+// order, over the stretches of kReadingsPerStretch, however the stretch was walked.
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+inline std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
+    return (h ^ v) * kFnvPrime;
+}
+
+struct StretchPrint {
+    std::uint64_t Pos = kFnvOffset, Local = kFnvOffset;
+    PositionSpan Span;
+
+    void Add(const CMagRecord& r) {
+        Pos = Mix(Pos, std::bit_cast<std::uint64_t>(r.Latitude) ^
+                           std::rotl(std::bit_cast<std::uint64_t>(r.Longitude), 29));
+        Local = Mix(Local, (std::uint64_t{std::bit_cast<std::uint32_t>(r.LocalX)} << 32) |
+                               std::bit_cast<std::uint32_t>(r.LocalY));
+        // Written as tests that a NaN fails, so it never replaces a bound.
+        const double east = r.LocalX, north = r.LocalY;
+        if (east < Span.EastMin) Span.EastMin = east;
+        if (east > Span.EastMax) Span.EastMax = east;
+        if (north < Span.NorthMin) Span.NorthMin = north;
+        if (north > Span.NorthMax) Span.NorthMax = north;
+        if (r.Latitude < Span.LatMin) Span.LatMin = r.Latitude;
+        if (r.Latitude > Span.LatMax) Span.LatMax = r.Latitude;
+        if (r.Longitude < Span.LonMin) Span.LonMin = r.Longitude;
+        if (r.Longitude > Span.LonMax) Span.LonMax = r.Longitude;
+    }
+};
+
+// Starts the print of a survey; AddStretches adds one acquisition's stretches in order.
+PositionPrint StartPrint() {
+    PositionPrint print;
+    print.PositionHash = kFnvOffset;
+    print.LocalHash = kFnvOffset;
+    return print;
+}
+
+void AddStretches(PositionPrint& print, const std::vector<StretchPrint>& parts) {
+    PositionSpan& span = print.Spans.emplace_back();
+    for (const StretchPrint& p : parts) {
+        print.PositionHash = Mix(print.PositionHash, p.Pos);
+        print.LocalHash = Mix(print.LocalHash, p.Local);
+        span.Include(p.Span);
+    }
+    // The reference corner is the south-west corner of the box of every acquisition's span.
+    print.CornerLat = std::min(print.CornerLat, span.LatMin);
+    print.CornerLon = std::min(print.CornerLon, span.LonMin);
+}
 
 PositionBox BoxOf(const CMagSurvey& survey) {
     PositionBox box;
@@ -53,6 +105,34 @@ PositionBox BoxOf(const CMagSurvey& survey) {
 }
 
 }  // namespace
+
+void PositionSpan::Include(const PositionSpan& o) {
+    EastMin = std::min(EastMin, o.EastMin), EastMax = std::max(EastMax, o.EastMax);
+    NorthMin = std::min(NorthMin, o.NorthMin), NorthMax = std::max(NorthMax, o.NorthMax);
+    LatMin = std::min(LatMin, o.LatMin), LatMax = std::max(LatMax, o.LatMax);
+    LonMin = std::min(LonMin, o.LonMin), LonMax = std::max(LonMax, o.LonMax);
+}
+
+bool PositionPrint::SamePositions(const PositionPrint& o) const {
+    return CornerLat == o.CornerLat && CornerLon == o.CornerLon &&
+           PositionHash == o.PositionHash && LocalHash == o.LocalHash;
+}
+
+PositionPrint PrintPositions(const CMagSurvey& survey) {
+    PositionPrint print = StartPrint();
+    for (const CMagAcq& acq : survey.Acquisitions) {
+        const CMagRecord* records = acq.Records.data();
+        std::vector<StretchPrint> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
+        ForEachNumberedStretch(acq.Records.size(), parts.size(),
+                               [&](std::size_t k, std::size_t from, std::size_t to) {
+                                   StretchPrint part;  // kept in registers
+                                   for (std::size_t i = from; i < to; ++i) part.Add(records[i]);
+                                   parts[k] = part;
+                               });
+        AddStretches(print, parts);
+    }
+    return print;
+}
 
 std::optional<LatLon> ReferenceCorner(const CMagSurvey& survey) {
     if (survey.Acquisitions.empty()) return std::nullopt;
@@ -91,6 +171,8 @@ namespace {
 // The corner's geodesic offsets at the nodes of a lattice over the survey's box, interpolated
 // by cubic convolution in latitude and longitude. The interpolation's error is measured at nine
 // points of every cell, and a lattice that cannot vouch for a tenth of a millimetre is not used.
+// Each cell keeps its interpolant as a bicubic polynomial, so a reading costs two Horner
+// evaluations.
 class OffsetLattice {
 public:
     bool Build(double originLat, double originLon, const PositionBox& box, int cells) {
@@ -108,46 +190,70 @@ public:
         dLon_ = box.MaxLon > box.MinLon ? (box.MaxLon - box.MinLon) / cols_ : kCollapsedStepDeg;
         perLat_ = 1.0 / dLat_;
         perLon_ = 1.0 / dLon_;
-        nodes_.resize(static_cast<std::size_t>(rows_ + 3) * (cols_ + 3));
-        for (int i = -1; i <= rows_ + 1; ++i)
-            for (int j = -1; j <= cols_ + 1; ++j)
-                nodes_[Index(i, j)] = LocalOffset(originLat, originLon, NodeLat(i), NodeLon(j));
-        // The cubic's error peaks about a fifth of a cell from each node and vanishes at the
-        // midpoint for a pure third-order bend: every cell is measured at both peaks and the
-        // middle of each axis.
-        constexpr double kChecks[] = {0.2113, 0.5, 0.7887};
-        double worst = 0.0;
+        // Nodes run one beyond the box on every side, for the cubic's outer weights.
+        const int nodeCols = cols_ + 3;
+        std::vector<LocalXY> nodes(static_cast<std::size_t>(rows_ + 3) * nodeCols);
+        ForEachStretch(static_cast<std::size_t>(rows_ + 3), 1, [&](std::size_t from, std::size_t to) {
+            for (std::size_t r = from; r < to; ++r)
+                for (int j = 0; j < nodeCols; ++j)
+                    nodes[r * nodeCols + j] = LocalOffset(
+                        originLat, originLon, NodeLat(static_cast<int>(r) - 1), NodeLon(j - 1));
+        });
+        cells_.resize(static_cast<std::size_t>(rows_) * cols_);
         for (int i = 0; i < rows_; ++i)
             for (int j = 0; j < cols_; ++j)
-                for (const double fu : kChecks)
-                    for (const double fv : kChecks) {
-                        const double lat = NodeLat(i) + fu * dLat_, lon = NodeLon(j) + fv * dLon_;
-                        const LocalXY exact = LocalOffset(originLat, originLon, lat, lon);
-                        const LocalXY guess = At(lat, lon);
-                        const double east = std::fabs(exact.East - guess.East);
-                        const double north = std::fabs(exact.North - guess.North);
-                        if (!std::isfinite(east) || !std::isfinite(north)) return false;
-                        worst = std::max({worst, east, north});
-                    }
+                cells_[static_cast<std::size_t>(i) * cols_ + j] =
+                    CellOf(&nodes[static_cast<std::size_t>(i) * nodeCols + j], nodeCols);
+        // The cubic's error peaks about a fifth of a cell from each node and vanishes at the
+        // midpoint for a pure third-order bend: every cell is measured at both peaks and the
+        // middle of each axis. The rows of cells are shared among the cores; a lattice already
+        // known to fail is not measured further.
+        constexpr double kChecks[] = {0.2113, 0.5, 0.7887};
+        constexpr double kWorstAllowed = (kMaxBound - kRoundingAllowance) / 2;
+        std::vector<double> worst(StretchCount(static_cast<std::size_t>(rows_), 1), 0.0);
+        std::atomic<bool> failed{false};
+        ForEachNumberedStretch(
+            static_cast<std::size_t>(rows_), worst.size(),
+            [&](std::size_t k, std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to && !failed; ++i)
+                    for (int j = 0; j < cols_; ++j)
+                        for (const double fu : kChecks)
+                            for (const double fv : kChecks) {
+                                const double lat = NodeLat(static_cast<int>(i)) + fu * dLat_;
+                                const double lon = NodeLon(j) + fv * dLon_;
+                                const LocalXY exact = LocalOffset(originLat, originLon, lat, lon);
+                                const LocalXY guess = At(lat, lon);
+                                const double east = std::fabs(exact.East - guess.East);
+                                const double north = std::fabs(exact.North - guess.North);
+                                // A NaN fails too.
+                                if (!(east <= kWorstAllowed && north <= kWorstAllowed)) {
+                                    failed = true;
+                                    return;
+                                }
+                                worst[k] = std::max({worst[k], east, north});
+                            }
+            });
+        if (failed) return false;
         // Twice the worst error seen, for the points between the ones measured.
-        bound_ = 2.0 * worst + kRoundingAllowance;
+        bound_ = 2.0 * *std::max_element(worst.begin(), worst.end()) + kRoundingAllowance;
         return bound_ <= kMaxBound;
     }
 
+    // For a finite position inside the box.
     LocalXY At(double lat, double lon) const {
         const double u = (lat - lat0_) * perLat_, v = (lon - lon0_) * perLon_;
-        const int i = std::clamp(static_cast<int>(std::floor(u)), 0, rows_ - 1);
-        const int j = std::clamp(static_cast<int>(std::floor(v)), 0, cols_ - 1);
-        const std::array<double, 4> wu = CubicWeights(u - i), wv = CubicWeights(v - j);
-        LocalXY xy{0.0, 0.0};
-        for (int a = 0; a < 4; ++a) {
-            const LocalXY* row = &nodes_[Index(i - 1 + a, j - 1)];
-            double east = 0.0, north = 0.0;
-            for (int b = 0; b < 4; ++b) east += wv[b] * row[b].East, north += wv[b] * row[b].North;
-            xy.East += wu[a] * east;
-            xy.North += wu[a] * north;
+        // Both are at least zero inside the box: truncation is the floor.
+        const int i = std::min(static_cast<int>(u), rows_ - 1);
+        const int j = std::min(static_cast<int>(v), cols_ - 1);
+        const double t = u - i, s = v - j;
+        const Cell& c = cells_[static_cast<std::size_t>(i) * cols_ + j];
+        // East and north side by side.
+        Pair xy{0.0, 0.0};
+        for (int a = 3; a >= 0; --a) {
+            const Pair* row = c.Terms[a];
+            xy = xy * t + (((row[3] * s + row[2]) * s + row[1]) * s + row[0]);
         }
-        return xy;
+        return {xy[0], xy[1]};
     }
 
     // Whether a stored single-precision offset is the rounding of the geodesic the lattice
@@ -164,66 +270,102 @@ private:
     static constexpr double kMaxSpanDeg = 2.0;
     static constexpr double kCollapsedStepDeg = 1e-7;
     static constexpr double kTwoUnitsInLastPlace = 0x1p-23;
-    // Nodes run one beyond the box on every side, for the cubic's outer weights.
-    std::size_t Index(int i, int j) const {
-        return static_cast<std::size_t>(i + 1) * (cols_ + 3) + static_cast<std::size_t>(j + 1);
-    }
-    // Catmull-Rom weights of the four nodes around a point a fraction t past the second: exact
-    // for the offsets' quadratic bend (the meridians' convergence) between nodes.
-    static std::array<double, 4> CubicWeights(double t) {
-        const double t2 = t * t, t3 = t2 * t;
-        return {(-t3 + 2 * t2 - t) / 2, (3 * t3 - 5 * t2 + 2) / 2, (-3 * t3 + 4 * t2 + t) / 2,
-                (t3 - t2) / 2};
+
+    // East and north of one term, evaluated together.
+    using Pair = double __attribute__((vector_size(16)));
+    // Terms[a][b] multiplies t^a s^b, t and s being the fractions of the cell in latitude and
+    // longitude.
+    struct Cell {
+        Pair Terms[4][4] = {};
+    };
+
+    // The Catmull-Rom cubic through four nodes, p(t) = sum of kPower[a][n] p_n t^a between the
+    // second and third: exact for the offsets' quadratic bend (the meridians' convergence).
+    static constexpr double kPower[4][4] = {
+        {0.0, 1.0, 0.0, 0.0}, {-0.5, 0.0, 0.5, 0.0}, {1.0, -2.5, 2.0, -0.5}, {-0.5, 1.5, -1.5, 0.5}};
+
+    // The cell whose south-west node is `sw` (rows of `stride` nodes).
+    static Cell CellOf(const LocalXY* sw, int stride) {
+        // The sixteen nodes around the cell, from one south-west of its corner.
+        const LocalXY* first = sw;
+        Pair along[4][4] = {};  // [node row][power of s]
+        for (int n = 0; n < 4; ++n)
+            for (int b = 0; b < 4; ++b)
+                for (int m = 0; m < 4; ++m) {
+                    const LocalXY& p = first[n * stride + m];
+                    along[n][b] += kPower[b][m] * Pair{p.East, p.North};
+                }
+        Cell c;
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b)
+                for (int n = 0; n < 4; ++n) c.Terms[a][b] += kPower[a][n] * along[n][b];
+        return c;
     }
     double NodeLat(int i) const { return lat0_ + i * dLat_; }
     double NodeLon(int j) const { return lon0_ + j * dLon_; }
 
     double lat0_ = 0, lon0_ = 0, dLat_ = 1, dLon_ = 1, perLat_ = 1, perLon_ = 1, bound_ = 0;
     int rows_ = 1, cols_ = 1;
-    std::vector<LocalXY> nodes_;
+    std::vector<Cell> cells_;
 };
 
 }  // namespace
 
-std::size_t ConfirmLocalXY(CMagSurvey& survey) {
-    if (survey.Acquisitions.empty()) return 0;
+std::size_t ConfirmLocalXY(CMagSurvey& survey, PositionPrint* print) {
+    if (survey.Acquisitions.empty()) {
+        if (print) *print = PrintPositions(survey);
+        return 0;
+    }
     const PositionBox box = BoxOf(survey);
     if (box.Empty()) {
         // Nothing finite to measure from: every offset is whatever the geodesics make of it.
         UpdateLocalXY(survey, kReferenceCornerMarker, kReferenceCornerMarker);
+        if (print) *print = PrintPositions(survey);
         std::size_t n = 0;
         for (const CMagAcq& acq : survey.Acquisitions) n += acq.Records.size();
         return n;
     }
+    // The coarsest lattice that vouches for the box: a drone survey needs a few cells, an
+    // aircraft survey a degree across a few hundred.
     OffsetLattice lattice;
     bool usable = false;
-    for (const int cells : {64, 256})
+    for (const int cells : {8, 32, 128, 256})
         if ((usable = lattice.Build(box.MinLat, box.MinLon, box, cells))) break;
     std::atomic<std::size_t> measured{0};
+    PositionPrint confirmed = StartPrint();
     for (CMagAcq& acq : survey.Acquisitions) {
         CMagRecord* records = acq.Records.data();
-        ForEachStretch(
-            acq.Records.size(), kReadingsPerStretch, [&](std::size_t from, std::size_t to) {
+        std::vector<StretchPrint> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
+        ForEachNumberedStretch(
+            acq.Records.size(), parts.size(), [&](std::size_t k, std::size_t from, std::size_t to) {
                 std::size_t n = 0;
+                StretchPrint part;  // kept in registers
                 for (std::size_t i = from; i < to; ++i) {
                     CMagRecord& r = records[i];
                     // The box holds every finite position; the lattice has nothing to say of
                     // the others.
+                    bool holds = false;
                     if (usable && std::isfinite(r.Latitude) && std::isfinite(r.Longitude)) {
                         const LocalXY guess = lattice.At(r.Latitude, r.Longitude);
-                        if (lattice.Holds(r.LocalX, guess.East) &&
-                            lattice.Holds(r.LocalY, guess.North))
-                            continue;
+                        holds = lattice.Holds(r.LocalX, guess.East) &&
+                                lattice.Holds(r.LocalY, guess.North);
                     }
-                    const LocalXY xy = LocalOffset(box.MinLat, box.MinLon, r.Latitude, r.Longitude);
-                    r.LocalX = static_cast<float>(xy.East);
-                    r.LocalY = static_cast<float>(xy.North);
-                    ++n;
+                    if (!holds) {
+                        const LocalXY xy =
+                            LocalOffset(box.MinLat, box.MinLon, r.Latitude, r.Longitude);
+                        r.LocalX = static_cast<float>(xy.East);
+                        r.LocalY = static_cast<float>(xy.North);
+                        ++n;
+                    }
+                    part.Add(r);
                 }
+                parts[k] = part;
                 measured += n;
             });
+        AddStretches(confirmed, parts);
     }
     ++survey.PositionGeneration;
+    if (print) *print = std::move(confirmed);
     return measured;
 }
 

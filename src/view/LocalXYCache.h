@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/LocalFrame.h"
+
 namespace kv {
 
 class CMagSurvey;
@@ -15,28 +17,31 @@ class CMagSurvey;
 class LocalXYCache {
 public:
     // Brings LocalX/LocalY of every record up to date with ConfirmLocalXY (origin = the
-    // reference corner) unless they provably still hold. Returns true when they were recomputed.
+    // reference corner) unless they provably still hold. Returns true when they were confirmed
+    // again.
     bool Refresh(CMagSurvey& survey);
 
-    // Forces the next Refresh to recompute.
+    // The survey's print as the last Refresh left it: the spans the map is laid out in.
+    const PositionPrint& Print() const { return print_; }
+
+    // Forces the next Refresh to confirm again.
     void Invalidate() { valid_ = false; }
 
 private:
-    // Everything the local coordinates depend on, plus a fingerprint of the stored result so
-    // that a writer who bypasses the survey's generation counter cannot leave them stale.
+    // Everything the local coordinates depend on besides the print, which also fingerprints
+    // the stored offsets: a writer who bypasses the survey's generation counter cannot leave
+    // them stale.
     struct Key {
         std::uint64_t Generation = 0;
         std::vector<std::size_t> RecordCounts;
         std::vector<const void*> Acquisitions;
-        double CornerLat = 0, CornerLon = 0;  // degrees
-        std::uint64_t PositionHash = 0;       // latitudes and longitudes in record order
-        std::uint64_t LocalHash = 0;          // LocalX and LocalY in record order
         bool operator==(const Key&) const = default;
     };
-    static Key Scan(const CMagSurvey& survey);
+    static Key KeyOf(const CMagSurvey& survey);
 
     bool valid_ = false;
     Key last_;
+    PositionPrint print_;
 };
 
 }  // namespace kv

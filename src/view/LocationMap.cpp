@@ -1,6 +1,7 @@
 #include "view/LocationMap.h"
 
 #include <QPen>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -64,16 +65,18 @@ public:
     }
 
     // The squares of one colour cover the same pixels in any order: the centres of a pass are
-    // marked on all cores, then stamped row by row.
+    // marked on all cores, one bit per pixel of Bounds(), then stamped row by row.
     const QRect& Bounds() const { return client_; }
-    void StampMarked(const std::vector<std::uint8_t>& marked) {
+    void StampMarked(const std::vector<std::uint64_t>& marked) {
         const int w = client_.width();
-        for (std::size_t i = 0; i < marked.size(); ++i) {
-            if (!marked[i] || seen_[i]) continue;
-            seen_[i] = true;
-            Fill(QPoint(client_.left() + static_cast<int>(i % w),
-                        client_.top() + static_cast<int>(i / w)));
-        }
+        for (std::size_t word = 0; word < marked.size(); ++word)
+            for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+                const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+                if (i >= seen_.size() || seen_[i]) continue;
+                seen_[i] = true;
+                Fill(QPoint(client_.left() + static_cast<int>(i % w),
+                            client_.top() + static_cast<int>(i / w)));
+            }
     }
 
 private:
@@ -89,10 +92,19 @@ private:
 
 // The rounded pixel columns and rows of the logical coordinates in and around the frame, as
 // MapFrame::Pixel rounds them: a column depends on the logical x alone and a row on y, so a
-// reading's pixel is two look-ups instead of two divisions and two roundings.
+// reading's pixel is two look-ups instead of two divisions and two roundings. Everything a
+// look-up reads is held by value, where a loop keeps it in registers.
 class PixelLookup {
 public:
-    explicit PixelLookup(const MapFrame& f) : f_(f) {
+    explicit PixelLookup(const MapFrame& f)
+        : f_(&f),
+          eastLow_(f.Window.EastLow),
+          eastHigh_(f.Window.EastHigh),
+          northLow_(f.Window.NorthLow),
+          northHigh_(f.Window.NorthHigh),
+          size_(kMapFrameSize * f.Scale),
+          perEast_(Reciprocal(f.Window.EastHigh - f.Window.EastLow)),
+          perNorth_(Reciprocal(f.Window.NorthHigh - f.Window.NorthLow)) {
         const auto span = [&](double logical) {
             return static_cast<std::int64_t>(std::min(logical * f.Scale, 1e6));
         };
@@ -107,16 +119,37 @@ public:
     }
 
     QPoint operator()(double east, double north) const {
-        const LogicalPoint l = f_.Mapper.Logical(east, north);
-        const auto i = static_cast<std::uint64_t>(l.X - xFirst_);
-        const auto j = static_cast<std::uint64_t>(l.Y - yFirst_);
+        const auto i = static_cast<std::uint64_t>(
+            Axis(east, eastLow_, eastHigh_, perEast_) - xFirst_);
+        const auto j = static_cast<std::uint64_t>(
+            Axis(north, northLow_, northHigh_, perNorth_) - yFirst_);
         if (i < xs_.size() && j < ys_.size()) return {xs_[i], ys_[j]};
-        return f_.Pixel(east, north);
+        return f_->Pixel(east, north);
     }
 
 private:
     static int Round(double v) { return static_cast<int>(std::lround(v)); }
-    const MapFrame& f_;
+    // NaN for a span LogicalAxis treats apart, so that Axis always asks it.
+    static double Reciprocal(double span) {
+        return span != 0.0 && std::isfinite(span) ? 1.0 / span : std::nan("");
+    }
+    // LogicalAxis with the division by the span made a multiplication. The product is within
+    // three units in the last place of the quotient, so wherever it lies clear of an integer
+    // both truncate alike; LogicalAxis decides the rest.
+    int Axis(double value, double lo, double hi, double per) const {
+        const double v = (value - lo) * size_ * per;
+        if (v > -kClear && v < kClear) {  // NaN fails
+            const double whole = static_cast<double>(static_cast<int>(v));
+            const double fraction = std::fabs(v - whole);
+            if (fraction > kNearInteger && fraction < 1.0 - kNearInteger)
+                return static_cast<int>(whole);
+        }
+        return LogicalAxis(value, lo, hi, size_);
+    }
+    static constexpr double kClear = 1e8;         // logical units
+    static constexpr double kNearInteger = 1e-6;  // far above three units in the last place at kClear
+    const MapFrame* f_;
+    double eastLow_, eastHigh_, northLow_, northHigh_, size_, perEast_, perNorth_;
     std::int64_t xFirst_ = 0, yFirst_ = 0;
     std::vector<int> xs_, ys_;
 };
@@ -131,7 +164,7 @@ std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, co
     const std::size_t cells = static_cast<std::size_t>(bounds.width()) * bounds.height();
     constexpr std::size_t kReadingsPerStretch = 65536;
     const std::size_t parts = StretchCount(acq.Records.size(), kReadingsPerStretch);
-    std::vector<std::vector<std::uint8_t>> marks(parts);
+    std::vector<std::vector<std::uint64_t>> marks(parts);
     std::vector<std::vector<QPoint>> disabled(parts);
     const CMagRecord* records = acq.Records.data();
     const PixelLookup pixel(f);
@@ -149,20 +182,28 @@ std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, co
     }
     ForEachNumberedStretch(
         acq.Records.size(), parts, [&](std::size_t k, std::size_t from, std::size_t to) {
-            std::vector<std::uint8_t>& mark = marks[k];
-            mark.assign(cells, 0);
+            std::vector<std::uint64_t>& mark = marks[k];
+            mark.assign((cells + 63) / 64, 0);
+            std::uint64_t* bits = mark.data();
+            const PixelLookup at = pixel;
+            const int left = bounds.left(), top = bounds.top();
+            const auto width = static_cast<unsigned>(bounds.width());
+            const auto height = static_cast<unsigned>(bounds.height());
             for (std::size_t i = from; i < to; ++i) {
                 const CMagRecord& r = records[i];
-                const QPoint p = pixel(r.LocalX, r.LocalY);
-                if (!r.MagValid)
+                const QPoint p = at(r.LocalX, r.LocalY);
+                const auto x = static_cast<unsigned>(p.x() - left);
+                const auto y = static_cast<unsigned>(p.y() - top);
+                if (!r.MagValid) {
                     disabled[k].push_back(p);
-                else if (bounds.contains(p))
-                    mark[static_cast<std::size_t>(p.y() - bounds.top()) * bounds.width() +
-                         static_cast<std::size_t>(p.x() - bounds.left())] = 1;
+                } else if (x < width && y < height) {
+                    const std::size_t cell = std::size_t{y} * width + x;
+                    bits[cell / 64] |= std::uint64_t{1} << (cell % 64);
+                }
             }
         });
     for (std::size_t k = 1; k < parts; ++k)
-        for (std::size_t i = 0; i < cells; ++i) marks[0][i] |= marks[k][i];
+        for (std::size_t i = 0; i < marks[0].size(); ++i) marks[0][i] |= marks[k][i];
     stamper.StampMarked(marks[0]);
     for (std::size_t k = 1; k < parts; ++k)
         disabled[0].insert(disabled[0].end(), disabled[k].begin(), disabled[k].end());
@@ -288,12 +329,15 @@ std::string LocationMapTitle(const CMagSurvey& survey, const LocationMapOptions&
 bool LayoutLocationMap(CMagSurvey& survey, MapViewState& view, const LocationMapOptions& o,
                        const QRect& client, LocalXYCache* cache) {
     if (survey.Acquisitions.empty() || survey.Current() == nullptr) return false;
+    PositionPrint own;
     if (cache)
         cache->Refresh(survey);
     else
-        ConfirmLocalXY(survey);
+        ConfirmLocalXY(survey, &own);
     MapExtent raw;
-    if (!ComputeMapExtent(survey, o.WholeSurvey || o.SurveyExtent, raw)) return false;
+    if (!ComputeMapExtent(survey, cache ? cache->Print() : own, o.WholeSurvey || o.SurveyExtent,
+                          raw))
+        return false;
     StoreExtent(view, WidenExtent(raw));
     view.PlotRect[0] = client.left();
     view.PlotRect[1] = client.top();

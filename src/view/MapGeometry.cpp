@@ -4,50 +4,21 @@
 #include <cmath>
 #include <vector>
 
-#include "common/Stretches.h"
 #include "model/MagSurvey.h"
 
 namespace kv {
 
 namespace {
 
-constexpr double kExtentStart = 1e20;  // starting minimum (and negated maximum) of an extent scan
-
-void Include(MapExtent& e, const MapExtent& part) {
-    e.NorthMin = std::min(e.NorthMin, part.NorthMin);
-    e.NorthMax = std::max(e.NorthMax, part.NorthMax);
-    e.EastMin = std::min(e.EastMin, part.EastMin);
-    e.EastMax = std::max(e.EastMax, part.EastMax);
-    e.LatMin = std::min(e.LatMin, part.LatMin);
-    e.LatMax = std::max(e.LatMax, part.LatMax);
-    e.LonMin = std::min(e.LonMin, part.LonMin);
-    e.LonMax = std::max(e.LonMax, part.LonMax);
-}
-
-// Extents of one acquisition's records, enabled or not, measured on all cores; false without
-// records. A NaN never replaces a bound.
-bool AcquisitionExtent(const CMagAcq& acq, MapExtent& e) {
-    if (acq.Records.empty()) return false;
-    constexpr std::size_t kReadingsPerStretch = 65536;
-    const CMagRecord* records = acq.Records.data();
-    std::vector<MapExtent> parts(StretchCount(acq.Records.size(), kReadingsPerStretch), e);
-    ForEachNumberedStretch(acq.Records.size(), parts.size(),
-                           [&](std::size_t k, std::size_t from, std::size_t to) {
-                               MapExtent& p = parts[k];
-                               for (std::size_t i = from; i < to; ++i) {
-                                   const CMagRecord& r = records[i];
-                                   p.NorthMin = std::min<double>(p.NorthMin, r.LocalY);
-                                   p.NorthMax = std::max<double>(p.NorthMax, r.LocalY);
-                                   p.EastMin = std::min<double>(p.EastMin, r.LocalX);
-                                   p.EastMax = std::max<double>(p.EastMax, r.LocalX);
-                                   p.LatMin = std::min(p.LatMin, r.Latitude);
-                                   p.LatMax = std::max(p.LatMax, r.Latitude);
-                                   p.LonMin = std::min(p.LonMin, r.Longitude);
-                                   p.LonMax = std::max(p.LonMax, r.Longitude);
-                               }
-                           });
-    for (const MapExtent& p : parts) Include(e, p);
-    return true;
+void Include(MapExtent& e, const PositionSpan& span) {
+    e.NorthMin = std::min(e.NorthMin, span.NorthMin);
+    e.NorthMax = std::max(e.NorthMax, span.NorthMax);
+    e.EastMin = std::min(e.EastMin, span.EastMin);
+    e.EastMax = std::max(e.EastMax, span.EastMax);
+    e.LatMin = std::min(e.LatMin, span.LatMin);
+    e.LatMax = std::max(e.LatMax, span.LatMax);
+    e.LonMin = std::min(e.LonMin, span.LonMin);
+    e.LonMax = std::max(e.LonMax, span.LonMax);
 }
 
 void Widen(double lo, double hi, double& outLo, double& outHi) {
@@ -66,16 +37,20 @@ void WindowAxis(double lo, double hi, double pan, double zoom, double& outLo, do
 
 }  // namespace
 
-bool ComputeMapExtent(const CMagSurvey& survey, bool surveyExtent, MapExtent& extent) {
-    if (survey.Acquisitions.empty() || survey.Current() == nullptr) return false;
-    MapExtent e;
-    e.NorthMin = e.EastMin = e.LatMin = e.LonMin = kExtentStart;
-    e.NorthMax = e.EastMax = e.LatMax = e.LonMax = -kExtentStart;
-    if (surveyExtent) {
-        for (const auto& acq : survey.Acquisitions)
-            if (!AcquisitionExtent(acq, e)) return false;
-    } else if (!AcquisitionExtent(*survey.Current(), e)) {
+bool ComputeMapExtent(const CMagSurvey& survey, const PositionPrint& print, bool surveyExtent,
+                      MapExtent& extent) {
+    if (survey.Acquisitions.empty() || survey.Current() == nullptr ||
+        print.Spans.size() != survey.Acquisitions.size())
         return false;
+    MapExtent e;
+    e.NorthMin = e.EastMin = e.LatMin = e.LonMin = kSpanStart;
+    e.NorthMax = e.EastMax = e.LatMax = e.LonMax = -kSpanStart;
+    std::size_t k = 0;
+    for (const CMagAcq& acq : survey.Acquisitions) {
+        const bool measured = surveyExtent || static_cast<int>(k) == survey.CurrentAcq;
+        if (measured && acq.Records.empty()) return false;
+        if (measured) Include(e, print.Spans[k]);
+        ++k;
     }
     extent = e;
     return true;

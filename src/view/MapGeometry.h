@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "document/DocState.h"
+#include "model/LocalFrame.h"
 
 namespace kv {
 
@@ -28,9 +29,11 @@ constexpr double kMapMargin = 0.03;  // extents widened by 3 % of their span per
 using MapExtent = GeoExtent;
 
 // Raw extents over the records of the current acquisition, or of all acquisitions when
-// surveyExtent is set. False when there is nothing to draw (no acquisition, invalid current
-// acquisition, an acquisition without records among those measured).
-bool ComputeMapExtent(const CMagSurvey& survey, bool surveyExtent, MapExtent& extent);
+// surveyExtent is set, from the survey's print. False when there is nothing to draw (no
+// acquisition, invalid current acquisition, an acquisition without records among those
+// measured, a print of another survey).
+bool ComputeMapExtent(const CMagSurvey& survey, const PositionPrint& print, bool surveyExtent,
+                      MapExtent& extent);
 
 // Each of the four extents widened by kMapMargin of its span on both sides.
 MapExtent WidenExtent(const MapExtent& raw);

@@ -157,3 +157,67 @@ TEST(LocalFrameTest, ConfirmLocalXYMeasuresAgainOnlyWhatIsOff) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// The print ConfirmLocalXY takes while it confirms is the print of what it leaves, however the
+// readings were shared among the cores; the spans are the plain minima and maxima.
+TEST(LocalFrameTest, TheConfirmedPrintIsThePrintOfTheResult) {
+    CMagSurvey s = Spread(-33.9, 18.4, 0.05, 0.07);
+    auto& big = s.Acquisitions.back().Records;
+    while (big.size() < 70000) big.push_back(big[big.size() % 4000]);  // several stretches
+    s.Acquisitions.emplace_back();                                     // an empty flight
+    s.Acquisitions.push_back(s.Acquisitions.front());
+    s.Acquisitions.back().Records.resize(3);
+    s.Acquisitions.back().Records[1].Latitude = std::nan("");
+    ASSERT_TRUE(UpdateLocalXY(s, 999.0, 999.0));
+    for (std::size_t i = 0; i < big.size(); i += 1000) big[i].LocalY += 3.0f;  // stale offsets
+
+    PositionPrint confirmed;
+    EXPECT_EQ(ConfirmLocalXY(s, &confirmed), 71u);  // the 70 spoiled, and the reading without a position
+    const PositionPrint after = PrintPositions(s);
+    EXPECT_TRUE(confirmed.SamePositions(after));
+    ASSERT_EQ(confirmed.Spans.size(), 3u);
+    ASSERT_EQ(after.Spans.size(), 3u);
+    const auto corner = ReferenceCorner(s);
+    EXPECT_EQ(confirmed.CornerLat, corner->Latitude);
+    EXPECT_EQ(confirmed.CornerLon, corner->Longitude);
+    std::size_t k = 0;
+    for (const CMagAcq& acq : s.Acquisitions) {
+        SCOPED_TRACE(k);
+        PositionSpan want;  // std::min and std::max keep their first argument against a NaN
+        for (const CMagRecord& r : acq.Records) {
+            want.EastMin = std::min<double>(want.EastMin, r.LocalX);
+            want.EastMax = std::max<double>(want.EastMax, r.LocalX);
+            want.NorthMin = std::min<double>(want.NorthMin, r.LocalY);
+            want.NorthMax = std::max<double>(want.NorthMax, r.LocalY);
+            want.LatMin = std::min(want.LatMin, r.Latitude);
+            want.LatMax = std::max(want.LatMax, r.Latitude);
+            want.LonMin = std::min(want.LonMin, r.Longitude);
+            want.LonMax = std::max(want.LonMax, r.Longitude);
+        }
+        for (const PositionSpan& got : {confirmed.Spans[k], after.Spans[k]}) {
+            EXPECT_EQ(got.EastMin, want.EastMin);
+            EXPECT_EQ(got.EastMax, want.EastMax);
+            EXPECT_EQ(got.NorthMin, want.NorthMin);
+            EXPECT_EQ(got.NorthMax, want.NorthMax);
+            EXPECT_EQ(got.LatMin, want.LatMin);
+            EXPECT_EQ(got.LatMax, want.LatMax);
+            EXPECT_EQ(got.LonMin, want.LonMin);
+            EXPECT_EQ(got.LonMax, want.LonMax);
+        }
+        ++k;
+    }
+
+    // Any offset or position changed shows in the print.
+    big[12345].LocalX = std::nextafter(big[12345].LocalX, 1e9f);
+    EXPECT_FALSE(PrintPositions(s).SamePositions(after));
+    big[12345].LocalX = std::nextafter(big[12345].LocalX, -1e9f);
+    EXPECT_TRUE(PrintPositions(s).SamePositions(after));
+    big[54321].Longitude += 1e-9;
+    EXPECT_FALSE(PrintPositions(s).SamePositions(after));
+}
+
+}  // namespace
+}  // namespace kv
