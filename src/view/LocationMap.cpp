@@ -44,6 +44,24 @@ struct MapFrame {
     }
 };
 
+// The first bit at or after `from` and before `end` that is set (clear), or `end`.
+std::size_t NextSet(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t end) {
+    while (from < end) {
+        const std::uint64_t word = bits[from / 64] >> (from % 64);
+        if (word != 0) return std::min(end, from + static_cast<std::size_t>(std::countr_zero(word)));
+        from = (from / 64 + 1) * 64;
+    }
+    return end;
+}
+std::size_t NextClear(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t end) {
+    while (from < end) {
+        const std::uint64_t word = ~bits[from / 64] >> (from % 64);
+        if (word != 0) return std::min(end, from + static_cast<std::size_t>(std::countr_zero(word)));
+        from = (from / 64 + 1) * 64;
+    }
+    return end;
+}
+
 // Stamps reading squares, skipping a centre pixel already stamped in this pass: a repaint of
 // a million readings then costs one square per distinct pixel.
 class SquareStamper {
@@ -65,18 +83,44 @@ public:
     }
 
     // The squares of one colour cover the same pixels in any order: the centres of a pass are
-    // marked on all cores, one bit per pixel of Bounds(), then stamped row by row.
+    // marked on all cores, one bit per pixel of Bounds(), and their union is filled a row at a
+    // time, one rectangle per run of covered pixels.
     const QRect& Bounds() const { return client_; }
     void StampMarked(const std::vector<std::uint64_t>& marked) {
-        const int w = client_.width();
-        for (std::size_t word = 0; word < marked.size(); ++word)
-            for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
-                const std::size_t i = word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-                if (i >= seen_.size() || seen_[i]) continue;
-                seen_[i] = true;
-                Fill(QPoint(client_.left() + static_cast<int>(i % w),
-                            client_.top() + static_cast<int>(i / w)));
+        const int w = client_.width(), h = client_.height();
+        // Columns client_.left() - half_ onwards: every square of a marked centre fits.
+        const int columns = w + 2 * half_;
+        const std::size_t words = static_cast<std::size_t>(columns + 63) / 64;
+        const int depth = 2 * half_ + 1;
+        // The last `depth` rows of marks, each widened to its squares' columns.
+        std::vector<std::uint64_t> ring(words * static_cast<std::size_t>(depth), 0);
+        std::vector<std::uint64_t> cover(words);
+        const auto slot = [&](int row) { return ring.data() + words * static_cast<std::size_t>(row % depth); };
+        const auto widen = [&](int row) {
+            std::uint64_t* out = slot(row);
+            std::fill(out, out + words, 0);
+            const std::size_t first = static_cast<std::size_t>(row) * w, end = first + w;
+            for (std::size_t i = NextSet(marked, first, end); i < end;
+                 i = NextSet(marked, i + 1, end))
+                for (std::size_t x = i - first, last = x + 2 * half_; x <= last; ++x)
+                    out[x / 64] |= std::uint64_t{1} << (x % 64);
+        };
+        // Row r of the picture is covered by the squares of the mark rows r - half_ to r + half_.
+        for (int r = -half_; r < h + half_; ++r) {
+            if (r + half_ < h) widen(r + half_);
+            std::fill(cover.begin(), cover.end(), 0);
+            for (int m = std::max(0, r - half_); m <= std::min(h - 1, r + half_); ++m) {
+                const std::uint64_t* in = slot(m);
+                for (std::size_t k = 0; k < words; ++k) cover[k] |= in[k];
             }
+            const auto end = static_cast<std::size_t>(columns);
+            for (std::size_t from = NextSet(cover, 0, end); from < end;) {
+                const std::size_t to = NextClear(cover, from, end);
+                painter_.fillRect(client_.left() - half_ + static_cast<int>(from),
+                                  client_.top() + r, static_cast<int>(to - from), 1, color_);
+                from = NextSet(cover, to, end);
+            }
+        }
     }
 
 private:
@@ -189,16 +233,24 @@ std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, co
             const int left = bounds.left(), top = bounds.top();
             const auto width = static_cast<unsigned>(bounds.width());
             const auto height = static_cast<unsigned>(bounds.height());
-            for (std::size_t i = from; i < to; ++i) {
-                const CMagRecord& r = records[i];
-                const QPoint p = at(r.LocalX, r.LocalY);
-                const auto x = static_cast<unsigned>(p.x() - left);
-                const auto y = static_cast<unsigned>(p.y() - top);
-                if (!r.MagValid) {
-                    disabled[k].push_back(p);
-                } else if (x < width && y < height) {
-                    const std::size_t cell = std::size_t{y} * width + x;
-                    bits[cell / 64] |= std::uint64_t{1} << (cell % 64);
+            // A block's pixels first, then its marks: each loop keeps its few values in
+            // registers.
+            constexpr std::size_t kBlock = 512;
+            QPoint pixels[kBlock];
+            for (std::size_t block = from; block < to; block += kBlock) {
+                const std::size_t n = std::min(kBlock, to - block);
+                const CMagRecord* r = records + block;
+                for (std::size_t i = 0; i < n; ++i) pixels[i] = at(r[i].LocalX, r[i].LocalY);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const QPoint p = pixels[i];
+                    const auto x = static_cast<unsigned>(p.x() - left);
+                    const auto y = static_cast<unsigned>(p.y() - top);
+                    if (!r[i].MagValid) {
+                        disabled[k].push_back(p);
+                    } else if (x < width && y < height) {
+                        const std::size_t cell = std::size_t{y} * width + x;
+                        bits[cell / 64] |= std::uint64_t{1} << (cell % 64);
+                    }
                 }
             }
         });
