@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <vector>
 
 #include "common/SafeFile.h"
@@ -19,6 +21,59 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kReadAheadBytes = 8u << 20;
+constexpr std::size_t kDirectReadBytes = 64u << 20;
+constexpr std::size_t kDirectAlign = 4096;  // the disk's block and the page
+
+// The end of a direct read: a whole number of blocks, so the next read starts on a block too. The
+// buffer has room for the last block; a read there stops at the end of the file.
+std::size_t AlignedEnd(std::size_t to) {
+    return (to + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
+}
+
+// Whether most of the file's pages are in the system's cache.
+bool MostlyCached(int fd, std::size_t size) {
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (map == MAP_FAILED) return true;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    std::size_t cached = 0;
+    if (::mincore(map, size, resident.data()) == 0)
+        for (const unsigned char r : resident) cached += r & 1;
+    else
+        cached = resident.size();
+    ::munmap(map, size);
+    return cached * 2 >= resident.size();
+}
+
+bool SetDirect(int fd, bool on) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, on ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
+}
+
+struct ReadResult {
+    std::size_t Done = 0;  // the bytes read before the first failure, counted from the start
+    int Error = 0;
+};
+
+// Reads file bytes [from, to) into data + from; stops at the end of the file (never past `size`
+// counted in Done). A direct read the file system refuses is made again through the cache.
+ReadResult ReadFully(int fd, std::uint8_t* data, std::size_t from, std::size_t to,
+                     std::size_t size) {
+    std::size_t at = from;
+    while (at < to) {
+        const ssize_t n = ::pread(fd, data + at, to - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINVAL && SetDirect(fd, false)) {
+            to = std::min(to, size);
+            continue;
+        }
+        if (n < 0) return {std::min(at, size), errno};
+        if (n == 0) break;
+        at += static_cast<std::size_t>(n);
+        if (at >= size) break;
+    }
+    return {std::min(at, size), 0};
+}
 
 std::string SystemError(int error) {
     return std::strerror(error);
@@ -140,28 +195,49 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out,
         ::close(fd);
         return failure + "not enough memory to read the file";
     }
-    // Read ahead of the decoding in steps, never the whole file at once.
+    // A large file that is not in the system's cache is read straight from the disk into the
+    // buffer: filling the cache with gigabytes the program copies once costs more than the disk.
+    const bool direct = size >= kDirectReadBytes && !MostlyCached(fd, size) && SetDirect(fd, true);
+    // Read ahead of the decoding in steps, never the whole file at once: the step after the one
+    // being decoded is read on another thread.
     std::size_t done = 0;
     int readError = 0;
     bool shrank = false;
+    const auto readStep = [&bytes, fd, size, direct](std::size_t from, std::size_t to) {
+        return ReadFully(fd, bytes.Data(), from, direct ? AlignedEnd(to) : to, size);
+    };
+    std::future<ReadResult> ahead;
+    std::size_t aheadTo = 0;
+    const auto settle = [&](const ReadResult& r, std::size_t to) {
+        done = r.Done;
+        if (r.Error) readError = r.Error;
+        if (r.Done < to && !r.Error) shrank = true;
+    };
     const auto fetch = [&](std::size_t needed) {
-        const std::size_t target = std::min(size, std::max(needed, done + kReadAheadBytes));
-        bytes.PrepareFor(done, target);
-        while (done < target) {
-            const ssize_t n = ::read(fd, bytes.Data() + done, target - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                readError = n < 0 ? errno : 0;
-                shrank = n == 0;
-                break;
+        if (ahead.valid()) settle(ahead.get(), aheadTo);
+        if (readError || shrank) return done;
+        if (done < std::min(size, needed)) {
+            const std::size_t to = std::min(size, std::max(needed, done + kReadAheadBytes));
+            bytes.PrepareFor(done, to);
+            settle(readStep(done, to), to);
+            if (readError || shrank) return done;
+        }
+        if (done < size) {
+            aheadTo = std::min(size, done + kReadAheadBytes);
+            bytes.PrepareFor(done, aheadTo);
+            const std::size_t from = done;
+            try {
+                ahead = std::async(std::launch::async, readStep, from, aheadTo);
+            } catch (const std::system_error&) {
+                settle(readStep(from, aheadTo), aheadTo);  // no thread to be had
             }
-            done += static_cast<std::size_t>(n);
         }
         return done;
     };
     const std::string error = DecodeProject(
         bytes.Data(), size, out, progress,
         [&](std::size_t decoded) { bytes.ReleaseBefore(decoded); }, fetch);
+    if (ahead.valid()) ahead.wait();  // a decoding that stopped early leaves a read in flight
     ::close(fd);
     if (readError || shrank)
         return failure +

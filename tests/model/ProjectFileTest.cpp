@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -564,6 +566,29 @@ TEST_F(ProjectFileOnDisk, OpeningReportsProgressAndCanBeCancelled) {
     const std::string error = ReadProjectFile(path, cancelled, [](double) { return false; });
     EXPECT_NE(error.find("cancelled"), std::string::npos) << error;
     EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+// A large project that is not in the system's cache is read past it, straight from the disk, in
+// whole blocks: its last block runs past the end of the file.
+TEST_F(ProjectFileOnDisk, ALargeFileOffTheCacheReadsBackTheSame) {
+    CMagSurvey s;
+    ProjectDocSettings d;
+    Populate(s, d);
+    RecordArray& records = s.Acquisitions.front().Records;
+    for (int i = 0; i < 450000; ++i) AddSampleRecord(records, i);
+    const std::string path = (dir_ / "large.Mag").string();
+    ASSERT_EQ(WriteProjectFile(path, s, d), "");
+    ASSERT_GT(std::filesystem::file_size(path), 64u << 20);
+    ASSERT_NE(std::filesystem::file_size(path) % 4096, 0u);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::fsync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+
+    ProjectContents p;
+    ASSERT_EQ(ReadProjectFile(path, p), "");
+    EXPECT_TRUE(EncodeProject(p.Survey, p.Settings) == EncodeProject(s, d));
 }
 
 TEST_F(ProjectFileOnDisk, ReadErrorsNameTheFile) {
