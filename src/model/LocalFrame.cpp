@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/CpuFeatures.h"
 #include "common/Geodesy.h"
 #include "common/Stretches.h"
 
@@ -309,6 +310,42 @@ private:
     std::vector<Cell> cells_;
 };
 
+// Confirms (or measures again) n readings and takes their print; returns how many were measured
+// again. Built for any processor and for AVX2.
+[[gnu::always_inline]] inline std::size_t ConfirmLoop(const OffsetLattice& lattice, bool usable,
+                                                      const PositionBox& box, CMagRecord* records,
+                                                      std::size_t n, StretchPrint& print) {
+    std::size_t measured = 0;
+    StretchPrint part;  // kept in registers
+    for (std::size_t i = 0; i < n; ++i) {
+        CMagRecord& r = records[i];
+        // The box holds every finite position; the lattice has nothing to say of the others.
+        bool holds = false;
+        if (usable && std::isfinite(r.Latitude) && std::isfinite(r.Longitude)) {
+            const LocalXY guess = lattice.At(r.Latitude, r.Longitude);
+            holds = lattice.Holds(r.LocalX, guess.East) && lattice.Holds(r.LocalY, guess.North);
+        }
+        if (!holds) {
+            const LocalXY xy = LocalOffset(box.MinLat, box.MinLon, r.Latitude, r.Longitude);
+            r.LocalX = static_cast<float>(xy.East);
+            r.LocalY = static_cast<float>(xy.North);
+            ++measured;
+        }
+        part.Add(r);
+    }
+    print = part;
+    return measured;
+}
+std::size_t ConfirmStretch(const OffsetLattice& lattice, bool usable, const PositionBox& box,
+                           CMagRecord* records, std::size_t n, StretchPrint& print) {
+    return ConfirmLoop(lattice, usable, box, records, n, print);
+}
+KV_TARGET_AVX2 std::size_t ConfirmStretchAvx2(const OffsetLattice& lattice, bool usable,
+                                              const PositionBox& box, CMagRecord* records,
+                                              std::size_t n, StretchPrint& print) {
+    return ConfirmLoop(lattice, usable, box, records, n, print);
+}
+
 }  // namespace
 
 std::size_t ConfirmLocalXY(CMagSurvey& survey, PositionPrint* print) {
@@ -332,35 +369,15 @@ std::size_t ConfirmLocalXY(CMagSurvey& survey, PositionPrint* print) {
     for (const int cells : {8, 32, 128, 256})
         if ((usable = lattice.Build(box.MinLat, box.MinLon, box, cells))) break;
     std::atomic<std::size_t> measured{0};
+    const bool avx2 = HasAvx2();
     PositionPrint confirmed = StartPrint();
     for (CMagAcq& acq : survey.Acquisitions) {
         CMagRecord* records = acq.Records.data();
         std::vector<StretchPrint> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
         ForEachNumberedStretch(
             acq.Records.size(), parts.size(), [&](std::size_t k, std::size_t from, std::size_t to) {
-                std::size_t n = 0;
-                StretchPrint part;  // kept in registers
-                for (std::size_t i = from; i < to; ++i) {
-                    CMagRecord& r = records[i];
-                    // The box holds every finite position; the lattice has nothing to say of
-                    // the others.
-                    bool holds = false;
-                    if (usable && std::isfinite(r.Latitude) && std::isfinite(r.Longitude)) {
-                        const LocalXY guess = lattice.At(r.Latitude, r.Longitude);
-                        holds = lattice.Holds(r.LocalX, guess.East) &&
-                                lattice.Holds(r.LocalY, guess.North);
-                    }
-                    if (!holds) {
-                        const LocalXY xy =
-                            LocalOffset(box.MinLat, box.MinLon, r.Latitude, r.Longitude);
-                        r.LocalX = static_cast<float>(xy.East);
-                        r.LocalY = static_cast<float>(xy.North);
-                        ++n;
-                    }
-                    part.Add(r);
-                }
-                parts[k] = part;
-                measured += n;
+                measured += (avx2 ? ConfirmStretchAvx2 : ConfirmStretch)(
+                    lattice, usable, box, records + from, to - from, parts[k]);
             });
         AddStretches(confirmed, parts);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/CpuFeatures.h"
 #include "common/Stretches.h"
 #include "common/Text.h"
 #include "model/LocalFrame.h"
@@ -198,6 +199,19 @@ private:
     std::vector<int> xs_, ys_;
 };
 
+// The pixels of n readings, built for any processor and for AVX2.
+[[gnu::always_inline]] inline void PixelsLoop(const PixelLookup& at, const CMagRecord* r,
+                                              std::size_t n, QPoint* pixels) {
+    for (std::size_t i = 0; i < n; ++i) pixels[i] = at(r[i].LocalX, r[i].LocalY);
+}
+void PixelsOf(const PixelLookup& at, const CMagRecord* r, std::size_t n, QPoint* pixels) {
+    PixelsLoop(at, r, n, pixels);
+}
+KV_TARGET_AVX2 void PixelsOfAvx2(const PixelLookup& at, const CMagRecord* r, std::size_t n,
+                                 QPoint* pixels) {
+    PixelsLoop(at, r, n, pixels);
+}
+
 // The enabled readings' squares, and the pixels of the disabled ones in reading order for
 // drawing over them.
 std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
@@ -230,6 +244,7 @@ std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, co
             mark.assign((cells + 63) / 64, 0);
             std::uint64_t* bits = mark.data();
             const PixelLookup at = pixel;
+            const bool avx2 = HasAvx2();
             const int left = bounds.left(), top = bounds.top();
             const auto width = static_cast<unsigned>(bounds.width());
             const auto height = static_cast<unsigned>(bounds.height());
@@ -240,7 +255,7 @@ std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, co
             for (std::size_t block = from; block < to; block += kBlock) {
                 const std::size_t n = std::min(kBlock, to - block);
                 const CMagRecord* r = records + block;
-                for (std::size_t i = 0; i < n; ++i) pixels[i] = at(r[i].LocalX, r[i].LocalY);
+                (avx2 ? PixelsOfAvx2 : PixelsOf)(at, r, n, pixels);
                 for (std::size_t i = 0; i < n; ++i) {
                     const QPoint p = pixels[i];
                     const auto x = static_cast<unsigned>(p.x() - left);

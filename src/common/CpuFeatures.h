@@ -1,0 +1,21 @@
+// The processor's vector instructions, for the few loops over every reading of a survey that are
+// built twice: once for any x86-64 processor and once for AVX2. Both builds give the same
+// results bit for bit: the AVX2 build is not allowed fused multiply-adds.
+#pragma once
+
+namespace kv {
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define KV_TARGET_AVX2 __attribute__((target("avx2")))
+inline bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#else
+#define KV_TARGET_AVX2
+inline bool HasAvx2() {
+    return false;
+}
+#endif
+
+}  // namespace kv
