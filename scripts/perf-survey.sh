@@ -5,12 +5,13 @@
 #   open    info on the project (opening it; peak beside the file), the file in the page cache
 #   cold    the same with the file evicted from the page cache first (read from the disk)
 #   save    records --enable-all (open, nothing changes, save) minus the open
-#   render  the current-acquisition map into a 1600 x 1000 picture
+#   render  the current-acquisition map into a 1600 x 1000 picture, minus the open
 # The surveys are simulated once into out/perf/ (about 350 MB and 3.5 GB of logs):
 #   1M:  simulate --lines 40 --line-length 2500 --rate 50
 #   10M: simulate --lines 40 --line-length 2500 --rate 500
 # Usage: scripts/perf-survey.sh [1M] [10M]   (both when none is named)
-# KELVORATE_BUILD_DIR chooses the programs (default build/); PERF_OUT the work folder.
+# KELVORATE_BUILD_DIR chooses the programs (default build/); PERF_OUT the work folder; PERF_RUNS
+# how many runs of each step after the import are made (the fastest is shown; default 3).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 builddir="${KELVORATE_BUILD_DIR:-$here/build}"
@@ -35,6 +36,20 @@ measure() {
   end=$(date +%s%N)
   tail -n 1 "$out" | awk -v ns=$((end - start)) \
     '{ printf "%.2f %.0f %.2f\n", ns / 1e9, $1 / 1024, $2 + $3 }'
+}
+# The fastest of $runs runs of a command, each after the preparation (a function) named first.
+runs="${PERF_RUNS:-3}"
+best() {
+  local prepare="$1" line kept=""
+  shift
+  for _ in $(seq "$runs"); do
+    "$prepare"
+    line=$(measure "$@")
+    if [ -z "$kept" ] || awk -v a="${line%% *}" -v b="${kept%% *}" 'BEGIN { exit !(a < b) }'; then
+      kept="$line"
+    fi
+  done
+  echo "$kept"
 }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a - b }'; }
 
@@ -62,15 +77,18 @@ for size in "${sizes[@]}"; do
   ratio() { awk -v m="$1" -v f="$file" 'BEGIN { printf "%.2f", m / f }'; }
   row() { printf "%-5s %-7s %9s %9s %10s %10s   %s\n" "$size" "$1" "$2" "$3" "$4" "$(ratio "$4")" "${5:-}"; }
   row import "$t" "$c" "$m" "(project file $file MiB)"
-  evict "$project"
-  read -r tc mc cc < <(measure "$cli" info "$project")
-  cat "$project" >/dev/null  # from here on the project comes from the page cache
-  read -r to mo co < <(measure "$cli" info "$project")
+  # Every step but the import runs $runs times and keeps its fastest run: on a virtual machine
+  # the first touch of memory the host has taken back costs seconds now and then.
+  cached() { cat "$project" >/dev/null; }
+  evicted() { evict "$project"; }
+  read -r to mo co < <(best cached "$cli" info "$project")
   row open "$to" "$co" "$mo"
+  read -r tc mc cc < <(best evicted "$cli" info "$project")
   row cold "$tc" "$cc" "$mc"
-  read -r ts ms cs < <(measure "$cli" records "$project" --enable-all)
+  # A save writes past the page cache: the project is put back in it before each run.
+  read -r ts ms cs < <(best cached "$cli" records "$project" --enable-all)
   row save "$(minus "$ts" "$to")" "$(minus "$cs" "$co")" "$ms" "(open and save: $ts s, processor $cs s)"
-  read -r tr mr cr < <(measure "$cli" render "$project" "$work/map-$size.png" --plot 0 \
+  read -r tr mr cr < <(best cached "$cli" render "$project" "$work/map-$size.png" --plot 0 \
     --size 1600x1000)
   row render "$(minus "$tr" "$to")" "$(minus "$cr" "$co")" "$mr" "(open and render: $tr s, processor $cr s)"
 done
