@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -63,27 +65,55 @@ BENCHMARK(BM_CurrentAcqMapUncached)->Unit(benchmark::kMillisecond)->Iterations(3
 
 // The yardstick of the first drawing: a plain QPainter loop drawing one point per reading at its
 // pixel, with nothing cached and nothing skipped.
-void BM_PlainQPainterPointPerReading(benchmark::State& state) {
-    CKelvorateDoc& doc = MillionReadings();
-    const CMagAcq& acq = doc.Survey.Acquisitions.front();
+void PlainPointPerReading(const CMagAcq& acq, QImage& img) {
     double minLon = 1e9, maxLon = -1e9, minLat = 1e9, maxLat = -1e9;
     for (const CMagRecord& r : acq.Records) {
         minLon = std::min(minLon, r.Longitude), maxLon = std::max(maxLon, r.Longitude);
         minLat = std::min(minLat, r.Latitude), maxLat = std::max(maxLat, r.Latitude);
     }
-    QImage img(1600, 1000, QImage::Format_RGB32);
     const double sx = 1500 / (maxLon - minLon), sy = 900 / (maxLat - minLat);
-    for (auto _ : state) {
-        img.fill(Qt::white);
-        QPainter painter(&img);
-        painter.setPen(Qt::black);
-        for (const CMagRecord& r : acq.Records)
-            painter.drawPoint(
-                QPointF(50 + (r.Longitude - minLon) * sx, 950 - (r.Latitude - minLat) * sy));
-    }
+    img.fill(Qt::white);
+    QPainter painter(&img);
+    painter.setPen(Qt::black);
+    for (const CMagRecord& r : acq.Records)
+        painter.drawPoint(QPointF(50 + (r.Longitude - minLon) * sx, 950 - (r.Latitude - minLat) * sy));
+}
+
+void BM_PlainQPainterPointPerReading(benchmark::State& state) {
+    CKelvorateDoc& doc = MillionReadings();
+    const CMagAcq& acq = doc.Survey.Acquisitions.front();
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    for (auto _ : state) PlainPointPerReading(acq, img);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(acq.Records.size()));
 }
 BENCHMARK(BM_PlainQPainterPointPerReading)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first drawing beside the yardstick, taken in turns so that both see the machine alike: the
+// ratio of the fastest of each is the figure to compare with its target.
+void BM_FirstDrawingBesidePlainLoop(benchmark::State& state) {
+    CKelvorateDoc& doc = MillionReadings();
+    doc.Survey.PlotType = 0;
+    PlotViews views;
+    QImage img(1600, 1000, QImage::Format_RGB32);
+    DrawOnce(doc, views, img);
+    double first = 1e9, plain = 1e9;
+    const auto seconds = [](auto since) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+    };
+    for (auto _ : state) {
+        views.LocalXY.Invalidate();
+        auto t0 = std::chrono::steady_clock::now();
+        DrawOnce(doc, views, img);
+        first = std::min(first, seconds(t0));
+        t0 = std::chrono::steady_clock::now();
+        PlainPointPerReading(doc.Survey.Acquisitions.front(), img);
+        plain = std::min(plain, seconds(t0));
+    }
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["plain_ms"] = plain * 1e3;
+    state.counters["ratio"] = first / plain;
+}
+BENCHMARK(BM_FirstDrawingBesidePlainLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_TimeSeries(benchmark::State& state) {
     CKelvorateDoc& doc = MillionReadings();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "common/CpuFeatures.h"
@@ -16,17 +17,6 @@
 namespace kv {
 
 namespace {
-
-// The survey's box over every finite position.
-struct PositionBox {
-    double MinLat = kReferenceCornerMarker, MinLon = kReferenceCornerMarker;
-    double MaxLat = -kReferenceCornerMarker, MaxLon = -kReferenceCornerMarker;
-    bool Empty() const { return MinLat > MaxLat || MinLon > MaxLon; }
-    void Add(const PositionBox& b) {
-        MinLat = std::min(MinLat, b.MinLat), MaxLat = std::max(MaxLat, b.MaxLat);
-        MinLon = std::min(MinLon, b.MinLon), MaxLon = std::max(MaxLon, b.MaxLon);
-    }
-};
 
 constexpr std::size_t kReadingsPerStretch = 16384;
 
@@ -88,17 +78,10 @@ PositionBox BoxOf(const CMagSurvey& survey) {
         std::vector<PositionBox> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
         ForEachNumberedStretch(acq.Records.size(), parts.size(),
                                [&](std::size_t k, std::size_t from, std::size_t to) {
-                                   PositionBox& b = parts[k];
-                                   for (std::size_t i = from; i < to; ++i) {
-                                       const double lat = records[i].Latitude;
-                                       const double lon = records[i].Longitude;
-                                       // NaN fails both tests and stays out, as in
-                                       // ReferenceCorner.
-                                       if (lat < b.MinLat) b.MinLat = lat;
-                                       if (lat > b.MaxLat) b.MaxLat = lat;
-                                       if (lon < b.MinLon) b.MinLon = lon;
-                                       if (lon > b.MaxLon) b.MaxLon = lon;
-                                   }
+                                   PositionBox b;  // kept in registers
+                                   for (std::size_t i = from; i < to; ++i)
+                                       b.Add(records[i].Latitude, records[i].Longitude);
+                                   parts[k] = b;
                                });
         for (const PositionBox& b : parts) box.Add(b);
     }
@@ -310,11 +293,24 @@ private:
     std::vector<Cell> cells_;
 };
 
+// An offset a pass from a guessed box replaced, kept to put back should the guess prove wrong.
+struct Replaced {
+    CMagRecord* Record;
+    float LocalX, LocalY;
+};
+// A pass from a guess gives up beyond this many readings measured again in a stretch: a stale
+// guess must not cost a geodesic per reading.
+constexpr std::size_t kMostReplacedOnAGuess = 4096;
+
 // Confirms (or measures again) n readings and takes their print; returns how many were measured
-// again. Built for any processor and for AVX2.
+// again. A pass from a guessed box (`replaced` given) keeps what it replaces and gives up, setting
+// `gaveUp`, at a reading outside the box or when too many are measured again. Built for any
+// processor and for AVX2.
 [[gnu::always_inline]] inline std::size_t ConfirmLoop(const OffsetLattice& lattice, bool usable,
                                                       const PositionBox& box, CMagRecord* records,
-                                                      std::size_t n, StretchPrint& print) {
+                                                      std::size_t n, StretchPrint& print,
+                                                      std::vector<Replaced>* replaced,
+                                                      std::atomic<bool>& gaveUp) {
     std::size_t measured = 0;
     StretchPrint part;  // kept in registers
     for (std::size_t i = 0; i < n; ++i) {
@@ -322,10 +318,22 @@ private:
         // The box holds every finite position; the lattice has nothing to say of the others.
         bool holds = false;
         if (usable && std::isfinite(r.Latitude) && std::isfinite(r.Longitude)) {
+            if (replaced && !(r.Latitude >= box.MinLat && r.Latitude <= box.MaxLat &&
+                              r.Longitude >= box.MinLon && r.Longitude <= box.MaxLon)) {
+                gaveUp = true;
+                return measured;
+            }
             const LocalXY guess = lattice.At(r.Latitude, r.Longitude);
             holds = lattice.Holds(r.LocalX, guess.East) && lattice.Holds(r.LocalY, guess.North);
         }
         if (!holds) {
+            if (replaced) {
+                if (replaced->size() >= kMostReplacedOnAGuess || gaveUp) {
+                    gaveUp = true;
+                    return measured;
+                }
+                replaced->push_back({&r, r.LocalX, r.LocalY});
+            }
             const LocalXY xy = LocalOffset(box.MinLat, box.MinLon, r.Latitude, r.Longitude);
             r.LocalX = static_cast<float>(xy.East);
             r.LocalY = static_cast<float>(xy.North);
@@ -337,13 +345,69 @@ private:
     return measured;
 }
 std::size_t ConfirmStretch(const OffsetLattice& lattice, bool usable, const PositionBox& box,
-                           CMagRecord* records, std::size_t n, StretchPrint& print) {
-    return ConfirmLoop(lattice, usable, box, records, n, print);
+                           CMagRecord* records, std::size_t n, StretchPrint& print,
+                           std::vector<Replaced>* replaced, std::atomic<bool>& gaveUp) {
+    return ConfirmLoop(lattice, usable, box, records, n, print, replaced, gaveUp);
 }
 KV_TARGET_AVX2 std::size_t ConfirmStretchAvx2(const OffsetLattice& lattice, bool usable,
                                               const PositionBox& box, CMagRecord* records,
-                                              std::size_t n, StretchPrint& print) {
-    return ConfirmLoop(lattice, usable, box, records, n, print);
+                                              std::size_t n, StretchPrint& print,
+                                              std::vector<Replaced>* replaced,
+                                              std::atomic<bool>& gaveUp) {
+    return ConfirmLoop(lattice, usable, box, records, n, print, replaced, gaveUp);
+}
+
+// The box of every acquisition's span.
+PositionBox BoxOfPrint(const PositionPrint& print) {
+    PositionBox box;
+    for (const PositionSpan& s : print.Spans) box.Add({s.LatMin, s.LonMin, s.LatMax, s.LonMax});
+    return box;
+}
+
+// One confirming pass from the south-west corner of `box`. From a guessed box the pass is taken
+// back, and nothing returned, when the guess proves wrong: a reading outside it, or a corner
+// that is not the readings' own.
+std::optional<std::size_t> ConfirmFrom(CMagSurvey& survey, const PositionBox& box, bool guessed,
+                                       PositionPrint* print) {
+    // The coarsest lattice that vouches for the box: a drone survey needs a few cells, an
+    // aircraft survey a degree across a few hundred.
+    OffsetLattice lattice;
+    bool usable = false;
+    for (const int cells : {8, 32, 128, 256})
+        if ((usable = lattice.Build(box.MinLat, box.MinLon, box, cells))) break;
+    if (guessed && !usable) return std::nullopt;  // a guess saves nothing without a lattice
+    std::atomic<std::size_t> measured{0};
+    std::atomic<bool> gaveUp{false};
+    const bool avx2 = HasAvx2();
+    PositionPrint confirmed = StartPrint();
+    std::vector<std::vector<Replaced>> replaced;  // by stretch, of every acquisition
+    for (CMagAcq& acq : survey.Acquisitions) {
+        CMagRecord* records = acq.Records.data();
+        std::vector<StretchPrint> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
+        const std::size_t first = replaced.size();
+        replaced.resize(first + parts.size());
+        ForEachNumberedStretch(
+            acq.Records.size(), parts.size(), [&](std::size_t k, std::size_t from, std::size_t to) {
+                measured += (avx2 ? ConfirmStretchAvx2 : ConfirmStretch)(
+                    lattice, usable, box, records + from, to - from, parts[k],
+                    guessed ? &replaced[first + k] : nullptr, gaveUp);
+            });
+        if (gaveUp) break;
+        AddStretches(confirmed, parts);
+    }
+    if (guessed && (gaveUp || confirmed.CornerLat != box.MinLat ||
+                    confirmed.CornerLon != box.MinLon)) {
+        for (const std::vector<Replaced>& list : replaced)
+            for (const Replaced& r : list) {
+                r.Record->LocalX = r.LocalX;
+                r.Record->LocalY = r.LocalY;
+            }
+        return std::nullopt;
+    }
+    survey.BoxGuess = BoxOfPrint(confirmed);
+    ++survey.PositionGeneration;
+    if (print) *print = std::move(confirmed);
+    return measured.load();
 }
 
 }  // namespace
@@ -353,37 +417,21 @@ std::size_t ConfirmLocalXY(CMagSurvey& survey, PositionPrint* print) {
         if (print) *print = PrintPositions(survey);
         return 0;
     }
+    // The box last seen whole spares a pass to measure it, when it still holds.
+    if (survey.BoxGuess && !survey.BoxGuess->Empty())
+        if (const auto measured = ConfirmFrom(survey, *survey.BoxGuess, true, print))
+            return *measured;
     const PositionBox box = BoxOf(survey);
     if (box.Empty()) {
         // Nothing finite to measure from: every offset is whatever the geodesics make of it.
         UpdateLocalXY(survey, kReferenceCornerMarker, kReferenceCornerMarker);
+        survey.BoxGuess.reset();
         if (print) *print = PrintPositions(survey);
         std::size_t n = 0;
         for (const CMagAcq& acq : survey.Acquisitions) n += acq.Records.size();
         return n;
     }
-    // The coarsest lattice that vouches for the box: a drone survey needs a few cells, an
-    // aircraft survey a degree across a few hundred.
-    OffsetLattice lattice;
-    bool usable = false;
-    for (const int cells : {8, 32, 128, 256})
-        if ((usable = lattice.Build(box.MinLat, box.MinLon, box, cells))) break;
-    std::atomic<std::size_t> measured{0};
-    const bool avx2 = HasAvx2();
-    PositionPrint confirmed = StartPrint();
-    for (CMagAcq& acq : survey.Acquisitions) {
-        CMagRecord* records = acq.Records.data();
-        std::vector<StretchPrint> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
-        ForEachNumberedStretch(
-            acq.Records.size(), parts.size(), [&](std::size_t k, std::size_t from, std::size_t to) {
-                measured += (avx2 ? ConfirmStretchAvx2 : ConfirmStretch)(
-                    lattice, usable, box, records + from, to - from, parts[k]);
-            });
-        AddStretches(confirmed, parts);
-    }
-    ++survey.PositionGeneration;
-    if (print) *print = std::move(confirmed);
-    return measured;
+    return *ConfirmFrom(survey, box, false, print);
 }
 
 }  // namespace kv

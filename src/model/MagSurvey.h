@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <list>
+#include <optional>
 #include <vector>
 
 #include "model/MagAcq.h"
@@ -12,6 +13,25 @@ namespace kv {
 
 // RefLatitude and RefLongitude before background removal has fixed a reference, degrees.
 inline constexpr double kUnsetReference = -999.0;
+
+// The box of a survey's finite positions (degrees); empty before the first.
+struct PositionBox {
+    double MinLat = 999.0, MinLon = 999.0, MaxLat = -999.0, MaxLon = -999.0;
+    bool Empty() const { return MinLat > MaxLat || MinLon > MaxLon; }
+    // Written as tests that a NaN fails, so it never widens the box.
+    void Add(double lat, double lon) {
+        if (lat < MinLat) MinLat = lat;
+        if (lat > MaxLat) MaxLat = lat;
+        if (lon < MinLon) MinLon = lon;
+        if (lon > MaxLon) MaxLon = lon;
+    }
+    void Add(const PositionBox& b) {
+        MinLat = b.MinLat < MinLat ? b.MinLat : MinLat;
+        MaxLat = b.MaxLat > MaxLat ? b.MaxLat : MaxLat;
+        MinLon = b.MinLon < MinLon ? b.MinLon : MinLon;
+        MaxLon = b.MaxLon > MaxLon ? b.MaxLon : MaxLon;
+    }
+};
 
 class CMagSurvey {
 public:
@@ -31,6 +51,10 @@ public:
 
     // Bumped whenever positions or the reference corner change, so views can cache local XY.
     std::uint64_t PositionGeneration = 0;
+    // The box of the positions as last seen whole (read from the file, or when the local offsets
+    // were last confirmed): a guess that lets them be confirmed in one pass, checked, never
+    // trusted.
+    std::optional<PositionBox> BoxGuess;
 
     // The acquisition at CurrentAcq, or nullptr when out of range.
     CMagAcq* Current();

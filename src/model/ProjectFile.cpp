@@ -216,8 +216,10 @@ std::string Where(const std::string& reason, const std::string& place) {
     return reason + " (" + place + ")";
 }
 
+// Reads `count` records; with `box`, widens it by their positions on the way.
 bool GetRecords(ArchiveReader& in, RecordArray& records, std::int32_t count,
-                const std::string& owner, const DecodeProgress& progress, std::string& error) {
+                const std::string& owner, const DecodeProgress& progress, std::string& error,
+                PositionBox* box = nullptr) {
     if (!in.CheckCount(count, kMinRecordBytes, "record count")) {
         error = Where(in.Error(), owner);
         return false;
@@ -232,10 +234,12 @@ bool GetRecords(ArchiveReader& in, RecordArray& records, std::int32_t count,
     records.Sentences.Reserve(in.Remaining() - static_cast<std::size_t>(count) * kRecordFixedBytes +
                               1);
     for (std::int32_t i = 0; i < count; ++i) {
-        if (!GetRecord(in, records, records.emplace_back())) {
+        CMagRecord& r = records.emplace_back();
+        if (!GetRecord(in, records, r)) {
             error = Where(in.Error(), "record " + std::to_string(i) + " of " + owner);
             return false;
         }
+        if (box) box->Add(r.Latitude, r.Longitude);
         if (progress && (i + 1) % kProgressRecords == 0 && !progress(in.Consumed())) {
             error = kDecodeCancelled;
             return false;
@@ -380,6 +384,9 @@ std::string DecodeSurvey(ArchiveReader& in, ProjectContents& out, const DecodePr
         return Where(in.Error(), "survey header");
     std::vector<CMagAcq*> acqs;
     acqs.reserve(static_cast<std::size_t>(h.AcqCount));
+    // The box of the positions, seen as they are read: the first map drawing then confirms the
+    // local offsets in one pass.
+    PositionBox box;
     for (std::int32_t i = 0; i < h.AcqCount; ++i) {
         const std::string owner = "acquisition " + std::to_string(i);
         CMagAcq& a = s.Acquisitions.emplace_back();
@@ -387,8 +394,9 @@ std::string DecodeSurvey(ArchiveReader& in, ProjectContents& out, const DecodePr
         std::int32_t recordCount = 0;
         if (!GetAcquisitionHead(in, a, recordCount)) return Where(in.Error(), owner);
         std::string error;
-        if (!GetRecords(in, a.Records, recordCount, owner, progress, error)) return error;
+        if (!GetRecords(in, a.Records, recordCount, owner, progress, error, &box)) return error;
     }
+    if (!box.Empty()) s.BoxGuess = box;
     std::int32_t lineCount = 0;
     if (!in.Get(lineCount) || !in.CheckCount(lineCount, kMinLineBytes, "line count"))
         return Where(in.Error(), "line list");

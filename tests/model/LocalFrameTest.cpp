@@ -221,3 +221,51 @@ TEST(LocalFrameTest, TheConfirmedPrintIsThePrintOfTheResult) {
 
 }  // namespace
 }  // namespace kv
+
+namespace kv {
+namespace {
+
+// A guessed box (from the file, or the last confirmation) saves a pass when it holds; any guess
+// that does not hold still leaves the offsets exactly as measured from the true corner.
+TEST(LocalFrameTest, AGuessedBoxNeverChangesTheResult) {
+    const CMagSurvey spread = Spread(-33.9, 18.4, 0.05, 0.07);
+    const PositionBox truth{-33.9, 18.4, -33.85, 18.47};
+    struct Case {
+        const char* name;
+        PositionBox guess;
+        bool offsetsFromTheGuess;  // stored offsets measured from the guess's corner
+    };
+    const Case cases[] = {
+        {"the true box", truth, false},
+        {"a box around it", {-34.0, 18.3, -33.8, 18.5}, false},
+        {"a box inside it", {-33.89, 18.41, -33.86, 18.46}, false},
+        {"a box around it, offsets from its corner", {-34.0, 18.3, -33.8, 18.5}, true},
+        {"a box elsewhere", {10.0, 10.0, 10.1, 10.1}, false},
+    };
+    CMagSurvey exact = spread;
+    ASSERT_TRUE(UpdateLocalXY(exact, 999.0, 999.0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMagSurvey s = spread;
+        ASSERT_TRUE(c.offsetsFromTheGuess ? UpdateLocalXY(s, c.guess.MinLat, c.guess.MinLon)
+                                          : UpdateLocalXY(s, 999.0, 999.0));
+        auto& records = s.Acquisitions.back().Records;
+        for (std::size_t i = 0; i < records.size(); i += 500) records[i].LocalY += 1.0f;
+        s.BoxGuess = c.guess;
+        const std::size_t measured = ConfirmLocalXY(s);
+        EXPECT_EQ(measured, c.offsetsFromTheGuess ? records.size() : (records.size() + 499) / 500);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const CMagRecord& want = exact.Acquisitions.back().Records[i];
+            ASSERT_EQ(records[i].LocalX, want.LocalX) << i;
+            ASSERT_EQ(records[i].LocalY, want.LocalY) << i;
+        }
+        ASSERT_TRUE(s.BoxGuess.has_value());
+        EXPECT_EQ(s.BoxGuess->MinLat, truth.MinLat);
+        EXPECT_EQ(s.BoxGuess->MinLon, truth.MinLon);
+        EXPECT_EQ(s.BoxGuess->MaxLat, truth.MaxLat);
+        EXPECT_EQ(s.BoxGuess->MaxLon, truth.MaxLon);
+    }
+}
+
+}  // namespace
+}  // namespace kv
