@@ -174,6 +174,9 @@ public:
         dLon_ = box.MaxLon > box.MinLon ? (box.MaxLon - box.MinLon) / cols_ : kCollapsedStepDeg;
         perLat_ = 1.0 / dLat_;
         perLon_ = 1.0 / dLon_;
+        // Positions a few subnormals apart give steps whose reciprocals overflow: no cell could
+        // be found for a reading.
+        if (!std::isfinite(perLat_) || !std::isfinite(perLon_)) return false;
         // Nodes run one beyond the box on every side, for the cubic's outer weights.
         const int nodeCols = cols_ + 3;
         std::vector<LocalXY> nodes(static_cast<std::size_t>(rows_ + 3) * nodeCols);

@@ -50,6 +50,13 @@ bool SetDirect(int fd, bool on) {
     return flags >= 0 && ::fcntl(fd, F_SETFL, on ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
 }
 
+// Turns a direct read into one through the cache; false when the reads already went through it
+// (a refusal is then the file system's answer, not the direct read's).
+bool LeaveDirect(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_DIRECT) != 0 && SetDirect(fd, false);
+}
+
 struct ReadResult {
     std::size_t Done = 0;  // the bytes read before the first failure, counted from the start
     int Error = 0;
@@ -63,7 +70,7 @@ ReadResult ReadFully(int fd, std::uint8_t* data, std::size_t from, std::size_t t
     while (at < to) {
         const ssize_t n = ::pread(fd, data + at, to - at, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EINVAL && SetDirect(fd, false)) {
+        if (n < 0 && errno == EINVAL && LeaveDirect(fd)) {
             to = std::min(to, size);
             continue;
         }

@@ -219,6 +219,36 @@ TEST(LocalFrameTest, TheConfirmedPrintIsThePrintOfTheResult) {
     EXPECT_FALSE(PrintPositions(s).SamePositions(after));
 }
 
+// Positions a few subnormals apart give a box too thin for a lattice's cells: they are measured
+// reading by reading, as UpdateLocalXY measures them.
+TEST(LocalFrameTest, ConfirmLocalXYMeasuresABoxTooThinForCells) {
+    const CMagSurvey thin[] = {
+        [] {
+            CMagSurvey s;
+            s.Acquisitions.emplace_back().Records = {At(0.0, 10.0), At(4e-310, 10.001),
+                                                     At(2e-310, 10.0005)};
+            return s;
+        }(),
+        [] {
+            CMagSurvey s;
+            s.Acquisitions.emplace_back().Records = {At(10.0, 0.0), At(10.001, -3e-310)};
+            return s;
+        }(),
+    };
+    for (const CMagSurvey& original : thin) {
+        CMagSurvey want = original;
+        ASSERT_TRUE(UpdateLocalXY(want, 999.0, 999.0));
+        CMagSurvey s = original;
+        ConfirmLocalXY(s);
+        const auto& got = s.Acquisitions.front().Records;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].LocalX, want.Acquisitions.front().Records[i].LocalX) << i;
+            EXPECT_EQ(got[i].LocalY, want.Acquisitions.front().Records[i].LocalY) << i;
+        }
+    }
+}
+
+
 }  // namespace
 }  // namespace kv
 
