@@ -1,6 +1,7 @@
 // The processor's vector instructions, for the few loops over every reading of a survey that are
 // built twice: once for any x86-64 processor and once for AVX2. Both builds give the same
-// results bit for bit: the AVX2 build is not allowed fused multiply-adds.
+// results bit for bit because AVX2 alone has no fused multiply-add: the compiler would contract
+// a * b + c into one rounding where "fma" is among the targets, so it must never be added here.
 #pragma once
 
 namespace kv {
