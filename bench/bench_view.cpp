@@ -76,7 +76,8 @@ void PlainPointPerReading(const CMagAcq& acq, QImage& img) {
     QPainter painter(&img);
     painter.setPen(Qt::black);
     for (const CMagRecord& r : acq.Records)
-        painter.drawPoint(QPointF(50 + (r.Longitude - minLon) * sx, 950 - (r.Latitude - minLat) * sy));
+        painter.drawPoint(
+            QPointF(50 + (r.Longitude - minLon) * sx, 950 - (r.Latitude - minLat) * sy));
 }
 
 void BM_PlainQPainterPointPerReading(benchmark::State& state) {

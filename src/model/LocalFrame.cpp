@@ -3,7 +3,6 @@
 #include "model/LocalFrame.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -13,6 +12,7 @@
 #include "common/CpuFeatures.h"
 #include "common/Geodesy.h"
 #include "common/Stretches.h"
+#include "model/OffsetLattice.h"
 
 namespace kv {
 
@@ -98,8 +98,8 @@ void PositionSpan::Include(const PositionSpan& o) {
 }
 
 bool PositionPrint::SamePositions(const PositionPrint& o) const {
-    return CornerLat == o.CornerLat && CornerLon == o.CornerLon &&
-           PositionHash == o.PositionHash && LocalHash == o.LocalHash;
+    return CornerLat == o.CornerLat && CornerLon == o.CornerLon && PositionHash == o.PositionHash &&
+           LocalHash == o.LocalHash;
 }
 
 PositionPrint PrintPositions(const CMagSurvey& survey) {
@@ -152,150 +152,6 @@ bool UpdateLocalXY(CMagSurvey& survey, double originLat, double originLon) {
 
 namespace {
 
-// The corner's geodesic offsets at the nodes of a lattice over the survey's box, interpolated
-// by cubic convolution in latitude and longitude. The interpolation's error is measured at nine
-// points of every cell, and a lattice that cannot vouch for a tenth of a millimetre is not used.
-// Each cell keeps its interpolant as a bicubic polynomial, so a reading costs two Horner
-// evaluations.
-class OffsetLattice {
-public:
-    bool Build(double originLat, double originLon, const PositionBox& box, int cells) {
-        // Over longer lines the geodesics' own series leave sub-millimetre ripples that no
-        // lattice follows: such surveys are measured reading by reading.
-        if (box.MaxLat - box.MinLat > kMaxSpanDeg || box.MaxLon - box.MinLon > kMaxSpanDeg)
-            return false;
-        lat0_ = box.MinLat;
-        lon0_ = box.MinLon;
-        rows_ = box.MaxLat > box.MinLat ? cells : 1;
-        cols_ = box.MaxLon > box.MinLon ? cells : 1;
-        // An axis without extent (one reading, or a line along a parallel) gets a step of about
-        // a centimetre, so the checks stay beside the readings.
-        dLat_ = box.MaxLat > box.MinLat ? (box.MaxLat - box.MinLat) / rows_ : kCollapsedStepDeg;
-        dLon_ = box.MaxLon > box.MinLon ? (box.MaxLon - box.MinLon) / cols_ : kCollapsedStepDeg;
-        perLat_ = 1.0 / dLat_;
-        perLon_ = 1.0 / dLon_;
-        // Positions a few subnormals apart give steps whose reciprocals overflow: no cell could
-        // be found for a reading.
-        if (!std::isfinite(perLat_) || !std::isfinite(perLon_)) return false;
-        // Nodes run one beyond the box on every side, for the cubic's outer weights.
-        const int nodeCols = cols_ + 3;
-        std::vector<LocalXY> nodes(static_cast<std::size_t>(rows_ + 3) * nodeCols);
-        ForEachStretch(static_cast<std::size_t>(rows_ + 3), 1, [&](std::size_t from, std::size_t to) {
-            for (std::size_t r = from; r < to; ++r)
-                for (int j = 0; j < nodeCols; ++j)
-                    nodes[r * nodeCols + j] = LocalOffset(
-                        originLat, originLon, NodeLat(static_cast<int>(r) - 1), NodeLon(j - 1));
-        });
-        cells_.resize(static_cast<std::size_t>(rows_) * cols_);
-        for (int i = 0; i < rows_; ++i)
-            for (int j = 0; j < cols_; ++j)
-                cells_[static_cast<std::size_t>(i) * cols_ + j] =
-                    CellOf(&nodes[static_cast<std::size_t>(i) * nodeCols + j], nodeCols);
-        // The cubic's error peaks about a fifth of a cell from each node and vanishes at the
-        // midpoint for a pure third-order bend: every cell is measured at both peaks and the
-        // middle of each axis. The rows of cells are shared among the cores; a lattice already
-        // known to fail is not measured further.
-        constexpr double kChecks[] = {0.2113, 0.5, 0.7887};
-        constexpr double kWorstAllowed = (kMaxBound - kRoundingAllowance) / 2;
-        std::vector<double> worst(StretchCount(static_cast<std::size_t>(rows_), 1), 0.0);
-        std::atomic<bool> failed{false};
-        ForEachNumberedStretch(
-            static_cast<std::size_t>(rows_), worst.size(),
-            [&](std::size_t k, std::size_t from, std::size_t to) {
-                for (std::size_t i = from; i < to && !failed; ++i)
-                    for (int j = 0; j < cols_; ++j)
-                        for (const double fu : kChecks)
-                            for (const double fv : kChecks) {
-                                const double lat = NodeLat(static_cast<int>(i)) + fu * dLat_;
-                                const double lon = NodeLon(j) + fv * dLon_;
-                                const LocalXY exact = LocalOffset(originLat, originLon, lat, lon);
-                                const LocalXY guess = At(lat, lon);
-                                const double east = std::fabs(exact.East - guess.East);
-                                const double north = std::fabs(exact.North - guess.North);
-                                // A NaN fails too.
-                                if (!(east <= kWorstAllowed && north <= kWorstAllowed)) {
-                                    failed = true;
-                                    return;
-                                }
-                                worst[k] = std::max({worst[k], east, north});
-                            }
-            });
-        if (failed) return false;
-        // Twice the worst error seen, for the points between the ones measured.
-        bound_ = 2.0 * *std::max_element(worst.begin(), worst.end()) + kRoundingAllowance;
-        return bound_ <= kMaxBound;
-    }
-
-    // For a finite position inside the box.
-    LocalXY At(double lat, double lon) const {
-        const double u = (lat - lat0_) * perLat_, v = (lon - lon0_) * perLon_;
-        // Both are at least zero inside the box: truncation is the floor.
-        const int i = std::min(static_cast<int>(u), rows_ - 1);
-        const int j = std::min(static_cast<int>(v), cols_ - 1);
-        const double t = u - i, s = v - j;
-        const Cell& c = cells_[static_cast<std::size_t>(i) * cols_ + j];
-        // East and north side by side.
-        Pair xy{0.0, 0.0};
-        for (int a = 3; a >= 0; --a) {
-            const Pair* row = c.Terms[a];
-            xy = xy * t + (((row[3] * s + row[2]) * s + row[1]) * s + row[0]);
-        }
-        return {xy[0], xy[1]};
-    }
-
-    // Whether a stored single-precision offset is the rounding of the geodesic the lattice
-    // stands for: within 2^-23 of its size (one to two units in its last place) and the
-    // lattice's own error. Taken from the guess, so no stored value widens its own tolerance.
-    bool Holds(float stored, double guess) const {
-        return std::fabs(static_cast<double>(stored) - guess) <=
-               std::fabs(guess) * kTwoUnitsInLastPlace + bound_;
-    }
-
-private:
-    static constexpr double kRoundingAllowance = 1e-6;  // m
-    static constexpr double kMaxBound = 1e-4;           // m
-    static constexpr double kMaxSpanDeg = 2.0;
-    static constexpr double kCollapsedStepDeg = 1e-7;
-    static constexpr double kTwoUnitsInLastPlace = 0x1p-23;
-
-    // East and north of one term, evaluated together.
-    using Pair = double __attribute__((vector_size(16)));
-    // Terms[a][b] multiplies t^a s^b, t and s being the fractions of the cell in latitude and
-    // longitude.
-    struct Cell {
-        Pair Terms[4][4] = {};
-    };
-
-    // The Catmull-Rom cubic through four nodes, p(t) = sum of kPower[a][n] p_n t^a between the
-    // second and third: exact for the offsets' quadratic bend (the meridians' convergence).
-    static constexpr double kPower[4][4] = {
-        {0.0, 1.0, 0.0, 0.0}, {-0.5, 0.0, 0.5, 0.0}, {1.0, -2.5, 2.0, -0.5}, {-0.5, 1.5, -1.5, 0.5}};
-
-    // The cell whose south-west node is `sw` (rows of `stride` nodes).
-    static Cell CellOf(const LocalXY* sw, int stride) {
-        // The sixteen nodes around the cell, from one south-west of its corner.
-        const LocalXY* first = sw;
-        Pair along[4][4] = {};  // [node row][power of s]
-        for (int n = 0; n < 4; ++n)
-            for (int b = 0; b < 4; ++b)
-                for (int m = 0; m < 4; ++m) {
-                    const LocalXY& p = first[n * stride + m];
-                    along[n][b] += kPower[b][m] * Pair{p.East, p.North};
-                }
-        Cell c;
-        for (int a = 0; a < 4; ++a)
-            for (int b = 0; b < 4; ++b)
-                for (int n = 0; n < 4; ++n) c.Terms[a][b] += kPower[a][n] * along[n][b];
-        return c;
-    }
-    double NodeLat(int i) const { return lat0_ + i * dLat_; }
-    double NodeLon(int j) const { return lon0_ + j * dLon_; }
-
-    double lat0_ = 0, lon0_ = 0, dLat_ = 1, dLon_ = 1, perLat_ = 1, perLon_ = 1, bound_ = 0;
-    int rows_ = 1, cols_ = 1;
-    std::vector<Cell> cells_;
-};
-
 // An offset a pass from a guessed box replaced, kept to put back should the guess prove wrong.
 struct Replaced {
     CMagRecord* Record;
@@ -309,6 +165,7 @@ constexpr std::size_t kMostReplacedOnAGuess = 4096;
 // again. A pass from a guessed box (`replaced` given) keeps what it replaces and gives up, setting
 // `gaveUp`, at a reading outside the box or when too many are measured again. Built for any
 // processor and for AVX2.
+template <bool kFourAtOnce>
 [[gnu::always_inline]] inline std::size_t ConfirmLoop(const OffsetLattice& lattice, bool usable,
                                                       const PositionBox& box, CMagRecord* records,
                                                       std::size_t n, StretchPrint& print,
@@ -316,11 +173,18 @@ constexpr std::size_t kMostReplacedOnAGuess = 4096;
                                                       std::atomic<bool>& gaveUp) {
     std::size_t measured = 0;
     StretchPrint part;  // kept in registers
+    [[maybe_unused]] unsigned four = 0;
     for (std::size_t i = 0; i < n; ++i) {
         CMagRecord& r = records[i];
-        // The box holds every finite position; the lattice has nothing to say of the others.
         bool holds = false;
-        if (usable && std::isfinite(r.Latitude) && std::isfinite(r.Longitude)) {
+#if KV_AVX2_BUILDS
+        if constexpr (kFourAtOnce) {
+            if (i % 4 == 0) four = usable && i + 4 <= n ? lattice.HoldingFour(&r, box) : 0;
+            holds = (four >> (i % 4)) & 1;
+        }
+#endif
+        // The box holds every finite position; the lattice has nothing to say of the others.
+        if (!holds && usable && std::isfinite(r.Latitude) && std::isfinite(r.Longitude)) {
             if (replaced && !(r.Latitude >= box.MinLat && r.Latitude <= box.MaxLat &&
                               r.Longitude >= box.MinLon && r.Longitude <= box.MaxLon)) {
                 gaveUp = true;
@@ -350,14 +214,14 @@ constexpr std::size_t kMostReplacedOnAGuess = 4096;
 std::size_t ConfirmStretch(const OffsetLattice& lattice, bool usable, const PositionBox& box,
                            CMagRecord* records, std::size_t n, StretchPrint& print,
                            std::vector<Replaced>* replaced, std::atomic<bool>& gaveUp) {
-    return ConfirmLoop(lattice, usable, box, records, n, print, replaced, gaveUp);
+    return ConfirmLoop<false>(lattice, usable, box, records, n, print, replaced, gaveUp);
 }
 KV_TARGET_AVX2 std::size_t ConfirmStretchAvx2(const OffsetLattice& lattice, bool usable,
                                               const PositionBox& box, CMagRecord* records,
                                               std::size_t n, StretchPrint& print,
                                               std::vector<Replaced>* replaced,
                                               std::atomic<bool>& gaveUp) {
-    return ConfirmLoop(lattice, usable, box, records, n, print, replaced, gaveUp);
+    return ConfirmLoop<true>(lattice, usable, box, records, n, print, replaced, gaveUp);
 }
 
 // The box of every acquisition's span.
@@ -389,17 +253,17 @@ std::optional<std::size_t> ConfirmFrom(CMagSurvey& survey, const PositionBox& bo
         std::vector<StretchPrint> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
         const std::size_t first = replaced.size();
         replaced.resize(first + parts.size());
-        ForEachNumberedStretch(
-            acq.Records.size(), parts.size(), [&](std::size_t k, std::size_t from, std::size_t to) {
-                measured += (avx2 ? ConfirmStretchAvx2 : ConfirmStretch)(
-                    lattice, usable, box, records + from, to - from, parts[k],
-                    guessed ? &replaced[first + k] : nullptr, gaveUp);
-            });
+        ForEachNumberedStretch(acq.Records.size(), parts.size(),
+                               [&](std::size_t k, std::size_t from, std::size_t to) {
+                                   measured += (avx2 ? ConfirmStretchAvx2 : ConfirmStretch)(
+                                       lattice, usable, box, records + from, to - from, parts[k],
+                                       guessed ? &replaced[first + k] : nullptr, gaveUp);
+                               });
         if (gaveUp) break;
         AddStretches(confirmed, parts);
     }
-    if (guessed && (gaveUp || confirmed.CornerLat != box.MinLat ||
-                    confirmed.CornerLon != box.MinLon)) {
+    if (guessed &&
+        (gaveUp || confirmed.CornerLat != box.MinLat || confirmed.CornerLon != box.MinLon)) {
         for (const std::vector<Replaced>& list : replaced)
             for (const Replaced& r : list) {
                 r.Record->LocalX = r.LocalX;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
+#include "common/CpuFeatures.h"
 #include "common/Geodesy.h"
 #include "model/LocalFrame.h"
 
@@ -175,7 +178,8 @@ TEST(LocalFrameTest, TheConfirmedPrintIsThePrintOfTheResult) {
     for (std::size_t i = 0; i < big.size(); i += 1000) big[i].LocalY += 3.0f;  // stale offsets
 
     PositionPrint confirmed;
-    EXPECT_EQ(ConfirmLocalXY(s, &confirmed), 71u);  // the 70 spoiled, and the reading without a position
+    EXPECT_EQ(ConfirmLocalXY(s, &confirmed),
+              71u);  // the 70 spoiled, and the reading without a position
     const PositionPrint after = PrintPositions(s);
     EXPECT_TRUE(confirmed.SamePositions(after));
     ASSERT_EQ(confirmed.Spans.size(), 3u);
@@ -248,7 +252,6 @@ TEST(LocalFrameTest, ConfirmLocalXYMeasuresABoxTooThinForCells) {
     }
 }
 
-
 }  // namespace
 }  // namespace kv
 
@@ -294,6 +297,53 @@ TEST(LocalFrameTest, AGuessedBoxNeverChangesTheResult) {
         EXPECT_EQ(s.BoxGuess->MinLon, truth.MinLon);
         EXPECT_EQ(s.BoxGuess->MaxLat, truth.MaxLat);
         EXPECT_EQ(s.BoxGuess->MaxLon, truth.MaxLon);
+    }
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// The AVX2 build of the confirmation takes four readings of a cell at once; it must decide
+// exactly as the plain build does, offsets near the tolerance included.
+TEST(LocalFrameTest, BothBuildsConfirmAlike) {
+    CMagSurvey lines;
+    CMagAcq& acq = lines.Acquisitions.emplace_back();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> jitter(-1e-6, 1e-6);
+    for (int k = 0; k < 40; ++k)
+        for (int i = 0; i < 2500; ++i)
+            acq.Records.push_back(
+                At(-33.9 + k * 1e-3 + jitter(random), 18.4 + i * 2.8e-5 + jitter(random)));
+    acq.Records[777].Latitude = std::nan("");
+    ASSERT_TRUE(UpdateLocalXY(lines, 999.0, 999.0));
+    const float spoils[] = {1.0f, 2e-4f, 6e-5f, 3e-5f, -4e-5f};
+    for (std::size_t i = 0; i < acq.Records.size(); i += 37)
+        acq.Records[i].LocalX += spoils[(i / 37) % 5];
+    for (const bool guessed : {false, true}) {
+        SCOPED_TRACE(guessed ? "from a guessed box" : "from the measured box");
+        CMagSurvey plain = lines, wide = lines;
+        if (guessed) plain.BoxGuess = wide.BoxGuess = PositionBox{-33.91, 18.39, -33.8, 18.5};
+        PositionPrint plainPrint, widePrint;
+        Avx2Allowed() = false;
+        const std::size_t plainMeasured = ConfirmLocalXY(plain, &plainPrint);
+        Avx2Allowed() = true;
+        const std::size_t wideMeasured = ConfirmLocalXY(wide, &widePrint);
+        EXPECT_EQ(plainMeasured, wideMeasured);
+        EXPECT_GT(plainMeasured, 500u);  // the metre and some of the fifth-millimetre spoils
+        EXPECT_TRUE(plainPrint.SamePositions(widePrint));
+        const auto& a = plain.Acquisitions.front().Records;
+        const auto& b = wide.Acquisitions.front().Records;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[i].LocalX),
+                      std::bit_cast<std::uint32_t>(b[i].LocalX))
+                << i;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(a[i].LocalY),
+                      std::bit_cast<std::uint32_t>(b[i].LocalY))
+                << i;
+        }
     }
 }
 

@@ -1,0 +1,43 @@
+// The reading squares of the location maps: every reading of an acquisition placed on the map
+// and stamped once per pixel, the enabled ones marked on all cores.
+#pragma once
+
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+#include <QTransform>
+#include <cmath>
+#include <vector>
+
+#include "view/MapGeometry.h"
+
+namespace kv {
+
+class CMagAcq;
+
+// Everything one drawing needs to place things: the mapping, the visible window, the scale.
+struct MapFrame {
+    explicit MapFrame(const MapViewState& view) : Mapper(view) {}
+    QTransform Transform;
+    MapWindow Window;
+    ReadingPixelMapper Mapper;
+    double Scale = 1.0;
+    double YScale = 1.0;  // device pixels per logical unit, vertically
+
+    QPointF Device(double lx, double ly) const { return Transform.map(QPointF(lx, ly)); }
+    QPoint Pixel(double east, double north) const {
+        const QPointF p = Mapper(east, north);
+        return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+    }
+};
+
+// The enabled readings' squares, and the pixels of the disabled ones in reading order for
+// drawing over them.
+std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
+                                        const CMagAcq& acq);
+
+// Grey squares at the pixels of disabled readings, once per pixel.
+void DrawDisabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
+                          const std::vector<QPoint>& pixels);
+
+}  // namespace kv
