@@ -20,8 +20,6 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kBufferBytes = 1 << 20;   // one write call per MiB
-constexpr long long kDirectFrom = 64ll << 20;   // smaller files stay in the page cache
-constexpr std::size_t kDirectAlign = 4096;      // the disk's block, for offsets and memory
 constexpr std::size_t kDirectChunk = 8u << 20;  // one direct write
 
 // Writes all of [p, p + size) at `offset`; 0 or the errno of the failure. A file system that
@@ -33,10 +31,7 @@ int WriteAt(int fd, const char* p, std::size_t size, off_t offset) {
         if (n < 0) {
             const int error = errno;
             if (error == EINTR) continue;
-            const int flags = ::fcntl(fd, F_GETFL);
-            if (error == EINVAL && flags >= 0 && (flags & O_DIRECT) &&
-                ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0)
-                continue;
+            if (error == EINVAL && LeaveDirectIo(fd)) continue;
             return error;
         }
         p += n;
@@ -46,12 +41,17 @@ int WriteAt(int fd, const char* p, std::size_t size, off_t offset) {
     return 0;
 }
 
-bool DropDirect(int fd) {
+}  // namespace
+
+bool SetDirectIo(int fd, bool on) {
     const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_DIRECT) == 0;
+    return flags >= 0 && ::fcntl(fd, F_SETFL, on ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
 }
 
-}  // namespace
+bool LeaveDirectIo(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_DIRECT) != 0 && SetDirectIo(fd, false);
+}
 
 struct AtomicFileOutput::Direct {
     char* Buffers[2] = {nullptr, nullptr};
@@ -61,7 +61,7 @@ struct AtomicFileOutput::Direct {
 
     Direct() {
         for (char*& b : Buffers)
-            b = static_cast<char*>(std::aligned_alloc(kDirectAlign, kDirectChunk));
+            b = static_cast<char*>(std::aligned_alloc(kDirectIoAlign, kDirectChunk));
     }
     ~Direct() {
         if (InFlight.valid()) InFlight.wait();
@@ -131,11 +131,10 @@ bool AtomicFileOutput::WriteOut(const char* p, std::size_t size) {
 }
 
 void AtomicFileOutput::TryDirect() {
-    if (directTried_ || written_ < kDirectFrom || written_ % kDirectAlign != 0) return;
+    if (directTried_ || written_ < kDirectIoFrom || written_ % kDirectIoAlign != 0) return;
     directTried_ = true;
     auto* direct = new Direct;
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (!direct->Ready() || flags < 0 || ::fcntl(fd_, F_SETFL, flags | O_DIRECT) != 0) {
+    if (!direct->Ready() || !SetDirectIo(fd_, true)) {
         delete direct;  // a file system without direct writes keeps the page cache
         return;
     }
@@ -178,7 +177,7 @@ bool AtomicFileOutput::Finish() {
     if (!Settle()) return false;
     // The last part, shorter than a block-aligned chunk, goes through the page cache.
     if (direct_->Filled > 0) {
-        if (!DropDirect(fd_)) {
+        if (!SetDirectIo(fd_, false)) {
             error_ = errno;
             return false;
         }

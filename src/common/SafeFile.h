@@ -144,6 +144,15 @@ std::string FollowLinks(const std::string& path);
 // otherwise wait for a writer for ever). The descriptor, or -1 with `reason` set.
 int OpenRegularFileForReading(const std::string& path, std::string& reason);
 
+// Transfers past the page cache, for files of many megabytes: a file this large is written (and,
+// when not in the cache already, read) straight to and from the disk, in whole blocks.
+inline constexpr long long kDirectIoFrom = 64ll << 20;  // smaller files stay in the page cache
+inline constexpr std::size_t kDirectIoAlign = 4096;     // the disk's block, for offsets and memory
+bool SetDirectIo(int fd, bool on);
+// Turns direct transfers on `fd` back into cached ones; false when they already were, so that a
+// refusal is then taken as the file system's answer, not the direct transfer's.
+bool LeaveDirectIo(int fd);
+
 // True when both paths exist and name the same file (through links too).
 bool SameFile(const std::string& a, const std::string& b);
 

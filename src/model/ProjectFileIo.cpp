@@ -21,13 +21,11 @@ namespace kv {
 namespace {
 
 constexpr std::size_t kReadAheadBytes = 8u << 20;
-constexpr std::size_t kDirectReadBytes = 64u << 20;
-constexpr std::size_t kDirectAlign = 4096;  // the disk's block and the page
 
 // The end of a direct read: a whole number of blocks, so the next read starts on a block too. The
 // buffer has room for the last block; a read there stops at the end of the file.
 std::size_t AlignedEnd(std::size_t to) {
-    return (to + kDirectAlign - 1) / kDirectAlign * kDirectAlign;
+    return (to + kDirectIoAlign - 1) / kDirectIoAlign * kDirectIoAlign;
 }
 
 // Whether most of the file's pages are in the system's cache.
@@ -45,18 +43,6 @@ bool MostlyCached(int fd, std::size_t size) {
     return cached * 2 >= resident.size();
 }
 
-bool SetDirect(int fd, bool on) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, on ? (flags | O_DIRECT) : (flags & ~O_DIRECT)) == 0;
-}
-
-// Turns a direct read into one through the cache; false when the reads already went through it
-// (a refusal is then the file system's answer, not the direct read's).
-bool LeaveDirect(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && (flags & O_DIRECT) != 0 && SetDirect(fd, false);
-}
-
 struct ReadResult {
     std::size_t Done = 0;  // the bytes read before the first failure, counted from the start
     int Error = 0;
@@ -70,7 +56,7 @@ ReadResult ReadFully(int fd, std::uint8_t* data, std::size_t from, std::size_t t
     while (at < to) {
         const ssize_t n = ::pread(fd, data + at, to - at, static_cast<off_t>(at));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EINVAL && LeaveDirect(fd)) {
+        if (n < 0 && errno == EINVAL && LeaveDirectIo(fd)) {
             to = std::min(to, size);
             continue;
         }
@@ -204,7 +190,8 @@ std::string ReadProjectFile(const std::string& path, ProjectContents& out,
     }
     // A large file that is not in the system's cache is read straight from the disk into the
     // buffer: filling the cache with gigabytes the program copies once costs more than the disk.
-    const bool direct = size >= kDirectReadBytes && !MostlyCached(fd, size) && SetDirect(fd, true);
+    const bool direct = size >= static_cast<std::size_t>(kDirectIoFrom) &&
+                        !MostlyCached(fd, size) && SetDirectIo(fd, true);
     // Read ahead of the decoding in steps, never the whole file at once: the step after the one
     // being decoded is read on another thread.
     std::size_t done = 0;

@@ -10,17 +10,6 @@ namespace kv {
 
 namespace {
 
-void Include(MapExtent& e, const PositionSpan& span) {
-    e.NorthMin = std::min(e.NorthMin, span.NorthMin);
-    e.NorthMax = std::max(e.NorthMax, span.NorthMax);
-    e.EastMin = std::min(e.EastMin, span.EastMin);
-    e.EastMax = std::max(e.EastMax, span.EastMax);
-    e.LatMin = std::min(e.LatMin, span.LatMin);
-    e.LatMax = std::max(e.LatMax, span.LatMax);
-    e.LonMin = std::min(e.LonMin, span.LonMin);
-    e.LonMax = std::max(e.LonMax, span.LonMax);
-}
-
 void Widen(double lo, double hi, double& outLo, double& outHi) {
     const double span = hi - lo;
     outLo = lo - kMapMargin * span;
@@ -42,17 +31,18 @@ bool ComputeMapExtent(const CMagSurvey& survey, const PositionPrint& print, bool
     if (survey.Acquisitions.empty() || survey.Current() == nullptr ||
         print.Spans.size() != survey.Acquisitions.size())
         return false;
-    MapExtent e;
-    e.NorthMin = e.EastMin = e.LatMin = e.LonMin = kSpanStart;
-    e.NorthMax = e.EastMax = e.LatMax = e.LonMax = -kSpanStart;
+    PositionSpan all;
     std::size_t k = 0;
     for (const CMagAcq& acq : survey.Acquisitions) {
         const bool measured = surveyExtent || static_cast<int>(k) == survey.CurrentAcq;
         if (measured && acq.Records.empty()) return false;
-        if (measured) Include(e, print.Spans[k]);
+        if (measured) all.Include(print.Spans[k]);
         ++k;
     }
-    extent = e;
+    extent.NorthMin = all.NorthMin, extent.NorthMax = all.NorthMax;
+    extent.EastMin = all.EastMin, extent.EastMax = all.EastMax;
+    extent.LatMin = all.LatMin, extent.LatMax = all.LatMax;
+    extent.LonMin = all.LonMin, extent.LonMax = all.LonMax;
     return true;
 }
 

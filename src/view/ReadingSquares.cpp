@@ -13,24 +13,22 @@ namespace kv {
 
 namespace {
 
-// The first bit at or after `from` and before `end` that is set (clear), or `end`.
-std::size_t NextSet(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t end) {
+// The first bit at or after `from` and before `end` that is `set`, or `end`.
+std::size_t NextBit(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t end,
+                    bool set) {
     while (from < end) {
-        const std::uint64_t word = bits[from / 64] >> (from % 64);
+        const std::uint64_t word = (set ? bits[from / 64] : ~bits[from / 64]) >> (from % 64);
         if (word != 0)
             return std::min(end, from + static_cast<std::size_t>(std::countr_zero(word)));
         from = (from / 64 + 1) * 64;
     }
     return end;
 }
+std::size_t NextSet(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t end) {
+    return NextBit(bits, from, end, true);
+}
 std::size_t NextClear(const std::vector<std::uint64_t>& bits, std::size_t from, std::size_t end) {
-    while (from < end) {
-        const std::uint64_t word = ~bits[from / 64] >> (from % 64);
-        if (word != 0)
-            return std::min(end, from + static_cast<std::size_t>(std::countr_zero(word)));
-        from = (from / 64 + 1) * 64;
-    }
-    return end;
+    return NextBit(bits, from, end, false);
 }
 
 // Stamps reading squares, skipping a centre pixel already stamped in this pass: a repaint of
