@@ -34,10 +34,7 @@ struct StretchPrint {
     PositionSpan Span;
 
     void Add(const CMagRecord& r) {
-        Pos = Mix(Pos, std::bit_cast<std::uint64_t>(r.Latitude) ^
-                           std::rotl(std::bit_cast<std::uint64_t>(r.Longitude), 29));
-        Local = Mix(Local, (std::uint64_t{std::bit_cast<std::uint32_t>(r.LocalX)} << 32) |
-                               std::bit_cast<std::uint32_t>(r.LocalY));
+        Chain(r);
         // Written as tests that a NaN fails, so it never replaces a bound.
         const double east = r.LocalX, north = r.LocalY;
         if (east < Span.EastMin) Span.EastMin = east;
@@ -48,6 +45,13 @@ struct StretchPrint {
         if (r.Latitude > Span.LatMax) Span.LatMax = r.Latitude;
         if (r.Longitude < Span.LonMin) Span.LonMin = r.Longitude;
         if (r.Longitude > Span.LonMax) Span.LonMax = r.Longitude;
+    }
+    // The fingerprints alone.
+    void Chain(const CMagRecord& r) {
+        Pos = Mix(Pos, std::bit_cast<std::uint64_t>(r.Latitude) ^
+                           std::rotl(std::bit_cast<std::uint64_t>(r.Longitude), 29));
+        Local = Mix(Local, (std::uint64_t{std::bit_cast<std::uint32_t>(r.LocalX)} << 32) |
+                               std::bit_cast<std::uint32_t>(r.LocalY));
     }
 };
 
@@ -161,6 +165,43 @@ struct Replaced {
 // guess must not cost a geodesic per reading.
 constexpr std::size_t kMostReplacedOnAGuess = 4096;
 
+#if KV_AVX2_BUILDS
+// The spans of readings taken four at a time, a lane each, folded into a stretch's print at its
+// end. Minimum and maximum keep the bound where a value is NaN, as StretchPrint::Add does.
+struct SpanLanes {
+    __m256d EastMin, EastMax, NorthMin, NorthMax, LatMin, LatMax, LonMin, LonMax;
+};
+KV_TARGET_AVX2 inline void StartLanes(SpanLanes& l) {
+    l.EastMin = l.NorthMin = l.LatMin = l.LonMin = _mm256_set1_pd(kSpanStart);
+    l.EastMax = l.NorthMax = l.LatMax = l.LonMax = _mm256_set1_pd(-kSpanStart);
+}
+KV_TARGET_AVX2 inline void AddFour(StretchPrint& part, SpanLanes& l, const CMagRecord* r) {
+    for (int k = 0; k < 4; ++k) part.Chain(r[k]);
+    const __m256d east = _mm256_set_pd(r[3].LocalX, r[2].LocalX, r[1].LocalX, r[0].LocalX);
+    const __m256d north = _mm256_set_pd(r[3].LocalY, r[2].LocalY, r[1].LocalY, r[0].LocalY);
+    const __m256d lat = _mm256_set_pd(r[3].Latitude, r[2].Latitude, r[1].Latitude, r[0].Latitude);
+    const __m256d lon =
+        _mm256_set_pd(r[3].Longitude, r[2].Longitude, r[1].Longitude, r[0].Longitude);
+    // The value first: where it is NaN, the bound (the second operand) stays.
+    l.EastMin = _mm256_min_pd(east, l.EastMin), l.EastMax = _mm256_max_pd(east, l.EastMax);
+    l.NorthMin = _mm256_min_pd(north, l.NorthMin), l.NorthMax = _mm256_max_pd(north, l.NorthMax);
+    l.LatMin = _mm256_min_pd(lat, l.LatMin), l.LatMax = _mm256_max_pd(lat, l.LatMax);
+    l.LonMin = _mm256_min_pd(lon, l.LonMin), l.LonMax = _mm256_max_pd(lon, l.LonMax);
+}
+KV_TARGET_AVX2 inline void FoldLanes(const SpanLanes& l, PositionSpan& span) {
+    alignas(32) double v[8][4];
+    _mm256_store_pd(v[0], l.EastMin), _mm256_store_pd(v[1], l.EastMax);
+    _mm256_store_pd(v[2], l.NorthMin), _mm256_store_pd(v[3], l.NorthMax);
+    _mm256_store_pd(v[4], l.LatMin), _mm256_store_pd(v[5], l.LatMax);
+    _mm256_store_pd(v[6], l.LonMin), _mm256_store_pd(v[7], l.LonMax);
+    double* bounds[8] = {&span.EastMin, &span.EastMax, &span.NorthMin, &span.NorthMax,
+                         &span.LatMin,  &span.LatMax,  &span.LonMin,   &span.LonMax};
+    for (int q = 0; q < 8; ++q)
+        for (const double x : v[q])
+            *bounds[q] = q % 2 ? std::max(*bounds[q], x) : std::min(*bounds[q], x);
+}
+#endif
+
 // Confirms (or measures again) n readings and takes their print; returns how many were measured
 // again. A pass from a guessed box (`replaced` given) keeps what it replaces and gives up, setting
 // `gaveUp`, at a reading outside the box or when too many are measured again. Built for any
@@ -174,12 +215,24 @@ template <bool kFourAtOnce>
     std::size_t measured = 0;
     StretchPrint part;  // kept in registers
     [[maybe_unused]] unsigned four = 0;
+#if KV_AVX2_BUILDS
+    [[maybe_unused]] SpanLanes lanes;
+    if constexpr (kFourAtOnce) StartLanes(lanes);
+#endif
     for (std::size_t i = 0; i < n; ++i) {
         CMagRecord& r = records[i];
         bool holds = false;
 #if KV_AVX2_BUILDS
         if constexpr (kFourAtOnce) {
-            if (i % 4 == 0) four = usable && i + 4 <= n ? lattice.HoldingFour(&r, box) : 0;
+            if (i % 4 == 0) {
+                four = usable && i + 4 <= n ? lattice.HoldingFour(&r, box) : 0;
+                // Four confirmed readings go into the print together.
+                if (four == 0xF) {
+                    AddFour(part, lanes, &r);
+                    i += 3;
+                    continue;
+                }
+            }
             holds = (four >> (i % 4)) & 1;
         }
 #endif
@@ -208,6 +261,9 @@ template <bool kFourAtOnce>
         }
         part.Add(r);
     }
+#if KV_AVX2_BUILDS
+    if constexpr (kFourAtOnce) FoldLanes(lanes, part.Span);
+#endif
     print = part;
     return measured;
 }

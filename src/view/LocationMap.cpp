@@ -183,22 +183,23 @@ bool PaintLocationMap(QPainter& painter, const CMagSurvey& survey, const MapView
     // A zoomed map keeps its readings and lines inside the frame, off the tick labels.
     painter.save();
     painter.setClipRect(FrameRect(f));
+    PixelBits scratch;  // lent to each drawing of squares in turn
     // Disabled readings go on top of the line segments: an edit must stay visible.
     if (o.WholeSurvey) {
         std::vector<QPoint> disabled;
         for (const auto& acq : survey.Acquisitions) {
-            const std::vector<QPoint> own = DrawEnabledReadings(painter, f, client, acq);
+            const std::vector<QPoint> own = DrawEnabledReadings(painter, f, client, acq, scratch);
             disabled.insert(disabled.end(), own.begin(), own.end());
         }
         if (!o.Hide) {
             painter.setPen(kFrameColor);
             DrawLineLabels(painter, f, survey, true);
             DrawLineSegments(painter, f, survey, true);
-            DrawDisabledReadings(painter, f, client, disabled);
+            DrawDisabledReadings(painter, f, client, disabled, scratch);
         }
     } else {
         const CMagAcq& acq = *survey.Current();
-        const std::vector<QPoint> disabled = DrawEnabledReadings(painter, f, client, acq);
+        const std::vector<QPoint> disabled = DrawEnabledReadings(painter, f, client, acq, scratch);
         if (o.AdvancedEdit && !o.SelectionEast.empty())
             DrawSelectionOutline(painter, view, o.SelectionEast, o.SelectionNorth,
                                  o.EditMode == kEditAddLine);
@@ -206,7 +207,7 @@ bool PaintLocationMap(QPainter& painter, const CMagSurvey& survey, const MapView
             painter.setPen(kFrameColor);
             DrawLineLabels(painter, f, survey, false);
             DrawLineSegments(painter, f, survey, false);
-            DrawDisabledReadings(painter, f, client, disabled);
+            DrawDisabledReadings(painter, f, client, disabled, scratch);
         }
     }
     painter.restore();

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QTransform>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "view/MapGeometry.h"
@@ -31,13 +32,17 @@ struct MapFrame {
     }
 };
 
+// Bits of a picture's pixels that the painting lends to each drawing of squares in turn, so
+// that a picture's worth of memory is taken once.
+using PixelBits = std::vector<std::uint64_t>;
+
 // The enabled readings' squares, and the pixels of the disabled ones in reading order for
 // drawing over them.
 std::vector<QPoint> DrawEnabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
-                                        const CMagAcq& acq);
+                                        const CMagAcq& acq, PixelBits& scratch);
 
 // Grey squares at the pixels of disabled readings, once per pixel.
 void DrawDisabledReadings(QPainter& painter, const MapFrame& f, const QRect& client,
-                          const std::vector<QPoint>& pixels);
+                          const std::vector<QPoint>& pixels, PixelBits& scratch);
 
 }  // namespace kv

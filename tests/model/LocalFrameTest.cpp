@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <tuple>
 
 #include "common/CpuFeatures.h"
 #include "common/Geodesy.h"
@@ -334,6 +335,15 @@ TEST(LocalFrameTest, BothBuildsConfirmAlike) {
         EXPECT_EQ(plainMeasured, wideMeasured);
         EXPECT_GT(plainMeasured, 500u);  // the metre and some of the fifth-millimetre spoils
         EXPECT_TRUE(plainPrint.SamePositions(widePrint));
+        // The map is laid out from the spans: the AVX2 build takes them four readings at once.
+        ASSERT_EQ(plainPrint.Spans.size(), widePrint.Spans.size());
+        for (std::size_t k = 0; k < plainPrint.Spans.size(); ++k) {
+            const PositionSpan &p = plainPrint.Spans[k], &w = widePrint.Spans[k];
+            EXPECT_EQ(std::tie(p.EastMin, p.EastMax, p.NorthMin, p.NorthMax),
+                      std::tie(w.EastMin, w.EastMax, w.NorthMin, w.NorthMax));
+            EXPECT_EQ(std::tie(p.LatMin, p.LatMax, p.LonMin, p.LonMax),
+                      std::tie(w.LatMin, w.LatMax, w.LonMin, w.LonMax));
+        }
         const auto& a = plain.Acquisitions.front().Records;
         const auto& b = wide.Acquisitions.front().Records;
         for (std::size_t i = 0; i < a.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ViewFixtures.h"
+#include "common/CpuFeatures.h"
 #include "view/LocalXYCache.h"
 #include "view/LocationMap.h"
 #include "view/MapGeometry.h"
@@ -84,6 +85,62 @@ TEST(LocationMap, ManyReadingsDrawAsStampedOneByOne) {
             if ((e == 1 && c != kBlue) || (e == 2 && c != kGrey) || (e != 1 && c == kBlue)) ++wrong;
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// The placing built for AVX2 takes four readings at once and skips a reading whose pixel the one
+// before it marked. A reading off the picture to the right, followed by one a row lower near the
+// left edge, is where a careless row-major index of the first equals the second's: both builds
+// must draw the second's square all the same.
+TEST(LocationMap, BothBuildsDrawTheSameSquares) {
+    CKelvorateDoc doc;
+    CMagAcq& acq = test::AddAcq(doc.Survey, "Flight 1");
+    const CMagRecord corners[] = {test::Reading(0, 0, 0, true), test::Reading(4000, 3000, 1, true)};
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> east(0.0, 4000.0), north(0.0, 3000.0);
+    for (const CMagRecord& c : corners) acq.Records.push_back(c);
+    for (int i = 0; i < 60000; ++i)
+        acq.Records.push_back(test::Reading(east(random), north(random), i, true));
+    doc.MapView.Zoom = 0.5;  // the middle of the extent: most readings fall off the picture
+    const int w = 900, h = 700, half = 2;
+    PlotViews views;
+    DrawMapImage(doc, views, w, h);
+    // Pixels relative to the marked area: the picture widened by half a square on each side.
+    const int across = w + 2 * half, down = h + 2 * half;
+    std::vector<int> atPixel(static_cast<std::size_t>(across) * down, -1);
+    std::vector<QPoint> pixels;
+    for (const CMagRecord& r : acq.Records) {
+        const QPoint p = PixelOfRecord(doc, r) + QPoint(half, half);
+        pixels.push_back(p);
+        if (p.x() >= 0 && p.y() >= 0 && p.x() < across && p.y() < down)
+            atPixel[static_cast<std::size_t>(p.y()) * across + p.x()] =
+                static_cast<int>(pixels.size() - 1);
+    }
+    std::vector<CMagRecord> pairs;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const QPoint a = pixels[i];
+        if (a.x() < across || a.x() >= 2 * across || a.y() < 0 || a.y() + 1 >= down) continue;
+        const int b = atPixel[static_cast<std::size_t>(a.y() + 1) * across + a.x() - across];
+        if (b < 0) continue;
+        pairs.push_back(acq.Records[i]);
+        pairs.push_back(acq.Records[static_cast<std::size_t>(b)]);
+    }
+    ASSERT_GT(pairs.size(), 100u);
+    // Enough readings to be marked on every core, each pair side by side.
+    acq.Records.clear();
+    for (const CMagRecord& c : corners) acq.Records.push_back(c);
+    while (acq.Records.size() < 150000)
+        for (const CMagRecord& r : pairs) acq.Records.push_back(r);
+    QImage drawn[2];
+    for (const bool avx2 : {false, true}) {
+        Avx2Allowed() = avx2;
+        PlotViews fresh;
+        drawn[avx2] = DrawMapImage(doc, fresh, w, h);
+    }
+    Avx2Allowed() = true;
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) differing += drawn[0].pixel(x, y) != drawn[1].pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(LocationMap, FrameCornersFollowTheClientShape) {
