@@ -293,10 +293,11 @@ PositionBox BoxOfPrint(const PositionPrint& print) {
 std::optional<std::size_t> ConfirmFrom(CMagSurvey& survey, const PositionBox& box, bool guessed,
                                        PositionPrint* print) {
     // The coarsest lattice that vouches for the box: a drone survey needs a few cells, an
-    // aircraft survey a degree across a few hundred.
+    // aircraft survey a degree across a few hundred. A coarse lattice that fails costs a few
+    // dozen geodesics.
     OffsetLattice lattice;
     bool usable = false;
-    for (const int cells : {8, 32, 128, 256})
+    for (const int cells : {2, 8, 32, 128, 256})
         if ((usable = lattice.Build(box.MinLat, box.MinLon, box, cells))) break;
     if (guessed && !usable) return std::nullopt;  // a guess saves nothing without a lattice
     std::atomic<std::size_t> measured{0};

@@ -48,13 +48,14 @@ public:
         // Nodes run one beyond the box on every side, for the cubic's outer weights.
         const int nodeCols = cols_ + 3;
         std::vector<LocalXY> nodes(static_cast<std::size_t>(rows_ + 3) * nodeCols);
-        ForEachStretch(
-            static_cast<std::size_t>(rows_ + 3), 1, [&](std::size_t from, std::size_t to) {
-                for (std::size_t r = from; r < to; ++r)
-                    for (int j = 0; j < nodeCols; ++j)
-                        nodes[r * nodeCols + j] = LocalOffset(
-                            originLat, originLon, NodeLat(static_cast<int>(r) - 1), NodeLon(j - 1));
-            });
+        ForEachStretch(static_cast<std::size_t>(rows_ + 3), RowsPerThread(nodeCols),
+                       [&](std::size_t from, std::size_t to) {
+                           for (std::size_t r = from; r < to; ++r)
+                               for (int j = 0; j < nodeCols; ++j)
+                                   nodes[r * nodeCols + j] = LocalOffset(
+                                       originLat, originLon, NodeLat(static_cast<int>(r) - 1),
+                                       NodeLon(j - 1));
+                       });
         cells_.resize(static_cast<std::size_t>(rows_) * cols_);
         for (int i = 0; i < rows_; ++i)
             for (int j = 0; j < cols_; ++j)
@@ -66,7 +67,8 @@ public:
         // known to fail is not measured further.
         constexpr double kChecks[] = {0.2113, 0.5, 0.7887};
         constexpr double kWorstAllowed = (kMaxBound - kRoundingAllowance) / 2;
-        std::vector<double> worst(StretchCount(static_cast<std::size_t>(rows_), 1), 0.0);
+        std::vector<double> worst(
+            StretchCount(static_cast<std::size_t>(rows_), RowsPerThread(cols_ * 9)), 0.0);
         std::atomic<bool> failed{false};
         ForEachNumberedStretch(
             static_cast<std::size_t>(rows_), worst.size(),
@@ -180,6 +182,12 @@ public:
     }
 
 private:
+    // A thread of its own costs more than a few hundred geodesics on another core save.
+    static std::size_t RowsPerThread(int geodesicsPerRow) {
+        constexpr int kGeodesicsPerThread = 256;
+        return static_cast<std::size_t>((kGeodesicsPerThread + geodesicsPerRow - 1) /
+                                        geodesicsPerRow);
+    }
     static constexpr double kRoundingAllowance = 1e-6;  // m
     static constexpr double kMaxBound = 1e-4;           // m
     static constexpr double kMaxSpanDeg = 2.0;
