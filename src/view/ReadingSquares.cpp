@@ -50,6 +50,17 @@ public:
           half_(half),
           color_(color),
           seen_(seen) {}
+    SquareStamper(const SquareStamper&) = delete;
+    SquareStamper& operator=(const SquareStamper&) = delete;
+    ~SquareStamper() {
+        if (rects_.empty()) return;
+        // Solid rectangles without an outline fill exactly their pixels, as fillRect does.
+        painter_.save();
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(color_);
+        painter_.drawRects(rects_.data(), static_cast<int>(rects_.size()));
+        painter_.restore();
+    }
 
     void Stamp(QPoint c) {
         if (!client_.contains(c)) return;
@@ -132,9 +143,9 @@ public:
         };
         std::vector<Run> open, still;
         const auto fill = [&](const Run& run, int bottom) {
-            painter_.fillRect(client_.left() - half_ + static_cast<int>(run.From),
-                              client_.top() + run.Top, static_cast<int>(run.To - run.From),
-                              bottom - run.Top, color_);
+            rects_.emplace_back(client_.left() - half_ + static_cast<int>(run.From),
+                                client_.top() + run.Top, static_cast<int>(run.To - run.From),
+                                bottom - run.Top);
         };
         // Row r of the picture is covered by the squares of the mark rows r - half_ to r + half_.
         for (int r = -half_; r < h + half_; ++r) {
@@ -169,7 +180,7 @@ public:
 
 private:
     void Fill(QPoint c) {
-        painter_.fillRect(c.x() - half_, c.y() - half_, 2 * half_ + 1, 2 * half_ + 1, color_);
+        rects_.emplace_back(c.x() - half_, c.y() - half_, 2 * half_ + 1, 2 * half_ + 1);
     }
     QPainter& painter_;
     QRect client_;
@@ -177,6 +188,7 @@ private:
     QColor color_;
     PixelBits& seen_;
     bool seenCleared_ = false;
+    std::vector<QRect> rects_;  // filled together, at the end: one call for all of them
 };
 
 // The rounded pixel columns and rows of the logical coordinates in and around the frame, as
