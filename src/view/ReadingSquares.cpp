@@ -362,7 +362,9 @@ void MarkStretch(const PixelLookup& at, const CMagRecord* r, std::size_t n, cons
 // fours with a disabled reading, go one by one.
 KV_TARGET_AVX2 void MarkStretchAvx2(const PixelLookup& at, const CMagRecord* r, std::size_t n,
                                     const StretchMarks& m) {
-    if (m.Width == 0 || m.Height == 0) return MarkStretch(at, r, n, m);
+    // Cells are numbered in 32-bit lanes, with all ones for none.
+    if (m.Width == 0 || m.Height == 0 || std::size_t{m.Width} * m.Height > INT32_MAX)
+        return MarkStretch(at, r, n, m);
     std::size_t i = 0;
     const __m128i origin = _mm_setr_epi32(m.Left, m.Top, 0, 0);
     const __m128i lastColumn = _mm_set1_epi32(static_cast<int>(m.Width - 1));
