@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -28,7 +29,15 @@ struct MapFrame {
     QPointF Device(double lx, double ly) const { return Transform.map(QPointF(lx, ly)); }
     QPoint Pixel(double east, double north) const {
         const QPointF p = Mapper(east, north);
-        return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+        return {Whole(p.x()), Whole(p.y())};
+    }
+
+private:
+    // Rounded, and held far off any picture: a position thousands of kilometres away is up to
+    // 1e9 logical units, beyond the range of an int in pixels of a wide picture.
+    static int Whole(double pixel) {
+        constexpr long kFarPixel = 1L << 30;
+        return static_cast<int>(std::clamp(std::lround(pixel), -kFarPixel, kFarPixel));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "view/MapGeometry.h"
 #include "view/MapSelection.h"
 #include "view/PlotDraw.h"
+#include "view/ReadingSquares.h"
 
 namespace kv {
 namespace {
@@ -277,6 +278,21 @@ TEST(LocationMap, WildPositionsDrawWithoutOverflow) {
         QPainter p(&img);
         DrawPlot(p, doc, QRect(0, 0, 320, 240), views);
     }
+}
+
+// A position thousands of kilometres off a wide picture stays off it: its pixel must not wrap
+// around the range of an int onto the picture.
+TEST(MapGeometry, FarPositionStaysOffAWidePicture) {
+    MapViewState v;
+    v.EastMax = 1000;
+    v.NorthMax = 1000;
+    v.PlotRect[2] = 6000;
+    v.PlotRect[3] = 4000;
+    MapFrame f(v);
+    f.Window = VisibleWindow(v);
+    // 858 993 310 logical units east: 2^32 + 4 pixels across a 6000-pixel client.
+    const QPoint p = f.Pixel(858993310.5, 500);
+    EXPECT_GT(p.x(), 6000);
 }
 
 TEST(MapGeometry, ZoomInShowsTheMiddleOfTheExtent) {
