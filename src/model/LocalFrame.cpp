@@ -75,20 +75,28 @@ void AddStretches(PositionPrint& print, const std::vector<StretchPrint>& parts) 
     print.CornerLon = std::min(print.CornerLon, span.LonMin);
 }
 
+// One acquisition's readings gathered by stretch on all cores: `add(part, record)` for each
+// reading, in order within its stretch; the parts in stretch order.
+template <typename Part, typename Add>
+std::vector<Part> ByStretch(const CMagAcq& acq, Add add) {
+    const CMagRecord* records = acq.Records.data();
+    std::vector<Part> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
+    ForEachNumberedStretch(acq.Records.size(), parts.size(),
+                           [&](std::size_t k, std::size_t from, std::size_t to) {
+                               Part part;  // kept in registers
+                               for (std::size_t i = from; i < to; ++i) add(part, records[i]);
+                               parts[k] = part;
+                           });
+    return parts;
+}
+
 PositionBox BoxOf(const CMagSurvey& survey) {
+    const auto add = [](PositionBox& part, const CMagRecord& r) {
+        part.Add(r.Latitude, r.Longitude);
+    };
     PositionBox box;
-    for (const CMagAcq& acq : survey.Acquisitions) {
-        const CMagRecord* records = acq.Records.data();
-        std::vector<PositionBox> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
-        ForEachNumberedStretch(acq.Records.size(), parts.size(),
-                               [&](std::size_t k, std::size_t from, std::size_t to) {
-                                   PositionBox b;  // kept in registers
-                                   for (std::size_t i = from; i < to; ++i)
-                                       b.Add(records[i].Latitude, records[i].Longitude);
-                                   parts[k] = b;
-                               });
-        for (const PositionBox& b : parts) box.Add(b);
-    }
+    for (const CMagAcq& acq : survey.Acquisitions)
+        for (const PositionBox& b : ByStretch<PositionBox>(acq, add)) box.Add(b);
     return box;
 }
 
@@ -108,17 +116,9 @@ bool PositionPrint::SamePositions(const PositionPrint& o) const {
 
 PositionPrint PrintPositions(const CMagSurvey& survey) {
     PositionPrint print = StartPrint();
-    for (const CMagAcq& acq : survey.Acquisitions) {
-        const CMagRecord* records = acq.Records.data();
-        std::vector<StretchPrint> parts(StretchCount(acq.Records.size(), kReadingsPerStretch));
-        ForEachNumberedStretch(acq.Records.size(), parts.size(),
-                               [&](std::size_t k, std::size_t from, std::size_t to) {
-                                   StretchPrint part;  // kept in registers
-                                   for (std::size_t i = from; i < to; ++i) part.Add(records[i]);
-                                   parts[k] = part;
-                               });
-        AddStretches(print, parts);
-    }
+    for (const CMagAcq& acq : survey.Acquisitions)
+        AddStretches(print, ByStretch<StretchPrint>(
+                                acq, [](StretchPrint& part, const CMagRecord& r) { part.Add(r); }));
     return print;
 }
 

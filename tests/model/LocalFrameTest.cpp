@@ -20,6 +20,13 @@ CMagRecord At(double lat, double lon) {
     return r;
 }
 
+void ExpectSameSpan(const PositionSpan& got, const PositionSpan& want) {
+    EXPECT_EQ(std::tie(got.EastMin, got.EastMax, got.NorthMin, got.NorthMax),
+              std::tie(want.EastMin, want.EastMax, want.NorthMin, want.NorthMax));
+    EXPECT_EQ(std::tie(got.LatMin, got.LatMax, got.LonMin, got.LonMax),
+              std::tie(want.LatMin, want.LatMax, want.LonMin, want.LonMax));
+}
+
 // Two acquisitions spanning 37.1..37.2 N and 122.3..122.2 W; the corner reading is in the second.
 CMagSurvey TwoFlights() {
     CMagSurvey s;
@@ -202,16 +209,8 @@ TEST(LocalFrameTest, TheConfirmedPrintIsThePrintOfTheResult) {
             want.LonMin = std::min(want.LonMin, r.Longitude);
             want.LonMax = std::max(want.LonMax, r.Longitude);
         }
-        for (const PositionSpan& got : {confirmed.Spans[k], after.Spans[k]}) {
-            EXPECT_EQ(got.EastMin, want.EastMin);
-            EXPECT_EQ(got.EastMax, want.EastMax);
-            EXPECT_EQ(got.NorthMin, want.NorthMin);
-            EXPECT_EQ(got.NorthMax, want.NorthMax);
-            EXPECT_EQ(got.LatMin, want.LatMin);
-            EXPECT_EQ(got.LatMax, want.LatMax);
-            EXPECT_EQ(got.LonMin, want.LonMin);
-            EXPECT_EQ(got.LonMax, want.LonMax);
-        }
+        for (const PositionSpan& got : {confirmed.Spans[k], after.Spans[k]})
+            ExpectSameSpan(got, want);
         ++k;
     }
 
@@ -337,13 +336,8 @@ TEST(LocalFrameTest, BothBuildsConfirmAlike) {
         EXPECT_TRUE(plainPrint.SamePositions(widePrint));
         // The map is laid out from the spans: the AVX2 build takes them four readings at once.
         ASSERT_EQ(plainPrint.Spans.size(), widePrint.Spans.size());
-        for (std::size_t k = 0; k < plainPrint.Spans.size(); ++k) {
-            const PositionSpan &p = plainPrint.Spans[k], &w = widePrint.Spans[k];
-            EXPECT_EQ(std::tie(p.EastMin, p.EastMax, p.NorthMin, p.NorthMax),
-                      std::tie(w.EastMin, w.EastMax, w.NorthMin, w.NorthMax));
-            EXPECT_EQ(std::tie(p.LatMin, p.LatMax, p.LonMin, p.LonMax),
-                      std::tie(w.LatMin, w.LatMax, w.LonMin, w.LonMax));
-        }
+        for (std::size_t k = 0; k < plainPrint.Spans.size(); ++k)
+            ExpectSameSpan(widePrint.Spans[k], plainPrint.Spans[k]);
         const auto& a = plain.Acquisitions.front().Records;
         const auto& b = wide.Acquisitions.front().Records;
         for (std::size_t i = 0; i < a.size(); ++i) {
